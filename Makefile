@@ -1,0 +1,53 @@
+# Front door: `make play`, `make test`. Everything installs what it needs first.
+
+PRESET ?= dev
+JOBS ?= $(shell nproc)
+
+# Debian packages the build and the tests need.
+DEPS := cmake ninja-build g++ make pkg-config git clang-format \
+        libgtest-dev libgmock-dev libbenchmark-dev \
+        libpng-dev libpugixml-dev libcairo2-dev libmp3lame-dev fonts-dejavu-core
+
+# CI builds with warnings as errors.
+export LUNETTA_WERROR := $(if $(CI),ON,OFF)
+
+.PHONY: deps configure build test test-asan format format-check bench clean
+
+deps:
+	@missing=""; \
+	for p in $(DEPS); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
+	  echo "installing:$$missing"; \
+	  $$sudo apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+configure: deps
+	cmake --preset $(PRESET)
+
+build: configure
+	cmake --build --preset $(PRESET) -j $(JOBS)
+
+test: build
+	ctest --preset $(PRESET)
+
+test-asan:
+	$(MAKE) test PRESET=asan
+
+bench:
+	$(MAKE) build PRESET=release
+	./build/release/bench/lunetta_bench
+
+FORMAT_FILES = $(shell git ls-files '*.h' '*.hpp' '*.cpp' '*.cc' '*.c')
+
+format:
+	clang-format -i $(FORMAT_FILES)
+
+format-check:
+	clang-format --dry-run --Werror $(FORMAT_FILES)
+
+clean:
+	rm -rf build

@@ -1,0 +1,130 @@
+#pragma once
+// Actions change a node over game time.
+//
+// Time rules (every action obeys them):
+//  - Time comes only from ticks: each tick advances a running node's actions
+//    by exactly one animation interval (1/60 s). After n ticks an action, a
+//    sequence of any steps or a repeat-forever stands where it would stand at
+//    t = n / 60 s after it started.
+//  - An action started on a node advances from the next update that runs
+//    while the node is running (an action started inside an update, from a
+//    call-back, begins on the next tick).
+//  - A step that ends inside a tick hands the rest of that tick to the next
+//    step, so a sequence never lags. Every call-back of a sequence runs exactly
+//    once per pass, in order, even when one tick crosses several steps.
+//  - Zero-duration steps (instant actions, a duration of 0, or a negative
+//    duration, which counts as 0) complete on the tick they are reached.
+//  - Time is counted in exact units (GameTime.h), so a 4.0 s delay ends on
+//    tick 240, not 241, and a half-way fade is exactly half-way.
+//  - An action is created autoreleased, runs on one node at a time, and is
+//    released by the node when it ends or is stopped. It never keeps its
+//    node alive and never runs after its node is destroyed.
+//
+//   node->runAction(Sequence::create({DelayTime::create(2.0),
+//                                     CallFunc::create(this, &Spa::openBox)}));
+#include <initializer_list>
+#include <vector>
+
+#include "eng/GameTime.h"
+#include "eng/Ref.h"
+
+namespace eng {
+
+class Node;
+
+class Action : public Ref {
+public:
+    static constexpr int kInvalidTag = -1;
+
+    // Binds the action to its node and reads its starting values.
+    virtual void startWithTarget(Node* target);
+    // Advances by dt. Returns the part of dt left over when the action
+    // finished during this call, otherwise 0.
+    virtual TimeUnits step(TimeUnits dt) = 0;
+    virtual bool isDone() const { return done_; }
+    // Unbinds the action; it does nothing more.
+    virtual void stop() { target_ = nullptr; }
+    // Total length (0 for instant actions, kForever for forever).
+    virtual TimeUnits durationUnits() const { return 0; }
+    double duration() const { return unitsToSeconds(durationUnits()); }
+
+    Node* target() const { return target_; }
+    int tag() const { return tag_; }
+    void setTag(int t) { tag_ = t; }
+
+protected:
+    Node* target_ = nullptr;  // not retained: the node owns the action
+    bool done_ = false;
+    int tag_ = kInvalidTag;
+};
+
+// An action that spans a duration and maps its progress to update(t), t in [0, 1].
+class ActionInterval : public Action {
+public:
+    void startWithTarget(Node* target) override;
+    TimeUnits step(TimeUnits dt) override;
+    TimeUnits durationUnits() const override { return duration_; }
+    // Sets the state at progress t (easings may pass values outside [0, 1]).
+    virtual void update(double t) = 0;
+
+protected:
+    void setDuration(double seconds) { duration_ = secondsToUnits(seconds); }
+    void setDurationUnits(TimeUnits d) { duration_ = d; }
+
+private:
+    TimeUnits duration_ = 0;
+    TimeUnits elapsed_ = 0;
+};
+
+// Waits.
+class DelayTime : public ActionInterval {
+public:
+    static DelayTime* create(double seconds);
+    bool init(double seconds) {
+        setDuration(seconds);
+        return true;
+    }
+    void update(double) override {}
+};
+
+// Runs its steps one after another.
+class Sequence : public Action {
+public:
+    static Sequence* create(std::initializer_list<Action*> steps);
+    static Sequence* create(const std::vector<Action*>& steps);
+    bool init(const std::vector<Action*>& steps);
+    ~Sequence() override;
+
+    void startWithTarget(Node* target) override;
+    TimeUnits step(TimeUnits dt) override;
+    void stop() override;
+    TimeUnits durationUnits() const override;
+    std::size_t stepCount() const { return steps_.size(); }
+
+private:
+    std::vector<Action*> steps_;
+    std::size_t current_ = 0;
+    bool currentStarted_ = false;
+};
+
+// Repeats its body for ever; a body of zero length runs once per tick.
+class RepeatForever : public Action {
+public:
+    static RepeatForever* create(Action* body);
+    bool init(Action* body);
+    ~RepeatForever() override;
+
+    void startWithTarget(Node* target) override;
+    TimeUnits step(TimeUnits dt) override;
+    void stop() override;
+    bool isDone() const override { return false; }
+    TimeUnits durationUnits() const override { return kForever; }
+    // Passes completed so far.
+    unsigned long passes() const { return passes_; }
+
+private:
+    Action* body_ = nullptr;
+    unsigned long passes_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,131 @@
+#pragma once
+// The scene manager: the running scene, the fixed clock, screen changes, the
+// design space and the view.
+//
+// One tick, in this order:
+//   1. the clock moves by exactly one animation interval;
+//   2. the input the host handed over since the last tick (touches, the back
+//      key) is delivered to the running scene;
+//   3. a running transition advances; the actions, then the scheduled
+//      call-backs of running nodes advance by that interval;
+//   4. a pending screen change takes effect: the old scene leaves, is cleaned
+//      up and released with its whole tree;
+//   5. autoreleased objects are freed.
+// While the animation is stopped, a tick advances nothing and input handed
+// over meanwhile is dropped.
+// Nothing in the engine reads the wall clock: game time is
+// ticks * animation interval, so 240 ticks at 1/60 s are exactly 4.0 s.
+//
+// Space: the design resolution (768 x 1024) is stretched to the view by exact
+// fit, x and y separately. View coordinates are pixels with y down; design
+// coordinates have y up.
+//
+//   auto& d = Director::instance();
+//   d.setFrameSize({1080, 1920});
+//   d.setDesignResolutionSize({768, 1024}, ResolutionPolicy::ExactFit);
+//   d.runWithScene(Title::scene());
+//   for (;;) d.tick();
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "eng/ActionManager.h"
+#include "eng/GameTime.h"
+#include "eng/Geometry.h"
+#include "eng/Ref.h"
+#include "eng/Scheduler.h"
+#include "eng/Touch.h"
+
+namespace eng {
+
+class Scene;
+class TransitionScene;
+
+enum class ResolutionPolicy { ExactFit };
+
+class Director {
+public:
+    static Director& instance();
+    // Ends the running scene and everything pending, frees what was
+    // autoreleased and resets clock, sizes and settings to their defaults.
+    static void reset();
+
+    // --- view and design space ---------------------------------------------
+    void setFrameSize(Size pixels);
+    Size frameSize() const { return frameSize_; }
+    void setDesignResolutionSize(Size design, ResolutionPolicy policy);
+    // The design size every screen lays out in.
+    Size winSize() const { return designSize_; }
+    // A point in view pixels (y down) to design units (y up).
+    Point convertToGL(Point view) const;
+    // Design units to view pixels (y down).
+    Point convertToView(Point design) const;
+
+    // --- screens ---------------------------------------------------------------
+    void runWithScene(Scene* scene);
+    // Takes effect at the end of the current (or next) tick. A transition
+    // scene hands over over its duration; a plain scene replaces at once.
+    // Of several requests in one tick, the last wins.
+    void replaceScene(Scene* scene);
+    Scene* runningScene() const { return running_; }
+    // The running screen's class name: the scene's first child's type.
+    std::string runningScreenName() const;
+
+    // --- clock -------------------------------------------------------------------
+    void setAnimationInterval(double seconds);
+    double animationInterval() const { return interval_; }
+    void stopAnimation();
+    void startAnimation();
+    bool isAnimating() const { return animating_; }
+    void tick();
+    std::uint64_t ticks() const { return ticks_; }
+    double gameTime() const;
+    TimeUnits gameTimeUnits() const;
+
+    // --- app ---------------------------------------------------------------------
+    // Asks the host to end the app; ticks do nothing afterwards.
+    void end();
+    bool hasEnded() const { return ended_; }
+    void setEndHandler(std::function<void()> onEnd) { onEnd_ = std::move(onEnd); }
+    void setProjection2D() { projection2D_ = true; }
+    bool isProjection2D() const { return projection2D_; }
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    bool isDisplayingStats() const { return displayStats_; }
+
+    // --- input (from the host, any time; delivered at the next tick) ---------
+    void handleTouches(TouchPhase phase, const TouchPoint* points, std::size_t n) {
+        touches_.queueTouches(phase, points, n);
+    }
+    void handleBackKey() { touches_.queueBackKey(); }
+
+    ActionManager& actionManager() { return actions_; }
+    Scheduler& scheduler() { return scheduler_; }
+    TouchDispatcher& touchDispatcher() { return touches_; }
+
+private:
+    Director() = default;
+    void applyPendingScene();
+    void enterScene(Scene* scene, const std::string& how);
+    void finishTransition();
+    void releaseAll();
+
+    Size frameSize_{768, 1024};
+    Size designSize_{768, 1024};
+    double interval_ = 1.0 / 60.0;
+    TimeUnits intervalUnits_ = kUnitsPerSecond / 60;
+    std::uint64_t ticks_ = 0;
+    std::uint64_t intervalBaseTick_ = 0;
+    TimeUnits intervalBaseTime_ = 0;
+    bool animating_ = true;
+    bool ended_ = false;
+    bool projection2D_ = false;
+    bool displayStats_ = false;
+    Scene* running_ = nullptr;
+    Scene* pending_ = nullptr;
+    std::function<void()> onEnd_;
+    ActionManager actions_;
+    Scheduler scheduler_;
+    TouchDispatcher touches_;
+};
+
+}  // namespace eng

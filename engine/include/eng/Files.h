@@ -1,0 +1,47 @@
+#pragma once
+// File services: the asset root (read-only pictures, sounds, atlases), the
+// writable folder (settings, the princess pictures), whole-file reads and
+// atomic writes.
+//
+// The host sets both folders before the game starts:
+//   eng::files::setAssetRoot("/usr/share/lunetta/assets");
+//   eng::files::setWritablePath(dataDir);       // created when missing
+//   auto bytes = eng::files::readAsset("spa/tabel.png");
+//   eng::files::writeFileAtomically(eng::files::writablePath() + "a.png", png.data(), png.size());
+//
+// Nothing here throws; failures come back as false or an empty optional.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace eng::files {
+
+void setAssetRoot(std::string_view dir);
+const std::string& assetRoot();  // ends with '/', or is empty
+// An asset path relative to the root; an absolute path is returned unchanged.
+std::string assetPath(std::string_view relative);
+
+// Sets the writable folder and creates it (and its parents) when missing.
+// Returns false, logged once, when it cannot be created; the path is kept so
+// later writes fail cleanly and are reported.
+bool setWritablePath(std::string_view dir);
+const std::string& writablePath();  // ends with '/', or is empty
+
+// True when `path` names a regular file (symbolic links followed).
+bool exists(const std::string& path);
+// The whole file, or nothing when it cannot be read (missing, a folder, a pipe).
+std::optional<std::string> readFile(const std::string& path);
+std::optional<std::string> readAsset(std::string_view relative);
+
+// Writes through a temporary file beside `path`: write, fsync, rename over the
+// old file, fsync the folder. On failure the old file is untouched and the
+// temporary removed; `why`, when given, gets a short reason. Reports a
+// FileWritten event on success.
+// One exception to "untouched": when the rename worked but syncing the folder
+// failed, the new content is in place but may not survive a power cut; that
+// is still reported as a failure.
+bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
+                         std::string* why = nullptr);
+
+}  // namespace eng::files

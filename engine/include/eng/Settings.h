@@ -1,0 +1,77 @@
+#pragma once
+// A small persistent key-value store: bools and integers by key.
+//
+//   auto& s = eng::Settings::instance();
+//   s.open(eng::files::writablePath());   // once, at start (the host does it)
+//   if (!s.getBool("UserConsent")) ...
+//   s.setInt("level2", 3);
+//   s.flush();                            // atomic write to disk
+//
+// Contract:
+//  - An absent key reads false or 0. A value set is readable at once and is
+//    reported as a SettingWrite event; it reaches the disk at the next flush.
+//  - A key is any byte string, the empty one included.
+//  - Reading the other type: an integer reads as a bool "not 0"; a bool reads
+//    as the integer 1 or 0.
+//  - The file ("settings.txt" in the folder) is human-readable text, one entry
+//    a line, sorted by key, between a header and an end marker:
+//        # lunetta settings 1
+//        "UserConsent" = true
+//        "level1" = 3
+//        # end
+//    Keys are quoted; '"', '\', tabs, line breaks and other control bytes are
+//    escaped (\" \\ \t \n \r \xHH); UTF-8 text is kept as it is, other bytes
+//    at or above 0x80 are written as \xHH. Spaces around '=' and blank lines
+//    are allowed when reading.
+//  - A value that is neither true, false nor a decimal int (an integer out of
+//    int range, a word from a newer build) reads as absent but is kept as it
+//    is when the file is rewritten, like any key the game never reads.
+//  - A damaged file (no header, no end marker, anything after it, a line that
+//    does not parse, a key twice, larger than 1 MiB) or an empty one reads as
+//    an empty store; it is moved aside to "settings.txt.damaged-N" (the first
+//    free N, never overwriting) and logged once. A missing file is a fresh
+//    start, not damage.
+//  - An unwritable folder is logged once per open; flush() returns false and
+//    reports the failure as a SettingsFlush event, the values stay in memory
+//    and the game goes on. If a damaged file could not be moved aside, flush()
+//    tries again and fails rather than write over it.
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+class Settings {
+public:
+    static Settings& instance();
+    static constexpr const char* kFileName = "settings.txt";
+
+    // Loads the store from `folder`; forgets whatever was held before. An
+    // empty folder means no file: the store lives in memory only.
+    void open(std::string_view folder);
+    // Forgets everything and detaches from any file (tests use it).
+    void close();
+
+    bool getBool(std::string_view key) const;
+    int getInt(std::string_view key) const;
+    void setBool(std::string_view key, bool value);
+    void setInt(std::string_view key, int value);
+    // Writes the store to disk. Returns false when it could not be written.
+    bool flush();
+
+    const std::string& filePath() const { return path_; }
+
+private:
+    // The name the damaged file now has, or empty when it could not be moved.
+    std::string moveDamagedAside();
+    void warnUnwritable(const std::string& why);
+
+    // Values as they appear in the file: "true", "false", a decimal integer, or
+    // a word kept from the file.
+    std::map<std::string, std::string, std::less<>> values_;
+    std::string path_;
+    bool loggedUnwritable_ = false;
+    bool damagedInPlace_ = false;  // a damaged file still sits at path_
+};
+
+}  // namespace eng

@@ -1,0 +1,367 @@
+#include "eng/Settings.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+
+#include "eng/Events.h"
+#include "eng/Files.h"
+#include "eng/Log.h"
+
+namespace eng {
+namespace {
+
+constexpr std::string_view kHeader = "# lunetta settings 1";
+constexpr std::string_view kEnd = "# end";
+// Ours are a few dozen bytes; anything near this is not a settings file.
+constexpr long long kMaxFileBytes = 1 << 20;
+constexpr int kMaxAsideCopies = 1000;
+
+using Values = std::map<std::string, std::string, std::less<>>;
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Length of the well-formed UTF-8 sequence starting at s[i], or 0.
+std::size_t utf8Length(std::string_view s, std::size_t i) {
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned c = at(i);
+    std::size_t n = 0;
+    unsigned lo = 0x80, hi = 0xBF;  // bounds of the second byte: no overlongs, no surrogates
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size() || at(i + 1) < lo || at(i + 1) > hi) return 0;
+    for (std::size_t k = 2; k < n; ++k) {
+        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+    }
+    return n;
+}
+
+std::string quoteKey(std::string_view key) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < key.size();) {
+        const auto c = static_cast<unsigned char>(key[i]);
+        if (c >= 0x80) {
+            if (const std::size_t n = utf8Length(key, i)) {
+                out.append(key.substr(i, n));
+                i += n;
+                continue;
+            }
+        }
+        ++i;
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20 || c >= 0x7F) {
+                    char hex[5];
+                    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                    out += hex;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+// `"key" = value`, the line already trimmed. False when the line is not one.
+bool parseEntry(std::string_view line, std::string& key, std::string_view& value) {
+    if (line.empty() || line.front() != '"') return false;
+    key.clear();
+    std::size_t i = 1;
+    for (;;) {
+        if (i >= line.size()) return false;
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c == '"') break;
+        if (c < 0x20 || c == 0x7F) return false;
+        if (c != '\\') {
+            key += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        if (i + 1 >= line.size()) return false;
+        const char e = line[i + 1];
+        i += 2;
+        switch (e) {
+            case '"':
+                key += '"';
+                break;
+            case '\\':
+                key += '\\';
+                break;
+            case 'n':
+                key += '\n';
+                break;
+            case 'r':
+                key += '\r';
+                break;
+            case 't':
+                key += '\t';
+                break;
+            case 'x': {
+                if (i + 2 > line.size()) return false;
+                const int h = hexDigit(line[i]), l = hexDigit(line[i + 1]);
+                if (h < 0 || l < 0) return false;
+                key += static_cast<char>(h * 16 + l);
+                i += 2;
+                break;
+            }
+            default:
+                return false;
+        }
+    }
+    const std::string_view rest = trim(line.substr(i + 1));
+    if (rest.empty() || rest.front() != '=') return false;
+    value = trim(rest.substr(1));
+    if (value.empty()) return false;
+    for (const char ch : value) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (u <= 0x20 || u >= 0x7F) return false;
+    }
+    return true;
+}
+
+// Fills `out` from `text`; false, with the reason, when the text is damaged.
+bool parse(std::string_view text, Values& out, std::string& why) {
+    if (text.empty()) {
+        why = "empty";
+        return false;
+    }
+    bool header = false, ended = false;
+    int lineNo = 0;
+    std::string key;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t nl = text.find('\n', pos);
+        const std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+        const std::string_view line = trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        ++lineNo;
+        if (!header) {
+            if (line != kHeader) {
+                why = "no header";
+                return false;
+            }
+            header = true;
+            continue;
+        }
+        if (line.empty()) continue;
+        if (ended) {
+            why = "text after the end marker";
+            return false;
+        }
+        if (line == kEnd) {
+            ended = true;
+            continue;
+        }
+        std::string_view value;
+        if (!parseEntry(line, key, value)) {
+            why = "line " + std::to_string(lineNo) + " does not parse";
+            return false;
+        }
+        if (!out.emplace(key, value).second) {
+            why = "line " + std::to_string(lineNo) + " repeats a key";
+            return false;
+        }
+    }
+    if (!ended) {
+        why = "no end marker, cut short";
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> asInt(std::string_view v) {
+    if (v == "true") return 1;
+    if (v == "false") return 0;
+    int n = 0;
+    const auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec != std::errc() || p != v.data() + v.size()) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+Settings& Settings::instance() {
+    static Settings s;
+    return s;
+}
+
+void Settings::open(std::string_view folder) {
+    close();
+    if (folder.empty()) return;
+    path_ = std::string(folder);
+    if (path_.back() != '/') path_ += '/';
+    path_ += kFileName;
+
+    // Missing is a first start; an unreachable folder shows up at flush.
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) return;
+
+    std::string why;
+    std::optional<std::string> text;
+    if (!S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+    } else if (st.st_size > kMaxFileBytes) {
+        why = "larger than 1 MiB";
+    } else if (!(text = files::readFile(path_))) {
+        why = "cannot be read";
+    } else if (parse(*text, values_, why)) {
+        const auto unreadable = std::count_if(values_.begin(), values_.end(), [](const auto& kv) {
+            return !asInt(kv.second).has_value();
+        });
+        if (unreadable > 0) {
+            log("settings: %ld values in %s are not bools or ints; kept as they are",
+                static_cast<long>(unreadable), path_.c_str());
+        }
+        return;
+    }
+
+    values_.clear();
+    damagedInPlace_ = true;
+    const std::string aside = moveDamagedAside();
+    if (!aside.empty()) {
+        logWarning("settings: %s is damaged (%s); moved aside to %s, starting empty", path_.c_str(),
+                   why.c_str(), aside.c_str());
+    } else {
+        logWarning("settings: %s is damaged (%s) and could not be moved aside; starting empty",
+                   path_.c_str(), why.c_str());
+    }
+}
+
+void Settings::close() {
+    values_.clear();
+    path_.clear();
+    loggedUnwritable_ = false;
+    damagedInPlace_ = false;
+}
+
+std::string Settings::moveDamagedAside() {
+    for (int n = 1; n <= kMaxAsideCopies; ++n) {
+        const std::string aside = path_ + ".damaged-" + std::to_string(n);
+        // link() never replaces an existing name, so no earlier copy is lost.
+        if (::link(path_.c_str(), aside.c_str()) == 0) {
+            ::unlink(path_.c_str());
+            damagedInPlace_ = false;
+            return aside;
+        }
+        if (errno == EEXIST) continue;
+        // No hard link possible (a folder, a file system without them): rename
+        // to a name checked to be free.
+        struct stat st {};
+        if (::lstat(aside.c_str(), &st) == 0) continue;
+        if (errno != ENOENT || ::rename(path_.c_str(), aside.c_str()) != 0) break;
+        damagedInPlace_ = false;
+        return aside;
+    }
+    return {};
+}
+
+void Settings::warnUnwritable(const std::string& why) {
+    if (loggedUnwritable_) return;
+    loggedUnwritable_ = true;
+    logWarning("settings: cannot write %s (%s); values are kept in memory",
+               path_.empty() ? "(no folder)" : path_.c_str(), why.c_str());
+}
+
+bool Settings::getBool(std::string_view key) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return false;
+    const auto n = asInt(it->second);
+    return n.has_value() && *n != 0;
+}
+
+int Settings::getInt(std::string_view key) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return 0;
+    return asInt(it->second).value_or(0);
+}
+
+void Settings::setBool(std::string_view key, bool value) {
+    const char* text = value ? "true" : "false";
+    values_.insert_or_assign(std::string(key), text);
+    events::emit(EventKind::SettingWrite, key, text);
+}
+
+void Settings::setInt(std::string_view key, int value) {
+    std::string text = std::to_string(value);
+    events::emit(EventKind::SettingWrite, key, text);
+    values_.insert_or_assign(std::string(key), std::move(text));
+}
+
+bool Settings::flush() {
+    std::string why;
+    if (path_.empty()) {
+        why = "no folder";
+    } else if (damagedInPlace_ && moveDamagedAside().empty()) {
+        // Writing now would replace the only copy of the damaged file.
+        why = "a damaged file could not be moved aside";
+    } else {
+        std::string text(kHeader);
+        text += '\n';
+        for (const auto& [key, value] : values_) {
+            text += quoteKey(key);
+            text += " = ";
+            text += value;
+            text += '\n';
+        }
+        text += kEnd;
+        text += '\n';
+        if (files::writeFileAtomically(path_, text.data(), text.size(), &why)) {
+            events::emit(EventKind::SettingsFlush, path_, "ok");
+            return true;
+        }
+    }
+    events::emit(EventKind::SettingsFlush, path_, why);
+    warnUnwritable(why);
+    return false;
+}
+
+}  // namespace eng

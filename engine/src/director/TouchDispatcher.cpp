@@ -1,0 +1,224 @@
+#include <algorithm>
+
+#include "eng/Director.h"
+#include "eng/Node.h"
+#include "eng/Touch.h"
+
+namespace eng {
+namespace {
+constexpr std::size_t kMaxQueuedEvents = 1024;
+}
+
+void TouchDispatcher::add(Entry e) {
+    e.order = nextOrder_++;
+    auto* entry = new Entry(std::move(e));
+    auto pos = std::upper_bound(
+        entries_.begin(), entries_.end(), entry, [](const Entry* a, const Entry* b) {
+            return a->priority != b->priority ? a->priority < b->priority : a->order < b->order;
+        });
+    entries_.insert(pos, entry);
+}
+
+void TouchDispatcher::addAllAtOnce(Node* node, TouchHandler* h, int priority) {
+    if (!node || !h) return;
+    Entry e;
+    e.node = WeakRef<Node>(node);
+    e.touch = h;
+    e.priority = priority;
+    add(std::move(e));
+}
+
+void TouchDispatcher::addOneByOne(Node* node, TouchHandler* h, int priority, bool swallows) {
+    if (!node || !h) return;
+    Entry e;
+    e.node = WeakRef<Node>(node);
+    e.touch = h;
+    e.oneByOne = true;
+    e.swallows = swallows;
+    e.priority = priority;
+    add(std::move(e));
+}
+
+void TouchDispatcher::addBackKey(Node* node, BackKeyHandler* h) {
+    if (!node || !h) return;
+    Entry e;
+    e.node = WeakRef<Node>(node);
+    e.back = h;
+    add(std::move(e));
+}
+
+void TouchDispatcher::removeTouch(const TouchHandler* h) {
+    for (Entry* e : entries_)
+        if (e->touch == h) e->removed = true;
+}
+
+void TouchDispatcher::removeBackKey(const BackKeyHandler* h) {
+    for (Entry* e : entries_)
+        if (e->back == h) e->removed = true;
+}
+
+void TouchDispatcher::removeAll(const Node* node) {
+    for (Entry* e : entries_)
+        if (e->node.get() == node || e->node.expired()) e->removed = true;
+}
+
+std::size_t TouchDispatcher::handlerCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(),
+                      [](const Entry* e) { return !e->removed && !e->node.expired(); }));
+}
+
+void TouchDispatcher::queueTouches(TouchPhase phase, const TouchPoint* points, std::size_t n) {
+    if (!points || n == 0 || queue_.size() >= kMaxQueuedEvents) return;
+    Queued q;
+    q.phase = phase;
+    q.points.assign(points, points + n);
+    queue_.push_back(std::move(q));
+}
+
+void TouchDispatcher::queueBackKey() {
+    if (queue_.size() >= kMaxQueuedEvents) return;
+    Queued q;
+    q.backKey = true;
+    queue_.push_back(std::move(q));
+}
+
+Touch* TouchDispatcher::find(int id) const {
+    for (Touch* t : touches_)
+        if (t->id_ == id) return t;
+    return nullptr;
+}
+
+void TouchDispatcher::forget(Touch* t) {
+    for (Entry* e : entries_)
+        std::erase(e->claimed, t);
+    auto it = std::find(touches_.begin(), touches_.end(), t);
+    if (it == touches_.end()) return;
+    touches_.erase(it);
+    t->release();
+}
+
+void TouchDispatcher::deliver() {
+    if (queue_.empty()) return;
+    std::vector<Queued> events;
+    events.swap(queue_);
+    ++delivering_;
+    const Director& director = Director::instance();
+    for (Queued& ev : events) {
+        if (ev.backKey) {
+            const std::vector<Entry*> snapshot = entries_;
+            for (Entry* e : snapshot) {
+                Node* n = e->node.get();
+                if (!e->removed && e->back && n && n->isRunning()) e->back->onBackKey();
+            }
+            continue;
+        }
+        TouchSet set;
+        for (const TouchPoint& p : ev.points) {
+            const Point view{p.x, p.y};
+            const Point at = director.convertToGL(view);
+            Touch* t = find(p.id);
+            if (ev.phase == TouchPhase::Began) {
+                if (t || touches_.size() >= kMaxTouches)
+                    continue;  // a second begin keeps the first
+                t = new Touch();
+                t->id_ = p.id;
+                t->start_ = t->previous_ = t->location_ = at;
+                t->view_ = view;
+                touches_.push_back(t);
+            } else {
+                if (!t) continue;  // never begun, or already ended
+                t->previous_ = t->location_;
+                t->location_ = at;
+                t->view_ = view;
+            }
+            if (std::find(set.begin(), set.end(), t) == set.end()) set.push_back(t);
+        }
+        if (set.empty()) continue;
+        // Keep the touches alive while handlers run: a handler may end the scene.
+        for (Touch* t : set)
+            t->retain();
+        dispatch(ev.phase, set);
+        if (ev.phase == TouchPhase::Ended || ev.phase == TouchPhase::Cancelled)
+            for (Touch* t : set)
+                forget(t);
+        for (Touch* t : set)
+            t->release();
+    }
+    --delivering_;
+    if (delivering_ == 0) {
+        std::erase_if(entries_, [](Entry* e) {
+            if (!e->removed && !e->node.expired()) return false;
+            delete e;
+            return true;
+        });
+    }
+}
+
+void TouchDispatcher::dispatch(TouchPhase phase, TouchSet& set) {
+    const std::vector<Entry*> snapshot = entries_;
+    auto live = [](const Entry* e) {
+        const Node* n = e->node.get();
+        return !e->removed && e->touch && n && n->isRunning();
+    };
+    TouchSet rest;
+    for (Touch* t : set) {
+        bool swallowed = false;
+        for (Entry* e : snapshot) {
+            if (!e->oneByOne || !live(e)) continue;
+            if (phase == TouchPhase::Began) {
+                if (e->touch->onTouchBegan(t) && !e->removed) {
+                    e->claimed.push_back(t);
+                    if (e->swallows) swallowed = true;
+                }
+            } else if (std::find(e->claimed.begin(), e->claimed.end(), t) != e->claimed.end()) {
+                if (phase == TouchPhase::Moved) e->touch->onTouchMoved(t);
+                if (phase == TouchPhase::Ended) e->touch->onTouchEnded(t);
+                if (phase == TouchPhase::Cancelled) e->touch->onTouchCancelled(t);
+                if (e->swallows) swallowed = true;
+            }
+            if (swallowed) break;
+        }
+        if (!swallowed) rest.push_back(t);
+    }
+    if (rest.empty()) return;
+    for (Entry* e : snapshot) {
+        if (e->oneByOne || !live(e)) continue;
+        switch (phase) {
+            case TouchPhase::Began:
+                e->touch->onTouchesBegan(rest);
+                break;
+            case TouchPhase::Moved:
+                e->touch->onTouchesMoved(rest);
+                break;
+            case TouchPhase::Ended:
+                e->touch->onTouchesEnded(rest);
+                break;
+            case TouchPhase::Cancelled:
+                e->touch->onTouchesCancelled(rest);
+                break;
+        }
+    }
+}
+
+void TouchDispatcher::forgetTouches() {
+    for (Entry* e : entries_)
+        e->claimed.clear();
+    for (Touch* t : touches_)
+        t->release();
+    touches_.clear();
+}
+
+void TouchDispatcher::dropAll() {
+    queue_.clear();
+    forgetTouches();
+}
+
+void TouchDispatcher::reset() {
+    dropAll();
+    for (Entry* e : entries_)
+        delete e;
+    entries_.clear();
+}
+
+}  // namespace eng

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "EngineTest.h"
+#include "eng/Action.h"
+#include "eng/InstantActions.h"
+#include "eng/IntervalActions.h"
+#include "eng/Scene.h"
+
+using namespace eng;
+
+namespace {
+
+// A screen in the game's shape: a layer alone in its scene.
+struct TitleLayer : Layer {
+    static Scene* scene() {
+        Scene* s = Scene::create();
+        auto* l = new TitleLayer;
+        l->init();
+        s->addChild(l);
+        l->release();
+        return s;
+    }
+};
+struct MapLayer : Layer {
+    static Scene* scene(int children = 0) {
+        Scene* s = Scene::create();
+        auto* l = new MapLayer;
+        l->init();
+        for (int i = 0; i < children; ++i) {
+            Node* n = Node::create();
+            n->runAction(RepeatForever::create(MoveTo::create(1, {1, 1})));
+            l->addChild(n);
+        }
+        s->addChild(l);
+        l->release();
+        return s;
+    }
+};
+
+using DirectorTest = testing_support::EngineTest;
+
+}  // namespace
+
+TEST_F(DirectorTest, GameTimeDoesNotDrift) {
+    runScene();
+    tick(240);
+    EXPECT_EQ(director().gameTime(), 4.0);
+    tick(216000 - 240);  // an hour
+    EXPECT_EQ(director().gameTime(), 3600.0);
+    director().setAnimationInterval(1.0 / 30.0);
+    tick(30);
+    EXPECT_DOUBLE_EQ(director().gameTime(), 3601.0);
+}
+
+TEST_F(DirectorTest, ViewToDesignIsExactFitWithYUp) {
+    director().setFrameSize({1080, 1920});
+    director().setDesignResolutionSize({768, 1024}, ResolutionPolicy::ExactFit);
+    EXPECT_EQ(director().winSize(), (Size{768, 1024}));
+    struct Case {
+        Point view, design;
+    } cases[] = {{{0, 0}, {0, 1024}},
+                 {{1080, 1920}, {768, 0}},
+                 {{540, 960}, {384, 512}},
+                 {{108, 0}, {76.8f, 1024}}};
+    for (const auto& c : cases) {
+        const Point d = director().convertToGL(c.view);
+        EXPECT_NEAR(d.x, c.design.x, 1e-3);
+        EXPECT_NEAR(d.y, c.design.y, 1e-3);
+        const Point v = director().convertToView(d);
+        EXPECT_NEAR(v.x, c.view.x, 1e-3);
+        EXPECT_NEAR(v.y, c.view.y, 1e-3);
+    }
+}
+
+TEST_F(DirectorTest, ZeroSecondFadeRunsTheNewSceneFromTheNextTickAndFreesTheOld) {
+    director().runWithScene(TitleLayer::scene());
+    Scene* title = director().runningScene();
+    WeakRef<Scene> weakTitle(title);
+    int oldCallbacks = 0;
+    // The old screen keeps trying; nothing of it may run after the change.
+    title->runAction(RepeatForever::create(CallFunc::create([&] { ++oldCallbacks; })));
+    title->runAction(Sequence::create({DelayTime::create(0.5), CallFunc::create([&] {
+                                           director().replaceScene(
+                                               TransitionFade::create(0, MapLayer::scene()));
+                                       })}));
+    tick(30);
+    EXPECT_EQ(oldCallbacks, 30);
+    EXPECT_EQ(weakTitle.get(), nullptr);
+    EXPECT_EQ(director().runningScreenName(), "(anonymous namespace)::MapLayer");
+    tick(10);
+    EXPECT_EQ(oldCallbacks, 30);
+    const auto changes = events.of(EventKind::ScreenChange);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].detail, "run");
+    EXPECT_EQ(changes[1].detail, "fade 0");
+    EXPECT_EQ(changes[1].tick, 30u);
+}
+
+TEST_F(DirectorTest, TransitionKindsAreReported) {
+    runScene();
+    director().replaceScene(TransitionCrossFade::create(0, TitleLayer::scene()));
+    tick();
+    director().replaceScene(MapLayer::scene());
+    tick();
+    const auto changes = events.of(EventKind::ScreenChange);
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[1].subject, "(anonymous namespace)::TitleLayer");
+    EXPECT_EQ(changes[1].detail, "crossfade 0");
+    EXPECT_EQ(changes[2].detail, "none");
+}
+
+TEST_F(DirectorTest, LastReplaceOfATickWinsAndTheOtherIsFreed) {
+    runScene();
+    Scene* first = TitleLayer::scene();
+    WeakRef<Scene> weakFirst(first);
+    director().replaceScene(first);
+    director().replaceScene(MapLayer::scene());
+    tick();
+    EXPECT_EQ(weakFirst.get(), nullptr);
+    EXPECT_EQ(director().runningScreenName(), "(anonymous namespace)::MapLayer");
+}
+
+TEST_F(DirectorTest, TimedFadeHandsOverAfterItsDuration) {
+    director().runWithScene(TitleLayer::scene());
+    WeakRef<Scene> old(director().runningScene());
+    Scene* next = MapLayer::scene();
+    Node* mover = Node::create();
+    next->addChild(mover);
+    mover->runAction(MoveTo::create(1, {60, 0}));
+    director().replaceScene(TransitionFade::create(0.5, next));
+    tick();
+    EXPECT_NE(old.get(), nullptr);
+    EXPECT_EQ(director().runningScreenName(), "(anonymous namespace)::MapLayer");
+    tick(30);
+    EXPECT_EQ(old.get(), nullptr);
+    EXPECT_EQ(director().runningScene(), next);
+    EXPECT_NEAR(mover->position().x, 30, 1e-3);  // the new scene ran during the fade
+}
+
+TEST_F(DirectorTest, ReplacedScenesLeakNothing) {
+    runScene();
+    for (int i = 0; i < 10; ++i) {
+        director().replaceScene(TransitionFade::create(0, MapLayer::scene(100)));
+        tick(3);
+    }
+    EXPECT_EQ(nodesCreatedSinceStart(), 102);  // the running scene, its layer, its 100 nodes
+    EXPECT_EQ(director().actionManager().nodesWithActions(), 100u);
+    Director::reset();
+    EXPECT_EQ(nodesCreatedSinceStart(), 0);
+    EXPECT_EQ(director().actionManager().nodesWithActions(), 0u);
+}
+
+TEST_F(DirectorTest, StoppedAnimationAdvancesNothing) {
+    Scene* s = runScene();
+    Node* n = addNode(s);
+    n->runAction(MoveTo::create(1, {60, 0}));
+    tick(10);
+    director().stopAnimation();
+    tick(50);
+    EXPECT_NEAR(n->position().x, 10, 1e-3);
+    EXPECT_EQ(director().ticks(), 10u);
+    director().startAnimation();
+    tick(5);
+    EXPECT_NEAR(n->position().x, 15, 1e-3);
+}
+
+TEST_F(DirectorTest, EndTellsTheHostOnceAndStopsTicks) {
+    Scene* s = runScene();
+    int told = 0;
+    director().setEndHandler([&] { ++told; });
+    Node* n = addNode(s);
+    n->runAction(MoveTo::create(1, {60, 0}));
+    director().end();
+    director().end();
+    tick(10);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(events.count(EventKind::AppEnd), 1u);
+    EXPECT_EQ(n->position().x, 0);
+}
+
+TEST_F(DirectorTest, ReplaceFromAScheduledCallBackAndANullScene) {
+    struct Timer : Layer {
+        void go(float) {
+            Director::instance().replaceScene(TransitionFade::create(0, MapLayer::scene()));
+        }
+    };
+    Scene* s = runScene();
+    auto* t = new Timer;
+    t->init();
+    s->addChild(t);
+    t->release();
+    t->schedule(&Timer::go, 0.1f);
+    director().replaceScene(nullptr);
+    EXPECT_EQ(TransitionFade::create(0, nullptr), nullptr);
+    tick(6);
+    EXPECT_EQ(director().runningScreenName(), "(anonymous namespace)::MapLayer");
+    tick(6);
+    EXPECT_EQ(events.count(EventKind::ScreenChange), 2u);
+}
