@@ -6,7 +6,8 @@ JOBS ?= $(shell nproc)
 # Debian packages the build and the tests need.
 DEPS := cmake ninja-build g++ make pkg-config git clang-format \
         libgtest-dev libgmock-dev libbenchmark-dev \
-        libpng-dev libpugixml-dev libcairo2-dev libmp3lame-dev fonts-dejavu-core
+        libpng-dev libpugixml-dev libcairo2-dev libmp3lame-dev fonts-dejavu-core \
+        libsdl2-dev libsdl2-mixer-dev
 
 # CI builds with warnings as errors.
 export LUNETTA_WERROR := $(if $(CI),ON,OFF)
