@@ -2,6 +2,7 @@
 
 #include "EngineTest.h"
 #include "eng/Action.h"
+#include "eng/Application.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
 #include "eng/Scene.h"
@@ -196,4 +197,34 @@ TEST_F(DirectorTest, ReplaceFromAScheduledCallBackAndANullScene) {
     EXPECT_EQ(director().runningScreenName(), "(anonymous namespace)::MapLayer");
     tick(6);
     EXPECT_EQ(events.count(EventKind::ScreenChange), 2u);
+}
+
+TEST_F(DirectorTest, ApplicationLaunchesOnceAndTheAttachedViewSetsTheFrame) {
+    struct App : Application {
+        bool applicationDidFinishLaunching() override {
+            ++launches;
+            Director::instance().setOpenGLView(&GLView::shared());
+            return true;
+        }
+        void applicationDidEnterBackground() override {}
+        void applicationWillEnterForeground() override {}
+        int launches = 0;
+    };
+    EXPECT_EQ(director().openGLView(), nullptr);
+    GLView::shared().setFrameSize({600, 800});
+    {
+        App app;
+        App second;  // refused: the first stays the application
+        EXPECT_EQ(Application::instance(), &app);
+        EXPECT_TRUE(app.run());
+        EXPECT_EQ(app.launches, 1);
+        EXPECT_EQ(director().openGLView(), &GLView::shared());
+        EXPECT_EQ(director().frameSize(), (Size{600, 800}));
+        GLView::shared().setFrameSize({300, 400});
+        EXPECT_EQ(director().frameSize(), (Size{300, 400}));
+        GLView::shared().setFrameSize({0, 10});  // ignored
+        EXPECT_EQ(director().frameSize(), (Size{300, 400}));
+    }
+    EXPECT_EQ(Application::instance(), nullptr);
+    GLView::shared().setFrameSize({768, 1024});
 }

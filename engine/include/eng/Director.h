@@ -38,6 +38,7 @@
 
 namespace eng {
 
+class GLView;
 class Scene;
 class TransitionScene;
 
@@ -51,6 +52,9 @@ public:
     static void reset();
 
     // --- view and design space ---------------------------------------------
+    // Attaches the host's view; the frame size follows the view's from now on.
+    void setOpenGLView(GLView* view);
+    GLView* openGLView() const { return view_; }
     void setFrameSize(Size pixels);
     Size frameSize() const { return frameSize_; }
     void setDesignResolutionSize(Size design, ResolutionPolicy policy);
@@ -109,6 +113,7 @@ private:
     void finishTransition();
     void releaseAll();
 
+    GLView* view_ = nullptr;
     Size frameSize_{768, 1024};
     Size designSize_{768, 1024};
     double interval_ = 1.0 / 60.0;

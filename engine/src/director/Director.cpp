@@ -1,6 +1,7 @@
 #include "eng/Director.h"
 
 #include "eng/Action.h"
+#include "eng/Application.h"
 #include "eng/Events.h"
 #include "eng/Log.h"
 #include "eng/Scene.h"
@@ -16,6 +17,7 @@ Director& Director::instance() {
 void Director::reset() {
     Director& d = instance();
     d.releaseAll();
+    d.view_ = nullptr;
     d.frameSize_ = {768, 1024};
     d.designSize_ = {768, 1024};
     d.interval_ = 1.0 / 60.0;
@@ -48,6 +50,11 @@ void Director::releaseAll() {
 }
 
 // --- view and design space ---------------------------------------------------------
+
+void Director::setOpenGLView(GLView* view) {
+    view_ = view;
+    if (view_) setFrameSize(view_->frameSize());
+}
 
 void Director::setFrameSize(Size px) {
     if (px.width > 0 && px.height > 0) frameSize_ = px;
