@@ -90,7 +90,8 @@ public:
 
     // --- tree --------------------------------------------------------------
     void addChild(Node* child);
-    void addChild(Node* child, int zOrder);
+    // The one to override for nodes that place their children elsewhere.
+    virtual void addChild(Node* child, int zOrder);
     void addChild(Node* child, int zOrder, int tag);
     void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
