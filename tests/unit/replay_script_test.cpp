@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "Script.h"
+
+using replay::Op;
+using replay::parseLine;
+using replay::parseScript;
+
+TEST(ReplayScript, ReadsEveryCommand) {
+    const auto s = parseScript(
+        "# walk\n"
+        "surface 600 800\n"
+        "wait 4.2\n"
+        "tick\n"
+        "tick 30  \n"
+        "down 1 2\r\n"
+        "drag 600 100 200 100 5 0.5\n"
+        "drag 1 2 3 4\n"
+        "tap-node \"Lunetta png/hand.png\" 2\n"
+        "tap-node Lunetta png/bar.png 3\n"
+        "tap-node mainscene/2.png\n"
+        "shot out/title shot.png\n"
+        "expect scene MainScene\n"
+        "\n"
+        "back\n");
+    ASSERT_FALSE(s.error) << s.error->message;
+    ASSERT_EQ(s.commands.size(), 13u);
+    const auto& c = s.commands;
+    EXPECT_EQ(c[0].op, Op::Surface);
+    EXPECT_EQ(c[0].numbers, (std::vector<double>{600, 800}));
+    EXPECT_EQ(c[1].numbers, std::vector<double>{4.2});
+    EXPECT_EQ(c[2].count, 1);
+    EXPECT_EQ(c[3].count, 30);
+    EXPECT_EQ(c[4].line, 6);
+    EXPECT_EQ(c[5].count, 5);
+    EXPECT_EQ(c[5].numbers.size(), 6u);
+    EXPECT_EQ(c[6].count, 10);  // the default number of steps
+    EXPECT_EQ(c[7].text, "Lunetta png/hand.png");
+    EXPECT_EQ(c[7].count, 2);
+    EXPECT_EQ(c[8].text, "Lunetta png/bar.png");
+    EXPECT_EQ(c[8].count, 3);
+    EXPECT_EQ(c[9].text, "mainscene/2.png");
+    EXPECT_EQ(c[9].count, 1);
+    EXPECT_EQ(c[10].text, "out/title shot.png");
+    EXPECT_EQ(c[11].op, Op::ExpectScene);
+    EXPECT_EQ(c[11].text, "MainScene");
+    EXPECT_EQ(c[12].op, Op::Back);
+}
+
+TEST(ReplayScript, BadLinesAreNamedNeverCrash) {
+    struct Case {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"jump 1 2", "unknown command"},
+        {"tap 1", "wrong number"},
+        {"tap 1 2 3", "wrong number"},
+        {"tap 1 x", "not a number"},
+        {"tap 1 nan", "not a number"},
+        {"tap 1 1e999", "not a number"},
+        {"tap 1e9 2", "out of range"},
+        {"wait -1", "seconds"},
+        {"tick 2.5", "whole number"},
+        {"surface 0 100", "surface"},
+        {"surface 100.5 100", "surface"},
+        {"drag 1 2 3 4 0", "steps"},
+        {"tap-node", "name is missing"},
+        {"tap-node \"open", "quote"},
+        {"tap-node \"a.png\" x", "tap-node takes"},
+        {"tap-node a.png 0", "count"},
+        {"expect title MainScene", "expect scene"},
+        {"shot", "name is missing"},
+        {"dump \"a\" b", "unexpected"},
+    };
+    for (const auto& c : cases) {
+        replay::ParseError e;
+        EXPECT_FALSE(parseLine(c.line, 7, &e)) << c.line;
+        EXPECT_EQ(e.line, 7) << c.line;
+        EXPECT_NE(e.message.find(c.says), std::string::npos) << c.line << ": " << e.message;
+    }
+    const auto s = parseScript("tick\nwait 1\nbogus\ntick\n");
+    ASSERT_TRUE(s.error);
+    EXPECT_EQ(s.error->line, 3);
+    EXPECT_EQ(s.commands.size(), 2u);
+}
