@@ -7,7 +7,8 @@ JOBS ?= $(shell nproc)
 DEPS := cmake ninja-build g++ make pkg-config git clang-format \
         libgtest-dev libgmock-dev libbenchmark-dev \
         libpng-dev libpugixml-dev libcairo2-dev libmp3lame-dev fonts-dejavu-core \
-        libsdl2-dev libsdl2-mixer-dev
+        libsdl2-dev libsdl2-mixer-dev zlib1g-dev \
+        libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
 
 # CI builds with warnings as errors.
 export LUNETTA_WERROR := $(if $(CI),ON,OFF)

@@ -102,6 +102,16 @@ public:
     }
     void handleBackKey() { touches_.queueBackKey(); }
 
+    // --- drawing (DirectorDraw.cpp) -----------------------------------------------
+    // Draws the running scene into the framebuffer bound now, at the frame
+    // size, the design space stretched by exact fit (2D orthographic). A timed
+    // fade goes through black; a timed cross-fade lays the next scene over the
+    // previous one. Drawing reads the tree only: the same ticks give the same
+    // state whether or not frames were drawn.
+    void drawScene();
+    // The GL values drawing assumes; the last step of the GL restore path.
+    void setGLDefaultValues();
+
     ActionManager& actionManager() { return actions_; }
     Scheduler& scheduler() { return scheduler_; }
     TouchDispatcher& touchDispatcher() { return touches_; }

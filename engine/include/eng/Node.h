@@ -151,6 +151,12 @@ public:
     // --- drawing and inspection -----------------------------------------------
     // Draws this node alone (children are visited by the renderer).
     virtual void draw(Renderer&) {}
+    // Draws this node and its subtree into the renderer's current target:
+    // children of negative z-order first, then the node, then the others.
+    // A hidden node draws nothing. `parentToTarget` maps the parent's space
+    // to the target (identity draws the node with its own transform only).
+    // Drawing reads the tree and changes nothing a tick reads.
+    void visit(Renderer& renderer, const AffineTransform& parentToTarget);
     // Adds the node's own fields to a tree dump (TreeDump.h).
     virtual void describe(JsonWriter& out) const;
     // The class name as written in the source ("LevelSelection", "eng::Sprite").

@@ -1,0 +1,98 @@
+#pragma once
+// A textured rectangle: a picture file, an atlas frame, or nothing at all.
+//
+// Content size is the picture's (for a frame: its untrimmed size) in design
+// units; a design unit is a texel at scale 1. A sprite with no texture and a
+// texture rectangle draws nothing and has the rectangle's size (an invisible
+// hit area). A missing picture or frame shows the placeholder texture.
+//
+// Look: colour tints, opacity 0-255 fades (both multiply the texels, premultiplied);
+// flips mirror the picture inside its box (the box does not move); the blend
+// function is applied as given (default: premultiplied "over", Renderer.h).
+//
+//   auto* bg = Sprite::create("spa/tabel.png");
+//   bg->setPosition(0.5f * w, 0.5f * h);
+//   auto* bee = Sprite::createWithSpriteFrameName("bee1.png");
+//   bee->setFlippedX(true);
+//   auto* hit = Sprite::create();
+//   hit->setTextureRect({0, 0, 120, 80});
+#include <string>
+#include <string_view>
+
+#include "eng/InstantActions.h"
+#include "eng/Node.h"
+#include "eng/Renderer.h"
+
+namespace eng {
+
+class SpriteFrame;
+class Texture2D;
+
+// The sprite's rectangle in its own space, with the texture coordinates of
+// its corners (bottom-left, bottom-right, top-left, top-right).
+struct SpriteQuad {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float u[4] = {0, 0, 0, 0};
+    float v[4] = {0, 0, 0, 0};
+};
+
+class Sprite : public Node, public FlipTarget {
+public:
+    static Sprite* create();
+    static Sprite* create(std::string_view file);
+    static Sprite* create(std::string_view file, const Rect& rect);
+    static Sprite* createWithTexture(Texture2D* texture);
+    static Sprite* createWithTexture(Texture2D* texture, const Rect& rect);
+    static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+    static Sprite* createWithSpriteFrameName(std::string_view name);
+    bool init() override;
+    bool initWithTexture(Texture2D* texture, const Rect& rect);
+    bool init(Texture2D* texture, const Rect& rect);  // for createObject
+    bool initWithSpriteFrame(SpriteFrame* frame);
+    ~Sprite() override;
+
+    // Keeps the texture rectangle when the texture's size matches; otherwise
+    // shows the whole new texture.
+    void setTexture(Texture2D* texture);
+    Texture2D* texture() const { return texture_; }
+    // In texels, y down from the texture's top; the content size becomes its size.
+    void setTextureRect(const Rect& rect);
+    void setTextureRect(const Rect& rect, bool rotated, Point offset, Size untrimmedSize);
+    const Rect& textureRect() const { return rect_; }
+    bool isTextureRectRotated() const { return rotated_; }
+    void setSpriteFrame(SpriteFrame* frame);
+    // True when the sprite shows exactly that frame's texture and rectangle.
+    bool isFrameDisplayed(const SpriteFrame* frame) const;
+
+    void setFlippedX(bool f) override;
+    bool isFlippedX() const override { return flipX_; }
+    void setFlippedY(bool f);
+    bool isFlippedY() const { return flipY_; }
+    void setOpacity(std::uint8_t o) override;
+    void setColor(Color3B c) override;
+    void setBlendFunc(BlendFunc b) { blend_ = b; }
+    BlendFunc blendFunc() const { return blend_; }
+
+    const SpriteQuad& quad() const { return quad_; }
+    // The premultiplied vertex colour from colour and opacity.
+    const std::uint8_t* vertexColor() const { return vertexColor_; }
+
+    void draw(Renderer& r) override;
+    void describe(JsonWriter& out) const override;
+
+private:
+    void updateQuad();
+    void updateColor();
+
+    Texture2D* texture_ = nullptr;
+    Rect rect_;
+    bool rotated_ = false;
+    Point offset_;
+    bool flipX_ = false, flipY_ = false;
+    BlendFunc blend_ = kBlendPremultiplied;
+    SpriteQuad quad_;
+    std::uint8_t vertexColor_[4] = {255, 255, 255, 255};
+    std::string source_;  // file or frame name, for the tree dump
+};
+
+}  // namespace eng

@@ -1,0 +1,88 @@
+#pragma once
+// A GL texture with its source, so it can come back after a lost context.
+//
+// Alpha convention: texels hold PREMULTIPLIED colour. Pictures are
+// premultiplied when they are loaded (PNG files store straight alpha), render
+// targets hold what premultiplied drawing leaves in them, and saving a target
+// to PNG un-premultiplies again. Rows are stored top row first for pictures
+// (v = 0 is the picture's top) and bottom row first for render targets, as GL
+// draws them.
+//
+// Upload is lazy: a texture made without a current GL context is uploaded
+// when it is first drawn. A texture knows where its texels come from (a file,
+// pixels kept in memory, or a render target's snapshot) and restore() makes
+// it anew in the current context from there.
+//
+// Ownership: a Ref. The texture cache (TextureCache.h) holds the picture
+// textures; sprites retain the texture they show.
+//
+//   Texture2D* t = TextureCache::instance().addImage("spa/tabel.png");
+//   Size s = t->size();      // pixels
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "eng/Geometry.h"
+#include "eng/Image.h"
+#include "eng/Ref.h"
+
+namespace eng {
+
+class Texture2D : public Ref {
+public:
+    enum class Kind : std::uint8_t { File, Memory, Target };
+
+    // A picture from a decoded straight-alpha image (premultiplied here).
+    // `path` names the file it came from ("" for a picture made in memory,
+    // which is then kept in memory for restores).
+    static Texture2D* createWithImage(Image image, std::string path);
+    // The placeholder shown for a missing or damaged picture: a magenta and
+    // white checker of `w` x `h` pixels (16 x 16 by default).
+    static Texture2D* createPlaceholder(int w = 16, int h = 16);
+    // An empty (transparent) RGBA8 render target of w x h pixels, with its framebuffer.
+    static Texture2D* createTarget(int w, int h);
+    ~Texture2D() override;
+
+    Kind kind() const { return kind_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Size size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+    const std::string& path() const { return path_; }
+    bool isPlaceholder() const { return placeholder_; }
+
+    // The GL name in the current context, uploading first when needed.
+    unsigned glName();
+    // For targets: the framebuffer drawing into this texture.
+    unsigned framebuffer();
+
+    // Makes the texture anew in the current context: files are read again
+    // (a file that has gone shows the placeholder pattern at the same size),
+    // memory pictures re-uploaded, targets refilled from their snapshot or
+    // cleared when there is none.
+    void restore();
+    // Targets: copies the texels to memory (needs the context that drew them).
+    void takeSnapshot();
+    // Targets: the texels as GL holds them, bottom row first, premultiplied.
+    std::vector<std::uint8_t> readPixels();
+
+    // Every live texture, in creation order (restores walk it).
+    static const std::vector<Texture2D*>& all();
+    static long liveCount();
+
+private:
+    Texture2D() = default;
+    void upload(const std::uint8_t* premultipliedRows);
+    void forgetGL();
+
+    Kind kind_ = Kind::File;
+    std::string path_;
+    int width_ = 0, height_ = 0;
+    bool placeholder_ = false;
+    std::vector<std::uint8_t> pixels_;  // premultiplied; kept until uploaded (or for good)
+    bool keepPixels_ = false;
+    unsigned name_ = 0;
+    unsigned fbo_ = 0;
+    unsigned generation_ = 0;  // of name_ and fbo_
+};
+
+}  // namespace eng

@@ -1,0 +1,59 @@
+#pragma once
+// Picture textures by asset path.
+//
+// Keys are the resolved asset path (files::assetPath: relative paths under
+// the asset root, absolute ones as they are), so "a.png" and
+// "<root>/a.png" are one entry.
+//
+// A picture that is missing or damaged (not a PNG, truncated, more than
+// 4096 pixels a side, a decompression bomb) is reported once per path, as a
+// warning line and an AssetMissing event, and addImage returns the
+// placeholder texture (Texture.h); nothing is cached for that path, so the
+// picture loads once the file is there.
+//
+//   auto& cache = TextureCache::instance();
+//   Texture2D* t = cache.addImage("Lunetta png/bar.png");
+//   cache.removeTextureForKey(path);  // the next addImage reads the file again
+//   cache.removeUnusedTextures();     // drops what only the cache holds
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "eng/Texture.h"
+
+namespace eng {
+
+class TextureCache {
+public:
+    static TextureCache& instance();
+
+    // The texture for `path`, loaded on first use. Never null.
+    Texture2D* addImage(std::string_view path);
+    // The cached texture, or null (does not load).
+    Texture2D* textureForKey(std::string_view path) const;
+    // Drops the cache's hold; sprites that show it keep it.
+    void removeTextureForKey(std::string_view path);
+    void removeTexture(Texture2D* texture);
+    void removeUnusedTextures();
+    void removeAllTextures();
+    // Every live texture (cached or not, render targets included) is made
+    // anew in the current context from its source.
+    void reloadAllTextures();
+    std::size_t count() const { return textures_.size(); }
+    // The one placeholder texture missing pictures and frames show.
+    Texture2D* placeholder();
+    // Forgets which paths were already reported missing (tests).
+    void resetReports();
+
+private:
+    TextureCache() = default;
+    std::map<std::string, Texture2D*, std::less<>> textures_;
+    Texture2D* placeholder_ = nullptr;
+};
+
+// Reports a missing or damaged asset once per path: a warning line and an
+// AssetMissing event. Returns true the first time for that path.
+bool reportMissingAsset(const std::string& path, const std::string& why);
+void resetMissingAssetReports();
+
+}  // namespace eng

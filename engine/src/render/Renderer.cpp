@@ -1,0 +1,428 @@
+#include "eng/Renderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "GL.h"
+#include "eng/Log.h"
+#include "eng/Texture.h"
+
+namespace eng {
+namespace {
+
+const char* kVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+uniform vec4 u_projection;
+varying mediump vec2 v_texCoord;
+varying lowp vec4 v_color;
+void main() {
+    gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+    v_color = a_color;
+}
+)";
+
+const char* kFragmentShader = R"(
+varying mediump vec2 v_texCoord;
+varying lowp vec4 v_color;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = v_color * texture2D(u_texture, v_texCoord);
+}
+)";
+
+enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
+
+GLuint compile(GLenum type, const char* source) {
+    const GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char info[512] = {};
+        glGetShaderInfoLog(s, sizeof info, nullptr, info);
+        logError("shader does not compile: %s", info);
+    }
+    return s;
+}
+
+// 16-bit indices reach 16384 quads per draw; 32-bit ones need an extension.
+constexpr std::size_t kShortIndexQuads = 16384;
+
+}  // namespace
+
+Renderer& Renderer::instance() {
+    // Never destroyed: textures dying at exit still ask it for the generation.
+    static Renderer* r = new Renderer();
+    return *r;
+}
+
+Renderer::Renderer() = default;
+
+void Renderer::checkGL(const char* where) {
+#ifndef NDEBUG
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+        ++glErrors_;
+        logError("GL error 0x%04x after %s", e, where);
+    }
+#else
+    (void)where;
+#endif
+}
+
+// --- context life ------------------------------------------------------------------
+
+void Renderer::invalidateStateCache() {
+    ++generation_;
+    stateKnown_ = false;
+    boundTexture_ = 0;
+    program_ = 0;
+    arrayBuffer_ = 0;
+    programs_[0] = {};
+    vertexBuffer_ = 0;
+    indexBuffer_ = 0;
+    indexQuads_ = 0;
+    quadCount_ = 0;
+    batchTexture_ = nullptr;
+    projectionDirty_ = true;
+    if (target_) {
+        target_->release();
+        target_ = nullptr;
+    }
+}
+
+void Renderer::reloadDefaultPrograms() {
+    if (programs_[0].name) glDeleteProgram(programs_[0].name);
+    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glBindAttribLocation(p, kPosition, "a_position");
+    glBindAttribLocation(p, kTexCoord, "a_texCoord");
+    glBindAttribLocation(p, kColor, "a_color");
+    glLinkProgram(p);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char info[512] = {};
+        glGetProgramInfoLog(p, sizeof info, nullptr, info);
+        logError("program does not link: %s", info);
+    }
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    programs_[0].name = p;
+    programs_[0].projection = glGetUniformLocation(p, "u_projection");
+    programs_[0].sampler = glGetUniformLocation(p, "u_texture");
+    glUseProgram(p);
+    glUniform1i(programs_[0].sampler, 0);
+    program_ = p;
+    projectionDirty_ = true;
+    checkGL("program load");
+}
+
+void Renderer::reinitPrimitives() {
+    if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
+    if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
+    glGenBuffers(1, &vertexBuffer_);
+    glGenBuffers(1, &indexBuffer_);
+    indexQuads_ = 0;
+    arrayBuffer_ = 0;
+    const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    uintIndices_ = ext && std::strstr(ext, "GL_OES_element_index_uint");
+    if (!white_) {
+        Image px(1, 1);
+        std::fill(px.rgba.begin(), px.rgba.end(), 255);
+        white_ = Texture2D::createWithImage(std::move(px), "");
+        white_->retain();
+    }
+    checkGL("primitives");
+}
+
+void Renderer::restoreDefaultState() {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(kBlendPremultiplied.src, kBlendPremultiplied.dst);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glActiveTexture(GL_TEXTURE0);
+    blend_ = kBlendPremultiplied;
+    for (bool& m : mask_)
+        m = true;
+    scissorOn_ = false;
+    boundTexture_ = 0;
+    arrayBuffer_ = 0;
+    program_ = 0;
+    projectionDirty_ = true;
+    stateKnown_ = true;
+    checkGL("default state");
+}
+
+void Renderer::ensureReady() {
+    if (!programs_[0].name) reloadDefaultPrograms();
+    if (!vertexBuffer_) reinitPrimitives();
+    if (!stateKnown_) restoreDefaultState();
+}
+
+void Renderer::prepareForContextLoss() {
+    flush();
+    for (Texture2D* t : Texture2D::all())
+        if (t->kind() == Texture2D::Kind::Target) t->takeSnapshot();
+}
+
+void Renderer::releaseGLObjects() {
+    flush();
+    if (programs_[0].name) glDeleteProgram(programs_[0].name);
+    if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
+    if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
+    programs_[0] = {};
+    vertexBuffer_ = indexBuffer_ = 0;
+    indexQuads_ = 0;
+    stateKnown_ = false;
+}
+
+Texture2D* Renderer::whiteTexture() {
+    ensureReady();
+    return white_;
+}
+
+// --- frames and targets ------------------------------------------------------------
+
+void Renderer::applyViewport(int w, int h, Size space) {
+    viewW_ = w;
+    viewH_ = h;
+    glViewport(0, 0, w, h);
+    projection_[0] = 2.0f / space.width;
+    projection_[1] = 2.0f / space.height;
+    projection_[2] = -1.0f;
+    projection_[3] = -1.0f;
+    projectionDirty_ = true;
+}
+
+void Renderer::beginFrame(int w, int h, Size space, Color4F clearColor) {
+    ensureReady();
+    if (target_) {
+        logError("a frame began while a render target was open; the target is closed");
+        endTarget();
+    }
+    flush();
+    applyViewport(w, h, space);
+    stats_ = {};
+    transform_ = AffineTransform::identity();
+    clear(clearColor);
+}
+
+void Renderer::endFrame() {
+    flush();
+    checkGL("frame");
+}
+
+bool Renderer::beginTarget(Texture2D* t) {
+    if (!t || t->kind() != Texture2D::Kind::Target) return false;
+    if (target_) {
+        logError("render target begin while another target is open; refused");
+        return false;
+    }
+    ensureReady();
+    flush();
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    savedFramebuffer_ = previous;
+    savedViewW_ = viewW_;
+    savedViewH_ = viewH_;
+    std::copy(std::begin(projection_), std::end(projection_), savedProjection_);
+    savedTransform_ = transform_;
+    glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer());
+    applyViewport(t->width(), t->height(), t->size());
+    t->retain();
+    target_ = t;
+    checkGL("target begin");
+    return true;
+}
+
+void Renderer::endTarget() {
+    if (!target_) {
+        logError("render target end without a begin; ignored");
+        return;
+    }
+    flush();
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer_));
+    viewW_ = savedViewW_;
+    viewH_ = savedViewH_;
+    glViewport(0, 0, viewW_, viewH_);
+    std::copy(std::begin(savedProjection_), std::end(savedProjection_), projection_);
+    projectionDirty_ = true;
+    transform_ = savedTransform_;
+    Texture2D* t = std::exchange(target_, nullptr);
+    t->release();
+    checkGL("target end");
+}
+
+void Renderer::clear(Color4F c) {
+    ensureReady();
+    flush();
+    glClearColor(c.r, c.g, c.b, c.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void Renderer::clearFramebufferNow() {
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(mask_[0], mask_[1], mask_[2], mask_[3]);
+    if (scissorOn_) glEnable(GL_SCISSOR_TEST);
+}
+
+// --- state -----------------------------------------------------------------------------
+
+void Renderer::setColorMask(bool r, bool g, bool b, bool a) {
+    const bool want[4] = {r, g, b, a};
+    if (stateKnown_ && std::equal(want, want + 4, mask_)) return;
+    ensureReady();
+    flush();
+    std::copy(want, want + 4, mask_);
+    glColorMask(r, g, b, a);
+}
+
+void Renderer::setScissor(bool enabled, int x, int y, int w, int h) {
+    const int box[4] = {x, y, w, h};
+    if (stateKnown_ && enabled == scissorOn_ && (!enabled || std::equal(box, box + 4, scissor_)))
+        return;
+    ensureReady();
+    flush();
+    scissorOn_ = enabled;
+    if (enabled) {
+        std::copy(box, box + 4, scissor_);
+        glScissor(x, y, w, h);
+        glEnable(GL_SCISSOR_TEST);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+void Renderer::bindTexture(unsigned name) {
+    if (boundTexture_ == name) return;
+    glBindTexture(GL_TEXTURE_2D, name);
+    boundTexture_ = name;
+}
+
+void Renderer::useProgram(unsigned name) {
+    if (program_ == name) return;
+    glUseProgram(name);
+    program_ = name;
+    projectionDirty_ = true;
+}
+
+void Renderer::applyBlend(BlendFunc b) {
+    if (blend_ == b) return;
+    glBlendFunc(b.src, b.dst);
+    blend_ = b;
+}
+
+// --- quads -------------------------------------------------------------------------------
+
+QuadVertices* Renderer::addQuad(Texture2D* texture, BlendFunc blend, Program program) {
+    if (quadCount_ > 0 &&
+        (texture != batchTexture_ || !(blend == batchBlend_) || program != batchProgram_))
+        flush();
+    batchTexture_ = texture;
+    batchBlend_ = blend;
+    batchProgram_ = program;
+    if (quadCount_ == quads_.size()) quads_.resize(std::max<std::size_t>(256, quads_.size() * 2));
+    return &quads_[quadCount_++];
+}
+
+void Renderer::drawSolidRect(const Rect& r, Color4F c) {
+    Texture2D* white = whiteTexture();
+    const AffineTransform& t = transform_;
+    const auto byte = [](float f) {
+        return static_cast<std::uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f);
+    };
+    const std::uint8_t cr = byte(c.r), cg = byte(c.g), cb = byte(c.b), ca = byte(c.a);
+    QuadVertices* q = addQuad(white, kBlendPremultiplied);
+    const Point corners[4] = {
+        {r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.minX(), r.maxY()}, {r.maxX(), r.maxY()}};
+    for (int i = 0; i < 4; ++i) {
+        const Point p = t.apply(corners[i]);
+        q->v[i] = {p.x, p.y, 0.5f, 0.5f, cr, cg, cb, ca};
+    }
+}
+
+void Renderer::flush() {
+    if (quadCount_ == 0) return;
+    const std::size_t count = quadCount_;
+    quadCount_ = 0;
+    if (!batchTexture_) return;
+    ensureReady();
+    const ProgramInfo& p = programs_[static_cast<int>(batchProgram_)];
+    // May upload (and so bind) first; bind through the cache afterwards.
+    const unsigned texName = batchTexture_->glName();
+    useProgram(p.name);
+    if (projectionDirty_) {
+        glUniform4fv(p.projection, 1, projection_);
+        projectionDirty_ = false;
+    }
+    bindTexture(texName);
+    applyBlend(batchBlend_);
+
+    if (arrayBuffer_ != vertexBuffer_) {
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+        arrayBuffer_ = vertexBuffer_;
+        glEnableVertexAttribArray(kPosition);
+        glEnableVertexAttribArray(kTexCoord);
+        glEnableVertexAttribArray(kColor);
+    }
+    const std::size_t perDraw = uintIndices_ ? count : std::min(count, kShortIndexQuads);
+    if (indexQuads_ < perDraw) {
+        const std::size_t n = std::max(perDraw, indexQuads_ * 2);
+        if (uintIndices_) {
+            std::vector<GLuint> idx(n * 6);
+            for (std::size_t i = 0; i < n; ++i) {
+                const GLuint b = static_cast<GLuint>(i * 4);
+                GLuint* o = &idx[i * 6];
+                o[0] = b, o[1] = b + 1, o[2] = b + 2, o[3] = b + 2, o[4] = b + 1, o[5] = b + 3;
+            }
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4),
+                         idx.data(), GL_STATIC_DRAW);
+        } else {
+            const std::size_t m = std::min(n, kShortIndexQuads);
+            std::vector<GLushort> idx(m * 6);
+            for (std::size_t i = 0; i < m; ++i) {
+                const auto b = static_cast<GLushort>(i * 4);
+                GLushort* o = &idx[i * 6];
+                o[0] = b, o[1] = static_cast<GLushort>(b + 1), o[2] = static_cast<GLushort>(b + 2);
+                o[3] = static_cast<GLushort>(b + 2), o[4] = static_cast<GLushort>(b + 1);
+                o[5] = static_cast<GLushort>(b + 3);
+            }
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 2),
+                         idx.data(), GL_STATIC_DRAW);
+        }
+        indexQuads_ = n;
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(QuadVertices)),
+                 quads_.data(), GL_STREAM_DRAW);
+    for (std::size_t first = 0; first < count; first += perDraw) {
+        const std::size_t n = std::min(perDraw, count - first);
+        const auto base = static_cast<std::uintptr_t>(first * sizeof(QuadVertices));
+        glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, x)));
+        glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, u)));
+        glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, r)));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6),
+                       uintIndices_ ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+        ++stats_.drawCalls;
+    }
+    stats_.quads += static_cast<unsigned>(count);
+    checkGL("batch");
+}
+
+}  // namespace eng

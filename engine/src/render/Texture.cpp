@@ -1,0 +1,202 @@
+#include "eng/Texture.h"
+
+#include <algorithm>
+
+#include "GL.h"
+#include "eng/Files.h"
+#include "eng/Log.h"
+#include "eng/Renderer.h"
+
+namespace eng {
+namespace {
+
+std::vector<Texture2D*>& registry() {
+    static auto* r = new std::vector<Texture2D*>();
+    return *r;
+}
+
+std::vector<std::uint8_t> checker(int w, int h) {
+    std::vector<std::uint8_t> p(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* px = &p[(static_cast<std::size_t>(y) * w + x) * 4];
+            const bool magenta = ((x / 4) + (y / 4)) % 2 == 0;
+            px[0] = 255;
+            px[1] = magenta ? 0 : 255;
+            px[2] = 255;
+            px[3] = 255;
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+Texture2D* Texture2D::createWithImage(Image image, std::string path) {
+    if (image.width <= 0 || image.height <= 0) return nullptr;
+    auto* t = new Texture2D();
+    t->kind_ = path.empty() ? Kind::Memory : Kind::File;
+    t->keepPixels_ = path.empty();
+    t->path_ = std::move(path);
+    t->width_ = image.width;
+    t->height_ = image.height;
+    t->pixels_ = std::move(image.rgba);
+    premultiplyAlpha(t->pixels_);
+    registry().push_back(t);
+    t->autorelease();
+    return t;
+}
+
+Texture2D* Texture2D::createPlaceholder(int w, int h) {
+    Image img;
+    img.width = std::max(w, 1);
+    img.height = std::max(h, 1);
+    img.rgba = checker(img.width, img.height);
+    Texture2D* t = createWithImage(std::move(img), "");
+    t->placeholder_ = true;
+    return t;
+}
+
+Texture2D* Texture2D::createTarget(int w, int h) {
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
+        logWarning("render target of %d x %d refused (1..%d a side)", w, h, kMaxImageSide);
+        return nullptr;
+    }
+    auto* t = new Texture2D();
+    t->kind_ = Kind::Target;
+    t->width_ = w;
+    t->height_ = h;
+    registry().push_back(t);
+    t->autorelease();
+    return t;
+}
+
+Texture2D::~Texture2D() {
+    auto& r = registry();
+    r.erase(std::find(r.begin(), r.end(), this));
+    if (generation_ == Renderer::instance().generation()) {
+        if (fbo_) glDeleteFramebuffers(1, &fbo_);
+        if (name_) glDeleteTextures(1, &name_);
+    }
+}
+
+const std::vector<Texture2D*>& Texture2D::all() {
+    return registry();
+}
+
+long Texture2D::liveCount() {
+    return static_cast<long>(registry().size());
+}
+
+void Texture2D::forgetGL() {
+    if (generation_ == Renderer::instance().generation()) {
+        if (fbo_) glDeleteFramebuffers(1, &fbo_);
+        if (name_) glDeleteTextures(1, &name_);
+    }
+    name_ = 0;
+    fbo_ = 0;
+    generation_ = 0;
+}
+
+void Texture2D::upload(const std::uint8_t* rows) {
+    Renderer& r = Renderer::instance();
+    forgetGL();
+    glGenTextures(1, &name_);
+    generation_ = r.generation();
+    // Bound outside the renderer's cache: tell it.
+    r.invalidateTextureBinding();
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, rows);
+    if (kind_ == Kind::Target) {
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        glGenFramebuffers(1, &fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name_, 0);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status != GL_FRAMEBUFFER_COMPLETE)
+            logError("render target %d x %d: framebuffer incomplete (0x%x)", width_, height_,
+                     status);
+        if (!rows) {
+            // GL leaves new texels undefined; a new target is transparent.
+            r.clearFramebufferNow();
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    }
+    r.checkGL("texture upload");
+    if (!keepPixels_) {
+        pixels_.clear();
+        pixels_.shrink_to_fit();
+    }
+}
+
+unsigned Texture2D::glName() {
+    if (generation_ != Renderer::instance().generation() || name_ == 0) {
+        if (kind_ == Kind::Target || !pixels_.empty())
+            upload(pixels_.empty() ? nullptr : pixels_.data());
+        else
+            restore();
+    }
+    return name_;
+}
+
+unsigned Texture2D::framebuffer() {
+    glName();
+    return fbo_;
+}
+
+void Texture2D::restore() {
+    switch (kind_) {
+        case Kind::Memory:
+            upload(pixels_.data());
+            break;
+        case Kind::Target:
+            upload(pixels_.empty() ? nullptr : pixels_.data());
+            break;
+        case Kind::File: {
+            std::string why = "cannot be read";
+            std::optional<Image> img;
+            if (auto bytes = files::readFile(path_))
+                img = decodePng(bytes->data(), bytes->size(), &why);
+            if (img && img->width == width_ && img->height == height_) {
+                premultiplyAlpha(img->rgba);
+                upload(img->rgba.data());
+            } else {
+                if (img) why = "changed size since it was loaded";
+                logWarning("texture %s: %s; showing the placeholder", path_.c_str(), why.c_str());
+                upload(checker(width_, height_).data());
+            }
+            break;
+        }
+    }
+}
+
+void Texture2D::takeSnapshot() {
+    if (kind_ != Kind::Target) return;
+    if (generation_ != Renderer::instance().generation() || name_ == 0) return;  // nothing drawn
+    pixels_ = readPixels();
+}
+
+std::vector<std::uint8_t> Texture2D::readPixels() {
+    std::vector<std::uint8_t> out;
+    if (kind_ != Kind::Target) return out;
+    Renderer& r = Renderer::instance();
+    r.flush();
+    const unsigned fbo = framebuffer();
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    out.resize(static_cast<std::size_t>(width_) * height_ * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    r.checkGL("read target");
+    return out;
+}
+
+}  // namespace eng

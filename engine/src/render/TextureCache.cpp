@@ -1,0 +1,114 @@
+#include "eng/TextureCache.h"
+
+#include <set>
+
+#include "eng/Events.h"
+#include "eng/Files.h"
+#include "eng/Log.h"
+
+namespace eng {
+namespace {
+std::set<std::string>& reported() {
+    static auto* s = new std::set<std::string>();
+    return *s;
+}
+}  // namespace
+
+bool reportMissingAsset(const std::string& path, const std::string& why) {
+    if (!reported().insert(path).second) return false;
+    logWarning("asset %s: %s", path.c_str(), why.c_str());
+    events::emit(EventKind::AssetMissing, path, why);
+    return true;
+}
+
+void resetMissingAssetReports() {
+    reported().clear();
+}
+
+TextureCache& TextureCache::instance() {
+    static auto* c = new TextureCache();
+    return *c;
+}
+
+Texture2D* TextureCache::addImage(std::string_view relative) {
+    const std::string path = files::assetPath(relative);
+    if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+    std::string why = "missing";
+    std::optional<Image> img;
+    if (auto bytes = files::readFile(path)) img = decodePng(bytes->data(), bytes->size(), &why);
+    if (!img) {
+        reportMissingAsset(path, why);
+        return placeholder();
+    }
+    Texture2D* t = Texture2D::createWithImage(std::move(*img), path);
+    t->retain();
+    textures_.emplace(path, t);
+    return t;
+}
+
+Texture2D* TextureCache::placeholder() {
+    if (!placeholder_) {
+        placeholder_ = Texture2D::createPlaceholder();
+        placeholder_->retain();
+    }
+    return placeholder_;
+}
+
+Texture2D* TextureCache::textureForKey(std::string_view relative) const {
+    auto it = textures_.find(files::assetPath(relative));
+    return it == textures_.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeTextureForKey(std::string_view relative) {
+    auto it = textures_.find(files::assetPath(relative));
+    if (it == textures_.end()) return;
+    Texture2D* t = it->second;
+    textures_.erase(it);
+    t->release();
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    for (auto it = textures_.begin(); it != textures_.end(); ++it) {
+        if (it->second == texture) {
+            textures_.erase(it);
+            texture->release();
+            return;
+        }
+    }
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->refCount() == 1) {
+            Texture2D* t = it->second;
+            it = textures_.erase(it);
+            t->release();
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeAllTextures() {
+    auto all = std::move(textures_);
+    textures_.clear();
+    for (auto& [path, t] : all)
+        t->release();
+}
+
+void TextureCache::reloadAllTextures() {
+    // A copy: a restore may log, and a log observer may create textures.
+    const std::vector<Texture2D*> live = Texture2D::all();
+    for (Texture2D* t : live) {
+        t->retain();
+        t->restore();
+    }
+    for (Texture2D* t : live)
+        t->release();
+}
+
+void TextureCache::resetReports() {
+    resetMissingAssetReports();
+}
+
+}  // namespace eng

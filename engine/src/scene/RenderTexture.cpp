@@ -1,0 +1,113 @@
+#include "eng/RenderTexture.h"
+
+#include <cstring>
+
+#include "eng/Create.h"
+#include "eng/Files.h"
+#include "eng/Log.h"
+#include "eng/Renderer.h"
+#include "eng/Sprite.h"
+#include "eng/Texture.h"
+#include "eng/TextureCache.h"
+
+namespace eng {
+
+RenderTexture* RenderTexture::create(int w, int h) {
+    return createObject<RenderTexture>(w, h);
+}
+
+bool RenderTexture::init(int w, int h) {
+    texture_ = Texture2D::createTarget(w, h);
+    if (!texture_) return false;
+    texture_->retain();
+    sprite_ = Sprite::createWithTexture(texture_);
+    sprite_->retain();
+    // GL keeps the bottom row first.
+    sprite_->setFlippedY(true);
+    sprite_->setPosition(static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f);
+    setContentSize(texture_->size());
+    setAnchorPoint({0.5f, 0.5f});
+    return true;
+}
+
+RenderTexture::~RenderTexture() {
+    if (open_) end();
+    if (sprite_) sprite_->release();
+    if (texture_) texture_->release();
+}
+
+int RenderTexture::pixelWidth() const {
+    return texture_->width();
+}
+int RenderTexture::pixelHeight() const {
+    return texture_->height();
+}
+
+void RenderTexture::begin() {
+    if (open_) {
+        logError("render target begin: this target is already open; refused");
+        return;
+    }
+    open_ = Renderer::instance().beginTarget(texture_);
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    begin();
+    if (open_) Renderer::instance().clear({r, g, b, a});
+}
+
+void RenderTexture::end() {
+    if (!open_) {
+        logError("render target end without a begin; ignored");
+        return;
+    }
+    Renderer::instance().endTarget();
+    open_ = false;
+}
+
+void RenderTexture::drawNode(Node* node) {
+    if (!node) return;
+    if (!open_) {
+        logError("render target: drawNode outside begin/end; ignored");
+        return;
+    }
+    node->visit(Renderer::instance(), AffineTransform::identity());
+}
+
+void RenderTexture::clear(float r, float g, float b, float a) {
+    const bool wasOpen = open_;
+    if (!wasOpen) begin();
+    if (!open_) return;
+    Renderer::instance().clear({r, g, b, a});
+    if (!wasOpen) end();
+}
+
+Image RenderTexture::readImage() {
+    Image img(texture_->width(), texture_->height());
+    std::vector<std::uint8_t> rows = texture_->readPixels();
+    unpremultiplyAlpha(rows);
+    const std::size_t row = static_cast<std::size_t>(img.width) * 4;
+    for (int y = 0; y < img.height; ++y)
+        std::memcpy(img.pixel(0, y), &rows[static_cast<std::size_t>(img.height - 1 - y) * row],
+                    row);
+    return img;
+}
+
+bool RenderTexture::saveToFile(const std::string& name) {
+    const std::string path =
+        !name.empty() && name.front() == '/' ? name : files::writablePath() + name;
+    std::string why;
+    auto png = encodePng(readImage(), &why);
+    if (!png || !files::writeFileAtomically(path, png->data(), png->size(), &why)) {
+        logWarning("render target: cannot save %s (%s)", path.c_str(), why.c_str());
+        return false;
+    }
+    TextureCache::instance().removeTextureForKey(path);
+    return true;
+}
+
+void RenderTexture::draw(Renderer& r) {
+    sprite_->visit(r, r.transform());
+}
+
+}  // namespace eng

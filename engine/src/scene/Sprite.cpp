@@ -1,0 +1,231 @@
+#include "eng/Sprite.h"
+
+#include <utility>
+
+#include "eng/Create.h"
+#include "eng/SpriteFrame.h"
+#include "eng/Texture.h"
+#include "eng/TextureCache.h"
+#include "eng/TreeDump.h"
+
+namespace eng {
+
+Sprite* Sprite::create() {
+    return createObject<Sprite>();
+}
+
+Sprite* Sprite::create(std::string_view file) {
+    Texture2D* t = TextureCache::instance().addImage(file);
+    Sprite* s = createObject<Sprite>(t, Rect{{0, 0}, t->size()});
+    if (s) s->source_ = std::string(file);
+    return s;
+}
+
+Sprite* Sprite::create(std::string_view file, const Rect& rect) {
+    Texture2D* t = TextureCache::instance().addImage(file);
+    // A placeholder has its own size: show all of it rather than a stray corner.
+    Sprite* s = createObject<Sprite>(t, t->isPlaceholder() ? Rect{{0, 0}, t->size()} : rect);
+    if (s) s->source_ = std::string(file);
+    return s;
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture) {
+    if (!texture) return nullptr;
+    return createObject<Sprite>(texture, Rect{{0, 0}, texture->size()});
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
+    return createObject<Sprite>(texture, rect);
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    auto* s = new Sprite();
+    if (s->initWithSpriteFrame(frame)) {
+        s->autorelease();
+        return s;
+    }
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::createWithSpriteFrameName(std::string_view name) {
+    SpriteFrame* f = SpriteFrameCache::instance().spriteFrameByName(name);
+    Sprite* s = nullptr;
+    if (f) {
+        s = createWithSpriteFrame(f);
+    } else {
+        Texture2D* p = TextureCache::instance().placeholder();
+        s = createObject<Sprite>(p, Rect{{0, 0}, p->size()});
+    }
+    if (s) s->source_ = std::string(name);
+    return s;
+}
+
+bool Sprite::init() {
+    return true;
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
+    if (!texture) return false;
+    setTexture(texture);
+    setTextureRect(rect);
+    return true;
+}
+
+bool Sprite::init(Texture2D* texture, const Rect& rect) {
+    return initWithTexture(texture, rect);
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return false;
+    setSpriteFrame(frame);
+    return true;
+}
+
+Sprite::~Sprite() {
+    if (texture_) texture_->release();
+}
+
+void Sprite::setTexture(Texture2D* t) {
+    if (t == texture_) return;
+    const bool sameSize = t && texture_ && t->size() == texture_->size();
+    if (t) t->retain();
+    if (texture_) texture_->release();
+    texture_ = t;
+    if (t && !sameSize) setTextureRect(Rect{{0, 0}, t->size()});
+    updateQuad();
+}
+
+void Sprite::setTextureRect(const Rect& rect) {
+    setTextureRect(rect, false, {0, 0}, rect.size);
+}
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated, Point offset, Size untrimmed) {
+    rect_ = rect;
+    rotated_ = rotated;
+    offset_ = offset;
+    setContentSize(untrimmed);
+    updateQuad();
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return;
+    frame->retain();  // the frame may hold the only other reference to its texture
+    setTexture(frame->texture());
+    setTextureRect(frame->rect(), frame->isRotated(), frame->offset(), frame->originalSize());
+    frame->release();
+}
+
+bool Sprite::isFrameDisplayed(const SpriteFrame* f) const {
+    return f && f->texture() == texture_ && f->rect() == rect_ && f->isRotated() == rotated_ &&
+           f->offset() == offset_;
+}
+
+void Sprite::setFlippedX(bool f) {
+    flipX_ = f;
+    updateQuad();
+}
+
+void Sprite::setFlippedY(bool f) {
+    flipY_ = f;
+    updateQuad();
+}
+
+void Sprite::setOpacity(std::uint8_t o) {
+    Node::setOpacity(o);
+    updateColor();
+}
+
+void Sprite::setColor(Color3B c) {
+    Node::setColor(c);
+    updateColor();
+}
+
+void Sprite::updateColor() {
+    const unsigned o = opacity();
+    const Color3B c = color();
+    vertexColor_[0] = static_cast<std::uint8_t>((c.r * o + 127) / 255);
+    vertexColor_[1] = static_cast<std::uint8_t>((c.g * o + 127) / 255);
+    vertexColor_[2] = static_cast<std::uint8_t>((c.b * o + 127) / 255);
+    vertexColor_[3] = static_cast<std::uint8_t>(o);
+}
+
+void Sprite::updateQuad() {
+    const Size box = contentSize();
+    const float w = rect_.size.width, h = rect_.size.height;
+    float x0 = offset_.x + (box.width - w) * 0.5f;
+    float y0 = offset_.y + (box.height - h) * 0.5f;
+    float x1 = x0 + w, y1 = y0 + h;
+    if (flipX_) {
+        x0 = box.width - x0;
+        x1 = box.width - x1;
+        std::swap(x0, x1);
+    }
+    if (flipY_) {
+        y0 = box.height - y0;
+        y1 = box.height - y1;
+        std::swap(y0, y1);
+    }
+    quad_.x0 = x0, quad_.y0 = y0, quad_.x1 = x1, quad_.y1 = y1;
+
+    if (!texture_ || texture_->width() <= 0 || texture_->height() <= 0) return;
+    const float tw = static_cast<float>(texture_->width());
+    const float th = static_cast<float>(texture_->height());
+    enum { BL, BR, TL, TR };
+    float* u = quad_.u;
+    float* v = quad_.v;
+    if (!rotated_) {
+        const float l = rect_.origin.x / tw, r = (rect_.origin.x + w) / tw;
+        const float t = rect_.origin.y / th, b = (rect_.origin.y + h) / th;
+        u[BL] = l, v[BL] = b;
+        u[BR] = r, v[BR] = b;
+        u[TL] = l, v[TL] = t;
+        u[TR] = r, v[TR] = t;
+    } else {
+        // Stored turned clockwise: the picture's left edge runs along the
+        // region's top, its top edge down the region's right side.
+        const float l = rect_.origin.x / tw, r = (rect_.origin.x + h) / tw;
+        const float t = rect_.origin.y / th, b = (rect_.origin.y + w) / th;
+        u[BL] = l, v[BL] = t;
+        u[BR] = l, v[BR] = b;
+        u[TL] = r, v[TL] = t;
+        u[TR] = r, v[TR] = b;
+    }
+    if (flipX_) {
+        std::swap(u[BL], u[BR]), std::swap(v[BL], v[BR]);
+        std::swap(u[TL], u[TR]), std::swap(v[TL], v[TR]);
+    }
+    if (flipY_) {
+        std::swap(u[BL], u[TL]), std::swap(v[BL], v[TL]);
+        std::swap(u[BR], u[TR]), std::swap(v[BR], v[TR]);
+    }
+}
+
+void Sprite::draw(Renderer& r) {
+    if (!texture_ || rect_.size.width <= 0 || rect_.size.height <= 0) return;
+    const AffineTransform& t = r.transform();
+    QuadVertices* q = r.addQuad(texture_, blend_);
+    const float xs[4] = {quad_.x0, quad_.x1, quad_.x0, quad_.x1};
+    const float ys[4] = {quad_.y0, quad_.y0, quad_.y1, quad_.y1};
+    for (int i = 0; i < 4; ++i) {
+        Vertex& v = q->v[i];
+        v.x = t.a * xs[i] + t.c * ys[i] + t.tx;
+        v.y = t.b * xs[i] + t.d * ys[i] + t.ty;
+        v.u = quad_.u[i];
+        v.v = quad_.v[i];
+        v.r = vertexColor_[0];
+        v.g = vertexColor_[1];
+        v.b = vertexColor_[2];
+        v.a = vertexColor_[3];
+    }
+}
+
+void Sprite::describe(JsonWriter& out) const {
+    Node::describe(out);
+    if (!source_.empty()) out.field("source", source_);
+    if (texture_ && texture_->isPlaceholder()) out.field("placeholder", true);
+    out.field("flipX", flipX_);
+    out.field("flipY", flipY_);
+}
+
+}  // namespace eng
