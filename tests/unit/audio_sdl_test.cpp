@@ -106,7 +106,8 @@ TEST_F(SdlAudioTest, OneShotsEndByThemselvesLoopsPlayUntilStopped) {
 }
 
 TEST_F(SdlAudioTest, PausedEffectsAndMusicHoldUntilResumed) {
-    const unsigned once = audio.playEffect("sounds/blip.wav");
+    // Two seconds long, so a busy machine cannot let it end before the pause.
+    const unsigned once = audio.playEffect("sounds/tone.wav");
     const unsigned loop = audio.playEffect("sounds/blip.mp3", true);
     audio.playBackgroundMusic("sounds/blip.mp3", false);
     audio.pauseAllEffects();
