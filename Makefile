@@ -8,7 +8,7 @@ DEPS := cmake ninja-build g++ make pkg-config git clang-format \
         libgtest-dev libgmock-dev libbenchmark-dev \
         libpng-dev libpugixml-dev libcairo2-dev libmp3lame-dev fonts-dejavu-core \
         libsdl2-dev libsdl2-mixer-dev zlib1g-dev \
-        libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+        libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri openjdk-17-jdk-headless
 
 # CI builds with warnings as errors.
 export LUNETTA_WERROR := $(if $(CI),ON,OFF)
