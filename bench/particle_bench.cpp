@@ -1,0 +1,198 @@
+// Ten emitters of 500 live particles each: a tick (ageing, moving, emitting);
+// a tick plus a frame drawn headless on Mesa (llvmpipe) and finished; and a
+// tick plus the emitters' own share of drawing (their quads built into the
+// renderer's batch, GL's work left out of the timing). Heap allocations of
+// each steady-state tick or frame are counted.
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "AllocationCounter.h"
+#include "eng/Director.h"
+#include "eng/HeadlessGL.h"
+#include "eng/Log.h"
+#include "eng/ParticleSystem.h"
+#include "eng/Renderer.h"
+#include "eng/Scene.h"
+#include "eng/Texture.h"
+
+namespace {
+
+constexpr int kW = 768, kH = 1024;
+constexpr int kEmitters = 10;
+constexpr int kLive = 500;
+
+// A soft round spark.
+eng::Image spark(int n) {
+    eng::Image img(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - static_cast<float>(n) * 0.5f;
+            const float dy = static_cast<float>(y) + 0.5f - static_cast<float>(n) * 0.5f;
+            const float a =
+                std::fmax(0.f, 1.f - std::sqrt(dx * dx + dy * dy) * 2.f / static_cast<float>(n));
+            std::uint8_t* p = img.pixel(x, y);
+            p[0] = 255, p[1] = 230, p[2] = 160;
+            p[3] = static_cast<std::uint8_t>(a * 255);
+        }
+    return img;
+}
+
+std::vector<eng::ParticleSystem*> buildScene() {
+    eng::setLogQuiet(true);
+    eng::Director::reset();
+    eng::ParticleSystem::setRandomSeed(1);
+    auto& d = eng::Director::instance();
+    d.setFrameSize({kW, kH});
+    d.setDesignResolutionSize({kW, kH}, eng::ResolutionPolicy::ExactFit);
+    eng::Texture2D* texture = eng::Texture2D::createWithImage(spark(32), "");
+    // The star burst's kind of definition: every variance on, spinning quads.
+    eng::ParticleDefinition def;
+    def.maxParticles = kLive;
+    def.life = 1;
+    def.emissionRate = kLive / def.life;
+    def.angle = 90;
+    def.angleVariance = 180;
+    def.speed = 120;
+    def.speedVariance = 60;
+    def.positionVariance = {20, 20};
+    def.gravity = {0, -150};
+    def.radialAccel = -20;
+    def.tangentialAccel = 15;
+    def.tangentialAccelVariance = 10;
+    def.startSize = 16;
+    def.startSizeVariance = 8;
+    def.endSize = 6;
+    def.startSpin = 0;
+    def.endSpin = 270;
+    def.endSpinVariance = 90;
+    def.startColor = {1, 0.9f, 0.4f, 1};
+    def.startColorVariance = {0, 0.1f, 0.2f, 0};
+    def.endColor = {1, 1, 1, 0};
+    def.blend = {eng::kBlendOne, eng::kBlendOne};
+    eng::Scene* scene = eng::Scene::create();
+    std::vector<eng::ParticleSystem*> out;
+    for (int i = 0; i < kEmitters; ++i) {
+        eng::ParticleSystem* ps = eng::ParticleSystem::createWithDefinition(def, texture);
+        ps->setPosition(static_cast<float>(100 + (i % 5) * 140),
+                        static_cast<float>(300 + (i / 5) * 400));
+        scene->addChild(ps);
+        out.push_back(ps);
+    }
+    d.runWithScene(scene);
+    for (int i = 0; i < 120; ++i)
+        d.tick();  // two lives: every emitter is full
+    return out;
+}
+
+double liveParticles(const std::vector<eng::ParticleSystem*>& all) {
+    std::size_t n = 0;
+    for (auto* ps : all)
+        n += ps->particleCount();
+    return static_cast<double>(n);
+}
+
+void BM_ParticlesTick(benchmark::State& state) {
+    auto emitters = buildScene();
+    auto& director = eng::Director::instance();
+    const auto allocsBefore = bench_support::allocations();
+    std::uint64_t ticks = 0;
+    for (auto _ : state) {
+        director.tick();
+        ++ticks;
+    }
+    const auto allocs = bench_support::allocations() - allocsBefore;
+    state.counters["allocs_per_tick"] =
+        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(ticks));
+    state.counters["live"] = liveParticles(emitters);
+    eng::Director::reset();
+}
+BENCHMARK(BM_ParticlesTick)->Unit(benchmark::kMicrosecond);
+
+eng::HeadlessGL* headless() {
+    static std::unique_ptr<eng::HeadlessGL> gl = [] {
+        std::string why;
+        auto g = eng::HeadlessGL::create(kW, kH, &why);
+        if (!g) std::fprintf(stderr, "no headless GL: %s\n", why.c_str());
+        return g;
+    }();
+    return gl.get();
+}
+
+void BM_ParticlesTickAndDraw(benchmark::State& state) {
+    eng::HeadlessGL* gl = headless();
+    if (!gl) {
+        state.SkipWithError("no headless GL");
+        return;
+    }
+    gl->makeCurrent();
+    auto emitters = buildScene();
+    auto& director = eng::Director::instance();
+    auto& renderer = eng::Renderer::instance();
+    auto frame = [&] {
+        director.tick();
+        gl->bindViewFramebuffer();
+        director.drawScene();
+        glFinish();  // llvmpipe draws in the background: count the pixels too
+    };
+    for (int i = 0; i < 10; ++i)
+        frame();  // buffers and the texture are made
+    const auto allocsBefore = bench_support::allocations();
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    const auto allocs = bench_support::allocations() - allocsBefore;
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(frames));
+    state.counters["live"] = liveParticles(emitters);
+    state.counters["draw_calls"] = renderer.stats().drawCalls;
+    state.counters["quads"] = renderer.stats().quads;
+    eng::Director::reset();
+}
+BENCHMARK(BM_ParticlesTickAndDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_ParticlesTickAndBuildQuads(benchmark::State& state) {
+    eng::HeadlessGL* gl = headless();
+    if (!gl) {
+        state.SkipWithError("no headless GL");
+        return;
+    }
+    gl->makeCurrent();
+    auto emitters = buildScene();
+    auto& director = eng::Director::instance();
+    auto& renderer = eng::Renderer::instance();
+    auto frame = [&](benchmark::State* timed) {
+        director.tick();
+        gl->bindViewFramebuffer();
+        if (timed) timed->PauseTiming();
+        renderer.beginFrame(kW, kH, {kW, kH}, {0, 0, 0, 1});
+        if (timed) timed->ResumeTiming();
+        director.runningScene()->visit(renderer, eng::AffineTransform::identity());
+        if (timed) timed->PauseTiming();
+        renderer.endFrame();
+        glFinish();
+        if (timed) timed->ResumeTiming();
+    };
+    for (int i = 0; i < 10; ++i)
+        frame(nullptr);
+    const auto allocsBefore = bench_support::allocations();
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        frame(&state);
+        ++frames;
+    }
+    const auto allocs = bench_support::allocations() - allocsBefore;
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(frames));
+    state.counters["live"] = liveParticles(emitters);
+    eng::Director::reset();
+}
+BENCHMARK(BM_ParticlesTickAndBuildQuads)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
