@@ -191,11 +191,13 @@ TEST_F(NodeTest, TreeDumpShowsWhatIsOnScreen) {
     s->addChild(n, 3, 7);
     const std::string json = dumpTree(s);
     EXPECT_NE(json.find("\"type\":\"eng::Scene\""), std::string::npos) << json;
-    EXPECT_NE(json.find("\"children\":[{\"type\":\"eng::Node\",\"name\":\"pot \\\"blue\\\"\""),
-              std::string::npos)
+    EXPECT_NE(
+        json.find("\"children\":[{\"type\":\"eng::Node\",\"image\":null,\"tag\":7,\"z\":3,"
+                  "\"pos\":[5,6],\"anchor\":[0.5,0.5],\"scale\":[1,1],\"rotation\":0,"
+                  "\"opacity\":255,\"visible\":true,\"flip\":[false,false],"
+                  "\"box\":[0,-4,10,20],\"world\":[0,-4,10,20],\"name\":\"pot \\\"blue\\\"\""),
+        std::string::npos)
         << json;
-    EXPECT_NE(json.find("\"tag\":7,\"z\":3,\"position\":[5,6]"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"box\":[0,-4,10,20]"), std::string::npos) << json;
 }
 
 TEST_F(NodeTest, CreatePatternAutoreleasesOnSuccessAndDestroysOnFailure) {

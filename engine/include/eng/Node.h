@@ -30,6 +30,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "eng/GameTime.h"
@@ -156,9 +157,14 @@ public:
     // A hidden node draws nothing. `parentToTarget` maps the parent's space
     // to the target (identity draws the node with its own transform only).
     // Drawing reads the tree and changes nothing a tick reads.
-    void visit(Renderer& renderer, const AffineTransform& parentToTarget);
+    virtual void visit(Renderer& renderer, const AffineTransform& parentToTarget);
     // Adds the node's own fields to a tree dump (TreeDump.h).
     virtual void describe(JsonWriter& out) const;
+    // The picture the node shows (a file or an atlas frame), empty for none.
+    virtual std::string_view imageName() const { return {}; }
+    // Mirrored horizontally, vertically.
+    virtual bool flippedX() const { return false; }
+    virtual bool flippedY() const { return false; }
     // The class name as written in the source ("LevelSelection", "eng::Sprite").
     std::string typeName() const;
 

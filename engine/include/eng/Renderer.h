@@ -108,6 +108,9 @@ public:
     void setColorMask(bool r, bool g, bool b, bool a);
     // In target pixels; off by default.
     void setScissor(bool enabled, int x = 0, int y = 0, int w = 0, int h = 0);
+    // Clips to a rectangle in target space (design units for the screen),
+    // rounded out to whole pixels under the current stretch.
+    void setClipRect(const Rect& r);
 
     // --- quads -------------------------------------------------------------
     // Room for one quad in the current batch; fill all four corners.

@@ -67,6 +67,8 @@ public:
     void onTouchCancelled(Touch* t) override;
     void onExit() override;
     void describe(JsonWriter& out) const override;
+    // Draws the container clipped to the view's rectangle.
+    void visit(Renderer& r, const AffineTransform& parentToTarget) override;
 
 private:
     bool shown() const;

@@ -79,6 +79,11 @@ public:
 
     void draw(Renderer& r) override;
     void describe(JsonWriter& out) const override;
+    // The file or atlas frame name the sprite was made from ("" for none).
+    const std::string& source() const { return source_; }
+    std::string_view imageName() const override { return source_; }
+    bool flippedX() const override { return flipX_; }
+    bool flippedY() const override { return flipY_; }
 
 private:
     void updateQuad();

@@ -1,9 +1,14 @@
 #pragma once
 // A JSON dump of a node tree: what a tester or the headless runner sees of a
-// screen. Every node gives its type, name, tag, z-order, position, anchor,
-// size, scale, rotation, opacity, colour, visibility, bounding box (in its
-// parent's space and in world space), number of running actions and its
-// children in drawing order; node types add their own fields (Node::describe).
+// screen. Every node is
+//   {"type", "image", "tag", "z", "pos": [x, y], "anchor": [x, y],
+//    "scale": [x, y], "rotation", "opacity", "visible", "flip": [x, y],
+//    "box": [x, y, w, h], "world": [x, y, w, h], ..., "children": [...]}
+// with "image" null where the node shows no picture, "box" in the parent's
+// space and "world" in design space, then the node's own extras (its name,
+// size, colour, running actions; progress bars add "percent", emitters
+// "emitting" and "particles", scroll views "offset"); children come in
+// drawing order (Node::describe).
 //
 //   std::string json = eng::dumpTree(Director::instance().runningScene());
 #include <string>
@@ -30,6 +35,8 @@ public:
     void field(std::string_view key, Point p);
     void field(std::string_view key, Size s);
     void field(std::string_view key, const Rect& r);
+    void pair(std::string_view key, bool a, bool b);
+    void null(std::string_view key);
     const std::string& str() const { return out_; }
 
 private:

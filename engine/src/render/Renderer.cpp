@@ -1,6 +1,7 @@
 #include "eng/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "GL.h"
@@ -288,6 +289,16 @@ void Renderer::setColorMask(bool r, bool g, bool b, bool a) {
     flush();
     std::copy(want, want + 4, mask_);
     glColorMask(r, g, b, a);
+}
+
+void Renderer::setClipRect(const Rect& r) {
+    // Target units to pixels: the projection maps the space onto the viewport.
+    const float sx = viewW_ * projection_[0] * 0.5f, sy = viewH_ * projection_[1] * 0.5f;
+    const int x0 = static_cast<int>(std::floor(r.minX() * sx)),
+              y0 = static_cast<int>(std::floor(r.minY() * sy));
+    const int x1 = static_cast<int>(std::ceil(r.maxX() * sx)),
+              y1 = static_cast<int>(std::ceil(r.maxY() * sy));
+    setScissor(true, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
 
 void Renderer::setScissor(bool enabled, int x, int y, int w, int h) {

@@ -353,22 +353,26 @@ std::string Node::typeName() const {
 
 void Node::describe(JsonWriter& out) const {
     out.field("type", typeName());
-    if (!name_.empty()) out.field("name", name_);
+    if (const std::string_view img = imageName(); img.empty())
+        out.null("image");
+    else
+        out.field("image", img);
     out.field("tag", tag_);
     out.field("z", zOrder_);
-    out.field("position", position_);
+    out.field("pos", position_);
     out.field("anchor", anchor_);
-    out.field("size", size_);
-    out.field("scaleX", static_cast<double>(scaleX_));
-    out.field("scaleY", static_cast<double>(scaleY_));
+    out.field("scale", Point{scaleX_, scaleY_});
     out.field("rotation", static_cast<double>(rotation_));
     out.field("opacity", static_cast<int>(opacity_));
+    out.field("visible", visible_);
+    out.pair("flip", flippedX(), flippedY());
+    out.field("box", boundingBox());
+    out.field("world", nodeToWorldTransform().apply(Rect{0, 0, size_.width, size_.height}));
+    if (!name_.empty()) out.field("name", name_);
+    out.field("size", size_);
     char hex[8];
     std::snprintf(hex, sizeof hex, "#%02x%02x%02x", color_.r, color_.g, color_.b);
     out.field("color", std::string_view(hex));
-    out.field("visible", visible_);
-    out.field("box", boundingBox());
-    out.field("worldBox", nodeToWorldTransform().apply(Rect{0, 0, size_.width, size_.height}));
     out.field("actions", static_cast<int>(runningActionCount()));
 }
 

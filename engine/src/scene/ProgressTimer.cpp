@@ -100,7 +100,7 @@ void ProgressTimer::draw(Renderer& r) {
 
 void ProgressTimer::describe(JsonWriter& out) const {
     Node::describe(out);
-    out.field("percentage", static_cast<double>(percentage_));
+    out.field("percent", static_cast<double>(percentage_));
     out.field("midpoint", midpoint_);
     out.field("barChangeRate", rate_);
 }

@@ -5,6 +5,7 @@
 
 #include "eng/Create.h"
 #include "eng/IntervalActions.h"
+#include "eng/Renderer.h"
 #include "eng/TreeDump.h"
 
 namespace eng {
@@ -172,6 +173,15 @@ void ScrollView::onExit() {
     touch_ = nullptr;
     dragging_ = false;
     Layer::onExit();
+}
+
+void ScrollView::visit(Renderer& r, const AffineTransform& parentToTarget) {
+    if (!isVisible()) return;
+    const Size v = viewSize();
+    const AffineTransform toTarget = nodeToParentTransform().concat(parentToTarget);
+    r.setClipRect(toTarget.apply(Rect{0, 0, v.width, v.height}));
+    Layer::visit(r, parentToTarget);
+    r.setScissor(false);
 }
 
 void ScrollView::describe(JsonWriter& out) const {

@@ -222,10 +222,7 @@ void Sprite::draw(Renderer& r) {
 
 void Sprite::describe(JsonWriter& out) const {
     Node::describe(out);
-    if (!source_.empty()) out.field("source", source_);
     if (texture_ && texture_->isPlaceholder()) out.field("placeholder", true);
-    out.field("flipX", flipX_);
-    out.field("flipY", flipY_);
 }
 
 }  // namespace eng

@@ -108,6 +108,17 @@ void JsonWriter::field(std::string_view k, Point p) {
     out_ += ']';
 }
 
+void JsonWriter::pair(std::string_view k, bool a, bool b) {
+    key(k);
+    out_ += a ? "[true," : "[false,";
+    out_ += b ? "true]" : "false]";
+}
+
+void JsonWriter::null(std::string_view k) {
+    key(k);
+    out_ += "null";
+}
+
 void JsonWriter::field(std::string_view k, Size s) {
     field(k, Point{s.width, s.height});
 }
