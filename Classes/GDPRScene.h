@@ -1,0 +1,32 @@
+#pragma once
+// The consent screen: first at every launch. Until the player has agreed
+// once it shows a popup with an agree button and a privacy-policy button;
+// afterwards it hands over to the screen it wraps after 0.2 s. Handing over
+// always turns the host's banner on.
+#include "ScreenShell.h"
+
+namespace eng {
+class Node;
+class Sprite;
+}  // namespace eng
+
+// The account index (1 to 5) whose privacy page the button opens.
+extern int currentAccountTag;
+// The screen shown after consent, retained until the hand-over.
+extern eng::Scene* sceneName;
+
+class GDPRScene : public lunetta::Screen<GDPRScene>, public lunetta::WebPages {
+public:
+    static eng::Scene* scene(int accountIndex, eng::Scene* next);
+    bool init() override;
+
+    void getUserConsent();
+    void onAgreeButtonClicked(eng::Node* sender);
+    void isAgreeButtonClicked();
+    void showAdmobBannerAd();
+    void onPrivacyPolicyButtonClicked(eng::Node* sender);
+
+private:
+    eng::Sprite* backdrop = nullptr;
+    eng::Sprite* popup = nullptr;
+};

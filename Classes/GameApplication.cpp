@@ -1,0 +1,40 @@
+#include "GameApplication.h"
+
+#include "GDPRScene.h"
+#include "MainScene.h"
+#include "eng/Audio.h"
+#include "eng/Director.h"
+#include "lunetta/AppFactory.h"
+
+using namespace eng;
+
+bool GameApplication::applicationDidFinishLaunching() {
+    Director& director = Director::instance();
+    director.setOpenGLView(&GLView::shared());
+    director.setProjection2D();
+    director.setDisplayStats(false);
+    director.setAnimationInterval(kAnimationInterval);
+    Audio::instance().playBackgroundMusic(kMusic, true);
+    director.setDesignResolutionSize({768, 1024}, ResolutionPolicy::ExactFit);
+    director.runWithScene(GDPRScene::scene(4, MainScene::scene()));
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    Director::instance().stopAnimation();
+    Audio& audio = Audio::instance();
+    audio.pauseBackgroundMusic();
+    audio.pauseAllEffects();
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    Director::instance().startAnimation();
+    Audio& audio = Audio::instance();
+    audio.resumeBackgroundMusic();
+    audio.resumeAllEffects();
+}
+
+// The entry points create the application through this, once per process.
+eng::Application* lunettaCreateApplication() {
+    return new GameApplication();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The station map: the four stations of the chosen princess, open one after
+// another, the next one to play pulsing; a tap zooms into a station and
+// opens its screen.
+#include "ScreenShell.h"
+#include "eng/Ref.h"
+
+namespace eng {
+class Array;
+class Sprite;
+}  // namespace eng
+
+class LevelSelection : public lunetta::Screen<LevelSelection>, public lunetta::FrameAnimations {
+public:
+    // The chosen princess's progress, 0 to 3: station k is open when k <= CurrentLevel + 1.
+    static int CurrentLevel;
+    // Map entries in this run, for the interstitial on every second one.
+    static int adcount;
+
+    // Out of line: the retained members are incomplete types here.
+    LevelSelection();
+    ~LevelSelection() override;
+    bool init() override;
+    void LoadLevel(int);
+    void showAd();
+
+    void onTouchesBegan(const eng::TouchSet& touches) override;
+    void onTouchesEnded(const eng::TouchSet& touches) override;
+    void onBackKey() override;
+
+private:
+    // The first open station under a point, or null.
+    eng::Sprite* openStationAt(eng::Point p) const;
+
+    eng::Sprite* background = nullptr;
+    eng::RefPtr<eng::Array> stations;
+    int storedLevel = 0;
+    bool acceptTaps = false;
+    int chosenStation = -1;
+    eng::Sprite* decor[7] = {};
+};

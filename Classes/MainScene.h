@@ -1,0 +1,34 @@
+#pragma once
+// The title screen: its pictures fly in one after another; a play button to
+// the princess selection, store buttons, a privacy button, and a quit
+// dialog that the back key pops open.
+#include "ScreenShell.h"
+
+namespace eng {
+class Node;
+class Sprite;
+}  // namespace eng
+
+class MainScene : public lunetta::Screen<MainScene>, public lunetta::WebPages {
+public:
+    bool init() override;
+    void rotateText();
+    void CreatePrivacyPolicyButton();
+    void OnPrivacyPolicyButtonClicked(eng::Node* sender);
+
+    void onTouchesBegan(const eng::TouchSet& touches) override;
+    void onBackKey() override;
+
+private:
+    eng::Sprite* background = nullptr;
+    eng::Sprite* titleText = nullptr;
+    eng::Sprite* princess1 = nullptr;
+    eng::Sprite* princess2 = nullptr;
+    eng::Sprite* playButton = nullptr;
+    eng::Sprite* moreGamesButton = nullptr;
+    eng::Sprite* rateButton = nullptr;
+    eng::Sprite* quitDialog = nullptr;
+    eng::Sprite* dialogNo = nullptr;
+    eng::Sprite* dialogYes = nullptr;
+    eng::Node* privacyButton = nullptr;
+};

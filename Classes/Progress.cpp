@@ -1,0 +1,45 @@
+#include "Progress.h"
+
+#include <algorithm>
+
+#include "LevelSelection.h"
+#include "SelectionScene.h"
+#include "eng/Settings.h"
+
+namespace lunetta {
+
+const char* progressKey(int princess) {
+    switch (princess) {
+        case 1:
+            return "level1";
+        case 2:
+            return "level2";
+        case 3:
+            return "level3";
+        default:
+            return nullptr;
+    }
+}
+
+int storedProgress(int princess) {
+    const char* key = progressKey(princess);
+    if (!key) return 0;
+    return std::clamp(eng::Settings::instance().getInt(key), 0, 3);
+}
+
+int completeStation(int k) {
+    const int princess = SelectionScene::charSelected;
+    const int p = storedProgress(princess);
+    const bool raises = k == 4 ? p <= 3 : p < k;
+    const char* key = progressKey(princess);
+    if (raises && key) {
+        const int value = std::min(k, 3);
+        LevelSelection::CurrentLevel = value;
+        auto& s = eng::Settings::instance();
+        s.setInt(key, value);
+        s.flush();
+    }
+    return p;
+}
+
+}  // namespace lunetta

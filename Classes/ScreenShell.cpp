@@ -1,0 +1,50 @@
+#include "ScreenShell.h"
+
+#include <cstdio>
+
+#include "eng/Animation.h"
+#include "eng/ParticleSystem.h"
+#include "eng/SpriteFrame.h"
+#include "lunetta/HostBridge.h"
+
+namespace lunetta {
+
+void changeScreen(eng::Scene* next) {
+    eng::Director::instance().replaceScene(eng::TransitionFade::create(0, next));
+}
+
+void crossFadeScreen(eng::Scene* next) {
+    eng::Director::instance().replaceScene(eng::TransitionCrossFade::create(0, next));
+}
+
+eng::Action* FrameAnimations::Animation(const char* format, int count, float delay) {
+    eng::Animation* frames = eng::Animation::create();
+    frames->setDelayPerUnit(delay);
+    auto& cache = eng::SpriteFrameCache::instance();
+    for (int i = 1; i <= count; ++i) {
+        char name[256];
+        std::snprintf(name, sizeof name, format, i);
+        if (eng::SpriteFrame* f = cache.spriteFrameByName(name)) frames->addSpriteFrame(f);
+    }
+    return eng::Animate::create(frames);
+}
+
+eng::ParticleSystem* createStarBurst(eng::Node* parent, const StarBurst& row) {
+    eng::ParticleSystem* stars = eng::ParticleSystem::create(row.definition);
+    if (!stars) return nullptr;
+    if (row.startSize >= 0) stars->setStartSize(row.startSize);
+    if (row.endSize >= 0) stars->setEndSize(row.endSize);
+    if (row.duration >= 0) stars->setDuration(row.duration);
+    if (!row.additive) stars->setBlendAdditive(false);
+    stars->setScale(row.nodeScale);
+    stars->setPosition(row.position);
+    parent->addChild(stars, row.zOrder);
+    stars->stop();
+    return stars;
+}
+
+void WebPages::openURL(const char* url) {
+    host::openURL(url);
+}
+
+}  // namespace lunetta

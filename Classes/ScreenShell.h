@@ -1,0 +1,103 @@
+#pragma once
+// What every screen shares: the factories, the first and last steps of the
+// initialisation, the screen change, and the helpers several screens carry
+// (frame animation, opening a web page, the star burst), written once.
+//
+//   class ForestScene : public lunetta::Screen<ForestScene>, public lunetta::FrameAnimations,
+//                       public lunetta::WebPages {
+//   public:
+//       bool init() override {
+//           if (!beginScreen()) return false;
+//           addBackground("Lunetta png/forest scene/bg.png");
+//           ...
+//           return finishScreen();
+//       }
+//   };
+//   lunetta::changeScreen(LevelSelection::scene());
+#include "eng/Create.h"
+#include "eng/Director.h"
+#include "eng/Scene.h"
+#include "eng/Sprite.h"
+
+namespace eng {
+class Action;
+class ParticleSystem;
+}  // namespace eng
+
+namespace lunetta {
+
+// X::scene() and X::create() for a screen class X.
+template <class T>
+class Screen : public eng::Layer {
+public:
+    // Built, initialised and autoreleased; null when the initialisation fails.
+    static T* create() { return eng::createObject<T>(); }
+    // A new scene holding a new screen as its only child.
+    static eng::Scene* scene() {
+        eng::Scene* s = eng::Scene::create();
+        if (T* layer = T::create()) s->addChild(layer);
+        return s;
+    }
+
+protected:
+    // First steps: the layer's own initialisation, then the window size.
+    bool beginScreen() {
+        if (!eng::Layer::init()) return false;
+        const eng::Size s = eng::Director::instance().winSize();
+        w = s.width;
+        h = s.height;
+        return true;
+    }
+    // The background picture at the centre, z-order 0.
+    eng::Sprite* addBackground(const char* image) {
+        eng::Sprite* bg = eng::Sprite::create(image);
+        bg->setPosition(0.5f * w, 0.5f * h);
+        addChild(bg, 0);
+        return bg;
+    }
+    // Last steps: the back key (unless the screen has none) and touch.
+    bool finishScreen(bool backKey = true) {
+        if (backKey) setKeypadEnabled(true);
+        setTouchEnabled(true);
+        return true;
+    }
+
+    float w = 0;  // window size in design units, read once at initialisation
+    float h = 0;
+};
+
+// Every screen change of the game but two: a fade of 0 seconds.
+void changeScreen(eng::Scene* next);
+// The title screen's hand-over to the princess selection.
+void crossFadeScreen(eng::Scene* next);
+
+// The frame-animation helper: a one-shot animation over the atlas frames
+// `format` names for 1..count, `delay` seconds a frame.
+class FrameAnimations {
+public:
+    eng::Action* Animation(const char* format, int count, float delay);
+};
+
+// The web-page helper: asks the host to open the address.
+class WebPages {
+public:
+    void openURL(const char* url);
+};
+
+// One row of the star-burst table.
+struct StarBurst {
+    const char* definition;
+    eng::Point position;
+    float startSize = -1;  // negative: as the definition says
+    float endSize = -1;
+    float nodeScale = 1;
+    float duration = -1;
+    int zOrder = 0;
+    bool additive = true;
+};
+
+// The star-burst helper: creates the emitter of one table row, adds it to
+// `parent` and stops it, so nothing shows until the screen resets it.
+eng::ParticleSystem* createStarBurst(eng::Node* parent, const StarBurst& row);
+
+}  // namespace lunetta

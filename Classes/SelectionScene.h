@@ -1,0 +1,37 @@
+#pragma once
+// The princess selection: three princesses slide in; tapping one plays her
+// voice, bursts hearts at her and pops up her highlighted picture; tapping
+// that picture goes on to the station map.
+#include "ScreenShell.h"
+#include "eng/Ref.h"
+
+namespace eng {
+class ParticleSystem;
+class Sprite;
+}  // namespace eng
+
+class SelectionScene : public lunetta::Screen<SelectionScene> {
+public:
+    // The chosen princess: 1, 2 or 3; 0 for none yet.
+    static int charSelected;
+
+    // Out of line: the retained members are incomplete types here.
+    SelectionScene();
+    ~SelectionScene() override;
+    bool init() override;
+    void createParticles1();
+    void ScaleText();
+    void ShowAd();
+    void showNextScene();
+
+    void onTouchesBegan(const eng::TouchSet& touches) override;
+    void onBackKey() override;
+
+private:
+    eng::Sprite* background = nullptr;
+    eng::Sprite* princess[3] = {};
+    eng::Sprite* hitArea[3] = {};
+    eng::Sprite* continuePicture = nullptr;
+    eng::RefPtr<eng::ParticleSystem> hearts;
+    bool touchEnabled = false;
+};
