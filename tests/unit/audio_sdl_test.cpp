@@ -36,7 +36,7 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 }
 
 class SdlAudioTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         eng::setLogQuiet(true);
         dir.write("sounds/tone.wav", audio_test::wav(2.0));

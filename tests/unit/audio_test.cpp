@@ -24,7 +24,7 @@ using eng::MusicStatus;
 const double kToneSeconds = 40 * audio_test::kMp3FrameSeconds;
 
 class SilentAudioTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         eng::setLogQuiet(true);
         dir.write("sounds/half.wav", audio_test::wav(0.5));

@@ -78,7 +78,7 @@ constexpr double kMp3FrameSeconds = 1152.0 / 44100.0;
 
 // An asset root of its own, removed with the object; the old root comes back.
 class SoundDir {
-  public:
+public:
     SoundDir() : oldRoot_(eng::files::assetRoot()) {
         static int serial = 0;
         root_ = std::filesystem::temp_directory_path() /
@@ -99,7 +99,7 @@ class SoundDir {
             .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
-  private:
+private:
     std::filesystem::path root_;
     std::string oldRoot_;
 };

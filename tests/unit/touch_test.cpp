@@ -134,7 +134,8 @@ TEST_F(TouchTest, ReplacedSceneHearsNothingMore) {
     pressBack();
     EXPECT_EQ(log, (std::vector<std::string>{"new back"}));
     tap({5, 5});
-    EXPECT_EQ(log, (std::vector<std::string>{"new back", "new all-began 5,5", "new all-ended 5,5"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"new back", "new all-began 5,5", "new all-ended 5,5"}));
 }
 
 TEST_F(TouchTest, SceneReplacedFromInsideATouchHandler) {
@@ -164,7 +165,8 @@ TEST_F(TouchTest, BadTouchesAreHarmless) {
     tick();
     EXPECT_TRUE(log.empty());
     std::vector<TouchPoint> crowd;
-    for (int i = 0; i < 5000; ++i) crowd.push_back({i, 1, 1});
+    for (int i = 0; i < 5000; ++i)
+        crowd.push_back({i, 1, 1});
     director().handleTouches(TouchPhase::Began, crowd.data(), crowd.size());
     director().handleTouches(TouchPhase::Began, crowd.data(), crowd.size());  // begun twice
     tick();

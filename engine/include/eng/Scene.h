@@ -9,7 +9,6 @@
 //   director.replaceScene(TransitionFade::create(0, Title::scene()));
 #include "eng/Node.h"
 #include "eng/Touch.h"
-#include "eng/Touch.h"
 
 namespace eng {
 
