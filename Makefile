@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 # Debian packages the build and the tests need.
 DEPS := cmake ninja-build g++ make pkg-config git clang-format \
         libgtest-dev libgmock-dev libbenchmark-dev \
-        libpng-dev libpugixml-dev libcairo2-dev libmp3lame-dev fonts-dejavu-core \
+        libpng-dev libpugixml-dev libcairo2-dev libmp3lame-dev fonts-dejavu-core espeak-ng \
         libsdl2-dev libsdl2-mixer-dev zlib1g-dev \
         libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri openjdk-17-jdk-headless
 
