@@ -1,0 +1,126 @@
+#include "SceneTest.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "GDPRScene.h"
+#include "LevelSelection.h"
+#include "SelectionScene.h"
+#include "eng/Application.h"
+#include "eng/Audio.h"
+#include "eng/AudioBackend.h"
+#include "eng/Files.h"
+#include "eng/Settings.h"
+#include "eng/TextureCache.h"
+#include "lunetta/AppFactory.h"
+#include "lunetta/HostLifecycle.h"
+
+namespace scene_tests {
+
+std::unique_ptr<eng::HeadlessGL> SceneTest::gl;
+
+void SceneTest::SetUpTestSuite() {
+    if (gl) return;
+    std::string why;
+    gl = eng::HeadlessGL::create(768, 1024, &why);
+    ASSERT_TRUE(gl) << why;
+}
+
+void SceneTest::SetUp() {
+    EngineTest::SetUp();
+    ASSERT_TRUE(gl);
+    gl->makeCurrent();
+    char tmpl[] = "/tmp/lunetta-scene-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dataDir = tmpl;
+    eng::files::setAssetRoot(LUNETTA_ASSET_DIR);
+    eng::files::setWritablePath(dataDir);
+    eng::Settings::instance().open(dataDir);
+    eng::Audio::useBackend(nullptr);
+    // Each test is a fresh run of the app.
+    SelectionScene::charSelected = 1;
+    LevelSelection::CurrentLevel = 0;
+    LevelSelection::adcount = 1;
+    currentAccountTag = 0;
+}
+
+void SceneTest::TearDown() {
+    eng::Director::reset();
+    delete eng::Application::instance();
+    if (sceneName) {
+        sceneName->release();
+        sceneName = nullptr;
+    }
+    eng::TextureCache::instance().removeAllTextures();
+    eng::Settings::instance().close();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+    EngineTest::TearDown();
+}
+
+void SceneTest::storeConsent() {
+    eng::Settings::instance().setBool("UserConsent", true);
+    eng::Settings::instance().flush();
+}
+
+void SceneTest::launch() {
+    lunetta::host::rendererInit(768, 1024, &lunettaCreateApplication);
+}
+
+void SceneTest::restoreContext() {
+    std::string why;
+    ASSERT_TRUE(gl->recreateContext(&why)) << why;
+    lunetta::host::rendererInit(768, 1024, &lunettaCreateApplication);
+}
+
+eng::Sprite* SceneTest::find(const std::string& image, int n) {
+    eng::Sprite* found = nullptr;
+    std::function<void(eng::Node*, bool)> walk = [&](eng::Node* node, bool shown) {
+        if (found) return;
+        shown = shown && node->isVisible();
+        if (auto* s = dynamic_cast<eng::Sprite*>(node);
+            s && shown && s->source() == image && --n == 0) {
+            found = s;
+            return;
+        }
+        for (eng::Node* c : node->children())
+            walk(c, shown);
+    };
+    if (eng::Node* root = director().runningScene()) walk(root, true);
+    return found;
+}
+
+void SceneTest::tapImage(const std::string& image, int n) {
+    eng::Sprite* s = find(image, n);
+    ASSERT_NE(s, nullptr) << "no visible " << image;
+    const eng::Size sz = s->contentSize();
+    const eng::Rect world = s->nodeToWorldTransform().apply(eng::Rect{0, 0, sz.width, sz.height});
+    tap({world.midX(), world.midY()});
+}
+
+std::vector<std::string> SceneTest::hostCalls() const {
+    std::vector<std::string> out;
+    for (const auto& e : events.events)
+        if (auto call = lunetta::host::hostCallOf(e))
+            out.push_back(call->method + " " + call->argument);
+    return out;
+}
+
+std::vector<std::string> SceneTest::soundsPlayed() const {
+    std::vector<std::string> out;
+    for (const auto& e : events.events) {
+        if (e.kind != eng::EventKind::Sound || e.subject != "play") continue;
+        const auto at = e.detail.find("path=");
+        out.push_back(at == std::string::npos ? e.detail : e.detail.substr(at + 5));
+    }
+    return out;
+}
+
+void SceneTest::expectNoMissingAssets() const {
+    for (const auto& e : events.events)
+        EXPECT_NE(e.kind, eng::EventKind::AssetMissing) << "missing: " << e.subject;
+}
+
+}  // namespace scene_tests

@@ -1,0 +1,52 @@
+#pragma once
+// The game on a headless GL context, as a player meets it: the host's first
+// renderer initialisation starts it; tests drive the fixed clock and
+// synthetic touches and read what is on screen, heard, called and stored.
+//
+//   TEST_F(TitleTest, ...) {
+//       launch();
+//       wait(4.0);
+//       tapImage("mainscene/button.png");
+//       EXPECT_EQ(screen(), "SelectionScene");
+//   }
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineTest.h"
+#include "eng/HeadlessGL.h"
+#include "eng/Sprite.h"
+#include "lunetta/HostBridge.h"
+
+namespace scene_tests {
+
+class SceneTest : public testing_support::EngineTest {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // Stores consent before the launch, as an earlier run would have.
+    void storeConsent();
+    // The first renderer initialisation: the game starts.
+    void launch();
+    // A later one: the GL context was lost and is back.
+    void restoreContext();
+    void wait(double seconds) { tick(ticksFor(seconds)); }
+
+    std::string screen() { return director().runningScreenName(); }
+    // The n-th (from 1) visible sprite showing `image`, in drawing order.
+    eng::Sprite* find(const std::string& image, int n = 1);
+    // Taps the centre of that sprite's box on screen.
+    void tapImage(const std::string& image, int n = 1);
+    // Host calls so far, as "method arg".
+    std::vector<std::string> hostCalls() const;
+    // Sound effects played so far (their paths), in order.
+    std::vector<std::string> soundsPlayed() const;
+    void expectNoMissingAssets() const;
+
+    static std::unique_ptr<eng::HeadlessGL> gl;
+    std::string dataDir;
+};
+
+}  // namespace scene_tests

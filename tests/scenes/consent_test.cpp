@@ -1,0 +1,69 @@
+#include <algorithm>
+
+#include "SceneTest.h"
+#include "eng/Settings.h"
+
+using namespace eng;
+using scene_tests::SceneTest;
+
+namespace {
+using ConsentTest = SceneTest;
+int bannerCalls(const std::vector<std::string>& calls) {
+    return static_cast<int>(
+        std::count(calls.begin(), calls.end(), "setAdmobBannerVisibility true"));
+}
+}  // namespace
+
+TEST_F(ConsentTest, FirstLaunchAsksUntilAgreed) {
+    launch();
+    EXPECT_EQ(screen(), "GDPRScene");
+    Sprite* popup = find("GDPRView/gdpr_popup.png");
+    ASSERT_NE(popup, nullptr);
+    const float startY = popup->position().y;
+    wait(0.35);
+    EXPECT_NE(popup->position().y, startY);  // sliding in, with back-in-out easing
+    wait(0.35);
+    EXPECT_NEAR(popup->position().y, 512, 0.5);
+    // Taps elsewhere and the back key change nothing.
+    tap({50, 50});
+    tap({700, 1000});
+    pressBack();
+    wait(5);
+    EXPECT_EQ(screen(), "GDPRScene");
+    EXPECT_FALSE(Settings::instance().getBool("UserConsent"));
+    EXPECT_EQ(bannerCalls(hostCalls()), 0);
+
+    tapImage("GDPRView/i_agree.png");
+    EXPECT_EQ(screen(), "MainScene");
+    const auto changes = events.of(EventKind::ScreenChange);
+    EXPECT_EQ(changes.back().detail, "none");  // no transition
+    EXPECT_EQ(bannerCalls(hostCalls()), 1);
+    // Stored and already on disk.
+    Settings::instance().open(dataDir);
+    EXPECT_TRUE(Settings::instance().getBool("UserConsent"));
+    expectNoMissingAssets();
+}
+
+TEST_F(ConsentTest, LaterLaunchPassesOnAfterAFifthOfASecond) {
+    storeConsent();
+    launch();
+    EXPECT_EQ(screen(), "GDPRScene");
+    EXPECT_EQ(find("GDPRView/gdpr_popup.png"), nullptr);
+    tick(ticksFor(0.2) - 1);
+    EXPECT_EQ(screen(), "GDPRScene");
+    tick();
+    EXPECT_EQ(screen(), "MainScene");
+    EXPECT_EQ(events.of(EventKind::ScreenChange).back().detail, "none");
+    wait(10);
+    EXPECT_EQ(bannerCalls(hostCalls()), 1);
+}
+
+TEST_F(ConsentTest, PrivacyButtonOpensThePageOfAccountFour) {
+    launch();
+    wait(1);
+    tapImage("GDPRView/privacy_policy.png");
+    const auto calls = hostCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], "openURL https://www.quillmoth.com/privacy/account-4.html");
+    EXPECT_EQ(screen(), "GDPRScene");  // the popup stays
+}

@@ -1,0 +1,157 @@
+#include <algorithm>
+
+#include "LevelSelection.h"
+#include "Progress.h"
+#include "SceneTest.h"
+#include "SelectionScene.h"
+#include "eng/Settings.h"
+
+using namespace eng;
+using scene_tests::SceneTest;
+
+namespace {
+
+class MapTest : public SceneTest {
+protected:
+    // Straight to the map for a princess, as the selection's continue would.
+    void openMap(int princess) {
+        storeConsent();
+        launch();
+        wait(0.2);
+        SelectionScene::charSelected = princess;
+        director().replaceScene(LevelSelection::scene());
+        tick();
+        ASSERT_EQ(screen(), "LevelSelection");
+    }
+    Sprite* station(int k) {
+        char image[32];
+        std::snprintf(image, sizeof image, "level selection/%d.png", k);
+        return find(image);
+    }
+    bool lockShown(int k) {
+        char image[40];
+        std::snprintf(image, sizeof image, "level selection/lock/%d.png", k);
+        return find(image) != nullptr;
+    }
+    Point centre(Sprite* s) { return {s->boundingBox().midX(), s->boundingBox().midY()}; }
+    int mids() {
+        const auto calls = hostCalls();
+        return static_cast<int>(
+            std::count(calls.begin(), calls.end(), "showChartBoostInterstital mid"));
+    }
+};
+
+}  // namespace
+
+TEST_F(MapTest, AFirstRunOpensOnlyStationOne) {
+    openMap(2);
+    EXPECT_EQ(LevelSelection::CurrentLevel, 0);
+    EXPECT_FALSE(lockShown(1));
+    for (int k = 2; k <= 4; ++k)
+        EXPECT_TRUE(lockShown(k)) << k;
+    EXPECT_EQ(station(1)->runningActionCount(), 1u);  // the pulse
+    EXPECT_EQ(station(2)->runningActionCount(), 0u);
+    events.clear();
+    tap(centre(station(3)));  // locked: nothing, not even a click
+    EXPECT_TRUE(soundsPlayed().empty());
+    EXPECT_EQ(director().runningScene()->children().front()->scaleX(), 1.0f);
+}
+
+TEST_F(MapTest, EachPrincessHasHerOwnProgress) {
+    Settings::instance().setInt("level1", 3);
+    Settings::instance().setInt("level2", 1);
+    openMap(1);
+    EXPECT_EQ(LevelSelection::CurrentLevel, 3);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_FALSE(lockShown(k)) << k;
+    EXPECT_EQ(station(4)->runningActionCount(), 1u);
+    SelectionScene::charSelected = 2;
+    director().replaceScene(LevelSelection::scene());
+    tick();
+    EXPECT_EQ(LevelSelection::CurrentLevel, 1);
+    EXPECT_FALSE(lockShown(2));
+    EXPECT_TRUE(lockShown(3));
+}
+
+TEST_F(MapTest, StoredProgressOutsideTheRangeReadsAsTheNearestAndIsNotWritten) {
+    struct Case {
+        int stored, read;
+    } cases[] = {{-5, 0}, {0, 0}, {3, 3}, {4, 3}, {99, 3}};
+    for (const auto& c : cases) {
+        Settings::instance().setInt("level3", c.stored);
+        EXPECT_EQ(lunetta::storedProgress(3), c.read) << c.stored;
+        EXPECT_EQ(Settings::instance().getInt("level3"), c.stored);
+    }
+    Settings::instance().setInt("level3", 99);
+    openMap(3);
+    EXPECT_EQ(LevelSelection::CurrentLevel, 3);
+    EXPECT_EQ(station(4)->runningActionCount(), 1u);
+    EXPECT_EQ(Settings::instance().getInt("level3"), 99);
+}
+
+TEST_F(MapTest, ATapZoomsIntoTheStationAndASecondTapIsIgnored) {
+    openMap(2);
+    Sprite* one = station(1);
+    const Point p = centre(one);
+    touch(TouchPhase::Began, p);
+    tick();
+    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"sounds/click.mp3"});
+    touch(TouchPhase::Ended, p);
+    tick();
+    Node* layer = director().runningScene()->children().front();
+    wait(1);
+    tap(p);  // during the zoom
+    EXPECT_EQ(soundsPlayed().size(), 1u);
+    wait(1);
+    EXPECT_FLOAT_EQ(layer->scaleX(), 1.5f);
+    EXPECT_EQ(events.subjects(EventKind::StdOut), std::vector<std::string>{"tag 1"});
+    // The zoom kept the station where it was on screen.
+    const Point after =
+        one->convertToWorldSpace({one->contentSize().width / 2, one->contentSize().height / 2});
+    EXPECT_NEAR(after.x, p.x, 0.5);
+    EXPECT_NEAR(after.y, p.y, 0.5);
+}
+
+TEST_F(MapTest, APressReleasedElsewhereStaysPressed) {
+    Settings::instance().setInt("level2", 1);
+    openMap(2);
+    Sprite* one = station(1);
+    touch(TouchPhase::Began, centre(one));
+    tick();
+    touch(TouchPhase::Ended, {5, 5});
+    tick();
+    wait(3);
+    EXPECT_FLOAT_EQ(one->scaleX(), 0.9f);
+}
+
+TEST_F(MapTest, TheMidInterstitialComesOnEverySecondEntry) {
+    openMap(1);
+    for (int entry = 2; entry <= 5; ++entry) {
+        SelectionScene::charSelected = entry % 3 + 1;  // across princesses
+        director().replaceScene(LevelSelection::scene());
+        tick();
+        wait(0.2);
+    }
+    EXPECT_EQ(mids(), 2);  // entries 2 and 4
+}
+
+TEST_F(MapTest, TheCompletionRuleRaisesProgressOnce) {
+    struct Case {
+        int station, before, after;
+        bool written;
+    } cases[] = {{1, 0, 1, true}, {1, 1, 1, false}, {2, 1, 2, true}, {2, 2, 2, false},
+                 {3, 2, 3, true}, {3, 3, 3, false}, {4, 3, 3, true}, {2, 0, 2, true}};
+    for (const auto& c : cases) {
+        SelectionScene::charSelected = 2;
+        Settings::instance().setInt("level2", c.before);
+        LevelSelection::CurrentLevel = c.before;
+        events.clear();
+        lunetta::completeStation(c.station);
+        EXPECT_EQ(Settings::instance().getInt("level2"), c.after)
+            << c.station << " from " << c.before;
+        EXPECT_EQ(LevelSelection::CurrentLevel, c.after);
+        EXPECT_EQ(events.count(EventKind::SettingsFlush) > 0, c.written)
+            << c.station << " from " << c.before;
+    }
+    EXPECT_EQ(Settings::instance().getInt("level1"), 0);  // other princesses untouched
+}
