@@ -47,6 +47,8 @@ void SceneTest::SetUp() {
 }
 
 void SceneTest::TearDown() {
+    // Every path a screen opens must be in the asset set.
+    expectNoMissingAssets();
     eng::Director::reset();
     delete eng::Application::instance();
     if (sceneName) {

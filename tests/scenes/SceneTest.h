@@ -43,6 +43,8 @@ protected:
     std::vector<std::string> hostCalls() const;
     // Sound effects played so far (their paths), in order.
     std::vector<std::string> soundsPlayed() const;
+    // Run after every test, too: a screen that opens a path the asset set
+    // does not have fails its test.
     void expectNoMissingAssets() const;
 
     static std::unique_ptr<eng::HeadlessGL> gl;

@@ -41,7 +41,6 @@ TEST_F(ConsentTest, FirstLaunchAsksUntilAgreed) {
     // Stored and already on disk.
     Settings::instance().open(dataDir);
     EXPECT_TRUE(Settings::instance().getBool("UserConsent"));
-    expectNoMissingAssets();
 }
 
 TEST_F(ConsentTest, LaterLaunchPassesOnAfterAFifthOfASecond) {
