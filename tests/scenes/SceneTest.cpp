@@ -1,8 +1,5 @@
 #include "SceneTest.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <functional>
 
 #include "GDPRScene.h"
@@ -32,9 +29,8 @@ void SceneTest::SetUp() {
     EngineTest::SetUp();
     ASSERT_TRUE(gl);
     gl->makeCurrent();
-    char tmpl[] = "/tmp/lunetta-scene-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dataDir = tmpl;
+    data = std::make_unique<testing_support::TempDir>("lunetta-scene");
+    dataDir = data->path();
     eng::files::setAssetRoot(LUNETTA_ASSET_DIR);
     eng::files::setWritablePath(dataDir);
     eng::Settings::instance().open(dataDir);
@@ -57,8 +53,7 @@ void SceneTest::TearDown() {
     }
     eng::TextureCache::instance().removeAllTextures();
     eng::Settings::instance().close();
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
+    data.reset();
     EngineTest::TearDown();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "EngineTest.h"
+#include "TempDir.h"
 #include "eng/HeadlessGL.h"
 #include "eng/Sprite.h"
 #include "lunetta/HostBridge.h"
@@ -48,6 +49,7 @@ protected:
     void expectNoMissingAssets() const;
 
     static std::unique_ptr<eng::HeadlessGL> gl;
+    std::unique_ptr<testing_support::TempDir> data;
     std::string dataDir;
 };
 

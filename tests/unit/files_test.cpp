@@ -12,6 +12,7 @@
 #include <string>
 
 #include "EventRecorder.h"
+#include "TempDir.h"
 #include "eng/Log.h"
 
 namespace fs = std::filesystem;
@@ -21,34 +22,21 @@ namespace {
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        eng::setLogQuiet(true);
-        std::string tmpl = (fs::temp_directory_path() / "lunetta-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
-    }
+    void SetUp() override { eng::setLogQuiet(true); }
     void TearDown() override {
         eng::setLogQuiet(false);
         eng::files::setAssetRoot("");
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
-    std::string at(const std::string& name) const { return root_ + "/" + name; }
-    static void put(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
+    std::string at(const std::string& name) const { return tmp.at(name); }
+    void put(const std::string& path, const std::string& bytes) const { tmp.put(path, bytes); }
     static std::string contents(const std::string& path) {
         return eng::files::readFile(path).value_or("<unreadable>");
     }
-    std::set<std::string> names() const {
-        std::set<std::string> out;
-        for (const auto& e : fs::directory_iterator(root_))
-            out.insert(e.path().filename().string());
-        return out;
-    }
+    std::set<std::string> names() const { return tmp.names(); }
 
-    std::string root_;
+    testing_support::TempDir tmp{"lunetta-files"};
+    const std::string root_ = tmp.path();
     testing_support::EventRecorder rec_;
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EventRecorder.h"
+#include "TempDir.h"
 #include "eng/Files.h"
 #include "eng/Log.h"
 
@@ -26,38 +27,27 @@ protected:
     void SetUp() override {
         eng::setLogQuiet(true);
         s.close();
-        std::string tmpl = (fs::temp_directory_path() / "lunetta-settings-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
     }
     void TearDown() override {
         s.close();
         eng::setLogQuiet(false);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
-    std::string at(const std::string& name) const { return dir_ + "/" + name; }
+    std::string at(const std::string& name) const { return tmp.at(name); }
     std::string file() const { return at(eng::Settings::kFileName); }
-    static void put(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
+    void put(const std::string& path, const std::string& bytes) const { tmp.put(path, bytes); }
     static std::string contents(const std::string& path) {
         return eng::files::readFile(path).value_or("<unreadable>");
     }
-    std::set<std::string> names() const {
-        std::set<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir_))
-            out.insert(e.path().filename().string());
-        return out;
-    }
+    std::set<std::string> names() const { return tmp.names(); }
     void reopen() {
         s.close();
         s.open(dir_);
     }
 
     eng::Settings& s = eng::Settings::instance();
-    std::string dir_;
+    testing_support::TempDir tmp{"lunetta-settings"};
+    const std::string dir_ = tmp.path();
     testing_support::EventRecorder rec_;
 };
 
