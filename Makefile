@@ -13,7 +13,7 @@ DEPS := cmake ninja-build g++ make pkg-config git clang-format \
 # CI builds with warnings as errors.
 export LUNETTA_WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: deps configure build test test-asan format format-check bench clean
+.PHONY: deps configure build test test-asan demo format format-check bench clean
 
 deps:
 	@missing=""; \
@@ -32,6 +32,13 @@ configure: deps
 
 build: configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
+
+# The game played headless from demo/walk.replay: screenshots, the event log,
+# a tree dump and the settings under out/demo/ (the first launch every time).
+demo: build
+	rm -rf out/demo
+	./build/$(PRESET)/hosts/replay/lunetta-replay --data out/demo/data --out out/demo demo/walk.replay
+	@echo "demo: out/demo/ ($$(ls out/demo/*.png | wc -l) screenshots, events.jsonl)"
 
 test: build
 	ctest --preset $(PRESET)

@@ -61,6 +61,13 @@ public:
 
     const std::string& filePath() const { return path_; }
 
+    // Every entry held, sorted by key, read-only (tools that show the store):
+    // values as the file has them, "true", "false", a decimal integer, or a
+    // word kept from the file.
+    //   for (const auto& [key, value] : s.entries()) ...
+    using Entries = std::map<std::string, std::string, std::less<>>;
+    const Entries& entries() const { return values_; }
+
 private:
     // The name the damaged file now has, or empty when it could not be moved.
     std::string moveDamagedAside();
@@ -68,7 +75,7 @@ private:
 
     // Values as they appear in the file: "true", "false", a decimal integer, or
     // a word kept from the file.
-    std::map<std::string, std::string, std::less<>> values_;
+    Entries values_;
     std::string path_;
     bool loggedUnwritable_ = false;
     bool damagedInPlace_ = false;  // a damaged file still sits at path_

@@ -1,0 +1,374 @@
+#include "Runner.h"
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "EventLog.h"
+#include "GDPRScene.h"
+#include "Json.h"
+#include "LevelSelection.h"
+#include "SelectionScene.h"
+#include "eng/Application.h"
+#include "eng/Audio.h"
+#include "eng/AudioBackend.h"
+#include "eng/Director.h"
+#include "eng/Files.h"
+#include "eng/HeadlessGL.h"
+#include "eng/Image.h"
+#include "eng/Log.h"
+#include "eng/Node.h"
+#include "eng/ParticleSystem.h"
+#include "eng/Renderer.h"
+#include "eng/Scene.h"
+#include "eng/Settings.h"
+#include "eng/SpriteFrame.h"
+#include "eng/TextureCache.h"
+#include "eng/TreeDump.h"
+#include "lunetta/AppFactory.h"
+#include "lunetta/HostBridge.h"
+#include "lunetta/HostLifecycle.h"
+
+#ifndef LUNETTA_DEFAULT_ASSET_DIR
+#define LUNETTA_DEFAULT_ASSET_DIR "assets"
+#endif
+
+namespace replay {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool gLive = false;  // one runner at a time: the engine is made of singletons
+
+constexpr int kDefaultWidth = 768;
+constexpr int kDefaultHeight = 1024;
+constexpr double kTicksPerSecond = 60;
+
+Outcome failure(int status, int line, std::string message) {
+    Outcome o;
+    o.status = status;
+    o.line = line;
+    o.message = std::move(message);
+    return o;
+}
+
+long ticksFor(double seconds) {
+    return std::lround(seconds * kTicksPerSecond);
+}
+
+// The game's own statics, as a new process has them, so a later run in this
+// process starts the app afresh.
+void forgetGame() {
+    delete eng::Application::instance();
+    if (sceneName) {
+        sceneName->release();
+        sceneName = nullptr;
+    }
+    currentAccountTag = 0;
+    SelectionScene::charSelected = 1;
+    LevelSelection::CurrentLevel = 0;
+    LevelSelection::adcount = 1;
+}
+
+}  // namespace
+
+Runner::Runner(Options options, std::FILE* standardOutput)
+    : options_(std::move(options)), stdout_(standardOutput) {
+    if (options_.assets.empty()) options_.assets = LUNETTA_DEFAULT_ASSET_DIR;
+    if (options_.out.empty()) options_.out = ".";
+}
+
+bool Runner::open(std::string* why) {
+    auto refuse = [&](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
+    if (opened_) return refuse("already open");
+    if (gLive) return refuse("another run is live in this process");
+
+    std::error_code ec;
+    fs::create_directories(options_.out, ec);
+    if (ec) return refuse("cannot make " + options_.out + ": " + ec.message());
+    const std::string eventsPath = (fs::path(options_.out) / "events.jsonl").string();
+    events_ = std::fopen(eventsPath.c_str(), "w");
+    if (!events_) return refuse("cannot write " + eventsPath);
+
+    dataDir_ = options_.data;
+    if (dataDir_.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/lunetta-replay-XXXXXX";
+        if (!mkdtemp(tmpl.data())) return refuse("cannot make a temporary data folder");
+        dataDir_ = tmpl;
+        ownDataDir_ = true;
+    }
+
+    gLive = true;
+    opened_ = true;
+    eng::Director::reset();
+    eng::setLogQuiet(true);  // every line is in events.jsonl
+    eng::files::setAssetRoot(options_.assets);
+    if (!eng::files::setWritablePath(dataDir_)) return refuse("cannot make " + dataDir_);
+    log_ = std::make_unique<EventLog>(events_, eng::files::writablePath(), eng::files::assetRoot());
+    eng::TextureCache::instance().resetReports();
+    eng::resetMissingAssetReports();
+    eng::Audio::useBackend(eng::makeSilentAudio());
+    // Host calls are events already; the sink only keeps them from going anywhere.
+    lunetta::host::setSink([](std::string_view, std::string_view, std::string_view) {});
+    eng::ParticleSystem::setRandomSeed(options_.seed);
+    eng::Settings::instance().open(dataDir_);
+    return true;
+}
+
+Runner::~Runner() {
+    if (!opened_) {
+        if (events_) std::fclose(events_);
+        return;
+    }
+    log_.reset();
+    // The scene tree goes first, while its GL context still exists.
+    eng::Director::reset();
+    forgetGame();
+    eng::SpriteFrameCache::instance().removeSpriteFrames();
+    eng::TextureCache::instance().removeAllTextures();
+    eng::Settings::instance().close();
+    eng::Audio::useBackend(nullptr);
+    lunetta::host::setSink({});
+    gl_.reset();
+    std::fclose(events_);
+    if (ownDataDir_) {
+        std::error_code ec;
+        fs::remove_all(dataDir_, ec);
+    }
+    eng::setLogQuiet(false);
+    gLive = false;
+}
+
+bool Runner::eventsWritten() const {
+    return !log_ || log_->healthy();
+}
+
+Outcome Runner::startGame(int width, int height, int line) {
+    std::string why;
+    gl_ = eng::HeadlessGL::create(width, height, &why);
+    if (!gl_) return failure(kBroken, line, "no headless GL: " + why);
+    // Textures an earlier run in this process left alive (the renderer's own)
+    // belong to a context that is gone.
+    eng::Renderer::instance().invalidateStateCache();
+    eng::TextureCache::instance().reloadAllTextures();
+    width_ = width;
+    height_ = height;
+    lunetta::host::rendererInit(width, height, &lunettaCreateApplication);
+    return {};
+}
+
+Outcome Runner::surface(int width, int height, int line) {
+    if (!gl_) return startGame(width, height, line);
+    std::string why;
+    if (!gl_->recreateContext(&why)) return failure(kBroken, line, "no new GL context: " + why);
+    if (!gl_->resize(width, height)) return failure(kBroken, line, "no GL surface of that size");
+    width_ = width;
+    height_ = height;
+    lunetta::host::rendererInit(width, height, &lunettaCreateApplication);
+    lunetta::host::surfaceChanged(width, height);
+    return {};
+}
+
+void Runner::advance(long ticks) {
+    for (long i = 0; i < ticks; ++i) {
+        if (options_.drawEveryTick) {
+            gl_->bindViewFramebuffer();
+            lunetta::host::frame();
+        } else {
+            eng::Director::instance().tick();
+        }
+    }
+}
+
+void Runner::touch(int phase, double x, double y) {
+    eng::Director& d = eng::Director::instance();
+    const eng::Point view = d.convertToView({static_cast<float>(x), static_cast<float>(y)});
+    const eng::TouchPoint p{0, view.x, view.y};
+    d.handleTouches(static_cast<eng::TouchPhase>(phase), &p, 1);
+}
+
+Outcome Runner::tapNode(const Command& c) {
+    const eng::Node* found = nullptr;
+    long left = c.count, seen = 0;
+    std::function<void(const eng::Node*)> walk = [&](const eng::Node* n) {
+        if (found || !n->isVisible()) return;
+        if (n->imageName() == c.text) {
+            ++seen;
+            if (--left == 0) {
+                found = n;
+                return;
+            }
+        }
+        for (const eng::Node* child : n->children())
+            walk(child);
+    };
+    if (const eng::Scene* root = eng::Director::instance().runningScene()) walk(root);
+    if (!found) {
+        if (seen == 0)
+            return failure(kFailed, c.line, "tap-node: no visible node shows '" + c.text + "'");
+        return failure(kFailed, c.line,
+                       "tap-node: " + std::to_string(seen) + " visible node(s) show '" + c.text +
+                           "', not " + std::to_string(c.count));
+    }
+    const eng::Size size = found->contentSize();
+    const eng::Rect world =
+        found->nodeToWorldTransform().apply(eng::Rect{0, 0, size.width, size.height});
+    touch(static_cast<int>(eng::TouchPhase::Began), world.midX(), world.midY());
+    advance(1);
+    touch(static_cast<int>(eng::TouchPhase::Ended), world.midX(), world.midY());
+    advance(1);
+    return {};
+}
+
+std::string Runner::dumpJson() const {
+    const eng::Director& d = eng::Director::instance();
+    std::string out = "{\"scene\":" + json::quoted(d.runningScreenName());
+    out += ",\"time\":" + json::number(d.gameTime());
+    out += ",\"root\":" + eng::dumpTree(d.runningScene()) + "}";
+    return out;
+}
+
+std::string Runner::settingsJson() const {
+    std::string out = "{";
+    for (const auto& [key, value] : eng::Settings::instance().entries()) {
+        if (out.size() > 1) out += ',';
+        out += json::quoted(key) + ":" + json::settingValue(value);
+    }
+    return out + "}";
+}
+
+Outcome Runner::write(const Command& c, const std::string& bytes, bool isJson, bool inlineOutput) {
+    if (c.text == "-" && inlineOutput) {
+        Outcome o;
+        o.result = isJson ? bytes : json::quoted(json::base64(bytes));
+        return o;
+    }
+    const std::string text = isJson ? bytes + "\n" : bytes;
+    if (c.text == "-") {
+        if (std::fwrite(text.data(), 1, text.size(), stdout_) != text.size() ||
+            std::fflush(stdout_) != 0)
+            return failure(kBroken, c.line, "cannot write to the standard output");
+        return {};
+    }
+    fs::path path(c.text);
+    if (path.is_relative()) path = fs::path(options_.out) / path;
+    std::error_code ec;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    std::string why = ec ? ec.message() : "";
+    bool ok = false;
+    if (!ec) {
+        log_->setMuted(true);  // the runner's files are not the game's
+        ok = eng::files::writeFileAtomically(path.string(), text.data(), text.size(), &why);
+        log_->setMuted(false);
+    }
+    if (!ok) return failure(kBroken, c.line, "cannot write " + path.string() + ": " + why);
+    return {};
+}
+
+Outcome Runner::run(const Command& c, bool inlineOutput) {
+    if (!opened_) return failure(kBroken, c.line, "the runner is not open");
+    if (!gl_ && c.op != Op::Surface) {
+        Outcome o = startGame(kDefaultWidth, kDefaultHeight, c.line);
+        if (o.status != kOk) return o;
+    }
+    using eng::TouchPhase;
+    const auto& n = c.numbers;
+    switch (c.op) {
+        case Op::Surface:
+            return surface(static_cast<int>(n[0]), static_cast<int>(n[1]), c.line);
+        case Op::Wait:
+            advance(ticksFor(n[0]));
+            return {};
+        case Op::Tick:
+            advance(c.count);
+            return {};
+        case Op::Down:
+            touch(static_cast<int>(TouchPhase::Began), n[0], n[1]);
+            return {};
+        case Op::Move:
+            touch(static_cast<int>(TouchPhase::Moved), n[0], n[1]);
+            return {};
+        case Op::Up:
+            touch(static_cast<int>(TouchPhase::Ended), n[0], n[1]);
+            return {};
+        case Op::Tap:
+            touch(static_cast<int>(TouchPhase::Began), n[0], n[1]);
+            advance(1);
+            touch(static_cast<int>(TouchPhase::Ended), n[0], n[1]);
+            advance(1);
+            return {};
+        case Op::Drag: {
+            const long steps = c.count;
+            const double seconds = n.size() >= 6 ? n[5] : 0;
+            touch(static_cast<int>(TouchPhase::Began), n[0], n[1]);
+            long done = 0;
+            for (long i = 1; i <= steps; ++i) {
+                const double f = static_cast<double>(i) / static_cast<double>(steps);
+                touch(static_cast<int>(TouchPhase::Moved), n[0] + (n[2] - n[0]) * f,
+                      n[1] + (n[3] - n[1]) * f);
+                const long target = ticksFor(seconds * f);
+                advance(target - done);
+                done = target;
+            }
+            touch(static_cast<int>(TouchPhase::Ended), n[2], n[3]);
+            return {};
+        }
+        case Op::TapNode:
+            return tapNode(c);
+        case Op::Back:
+            eng::Director::instance().handleBackKey();
+            return {};
+        case Op::Pause:
+            lunetta::host::enterBackground();
+            return {};
+        case Op::Resume:
+            lunetta::host::enterForeground();
+            return {};
+        case Op::LoseContext: {
+            std::string why;
+            if (!gl_->recreateContext(&why))
+                return failure(kBroken, c.line, "no new GL context: " + why);
+            lunetta::host::rendererInit(width_, height_, &lunettaCreateApplication);
+            return {};
+        }
+        case Op::Shot: {
+            gl_->bindViewFramebuffer();
+            eng::Director::instance().drawScene();
+            std::string why;
+            const auto png = eng::encodePng(gl_->readFrame(), &why);
+            if (!png) return failure(kBroken, c.line, "shot: " + why);
+            return write(c, *png, false, inlineOutput);
+        }
+        case Op::Dump:
+            return write(c, dumpJson(), true, inlineOutput);
+        case Op::Settings:
+            return write(c, settingsJson(), true, inlineOutput);
+        case Op::ExpectScene: {
+            const std::string now = eng::Director::instance().runningScreenName();
+            if (now == c.text) return {};
+            return failure(kFailed, c.line,
+                           "expect scene " + c.text + ": the running screen is " +
+                               (now.empty() ? std::string("none") : now));
+        }
+    }
+    return failure(kBroken, c.line, "unknown command");
+}
+
+Outcome Runner::runScript(const Script& script) {
+    if (script.error) return failure(kBroken, script.error->line, script.error->message);
+    for (const Command& c : script.commands) {
+        Outcome o = run(c);
+        if (o.status != kOk) return o;
+    }
+    if (!gl_) return run(Command{Op::Tick, 0, {}, {}, 0});  // an empty script still starts the game
+    return {};
+}
+
+}  // namespace replay
