@@ -1,13 +1,13 @@
 #include "Stations.h"
 
+#include "ForestScene.h"
 #include "eng/Scene.h"
 
 namespace lunetta {
 
 eng::Scene* stationScreen(int station, int princess) {
     // The station screens join this table as they are built.
-    (void)station;
-    (void)princess;
+    if (station == 1 && princess == 2) return ForestScene::scene();
     return nullptr;
 }
 

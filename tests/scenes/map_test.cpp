@@ -102,14 +102,16 @@ TEST_F(MapTest, ATapZoomsIntoTheStationAndASecondTapIsIgnored) {
     wait(1);
     tap(p);  // during the zoom
     EXPECT_EQ(soundsPlayed().size(), 1u);
-    wait(1);
-    EXPECT_FLOAT_EQ(layer->scaleX(), 1.5f);
-    EXPECT_EQ(events.subjects(EventKind::StdOut), std::vector<std::string>{"tag 1"});
+    wait(0.9);  // near the end of the zoom; the map is released once the station opens
+    EXPECT_NEAR(layer->scaleX(), 1.5f, 0.03f);
     // The zoom kept the station where it was on screen.
     const Point after =
         one->convertToWorldSpace({one->contentSize().width / 2, one->contentSize().height / 2});
     EXPECT_NEAR(after.x, p.x, 0.5);
     EXPECT_NEAR(after.y, p.y, 0.5);
+    wait(0.2);
+    EXPECT_EQ(events.subjects(EventKind::StdOut), std::vector<std::string>{"tag 1"});
+    EXPECT_EQ(screen(), "ForestScene");
 }
 
 TEST_F(MapTest, APressReleasedElsewhereStaysPressed) {

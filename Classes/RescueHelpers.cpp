@@ -1,0 +1,129 @@
+#include "RescueHelpers.h"
+
+#include "eng/Audio.h"
+#include "eng/Easing.h"
+#include "eng/InstantActions.h"
+#include "eng/IntervalActions.h"
+#include "eng/ParticleSystem.h"
+#include "eng/ProgressTimer.h"
+#include "eng/Sprite.h"
+
+using namespace eng;
+
+namespace lunetta {
+
+BarGauge BarGauge::create(Node* parent, Point at, float w, float h) {
+    BarGauge g;
+    g.cover = Sprite::create("Lunetta png/barCover.png");
+    g.cover->setPosition(at);
+    g.cover->setTag(1);
+    parent->addChild(g.cover, 15);
+    g.bar = ProgressTimer::create(Sprite::create("Lunetta png/bar.png"));
+    g.bar->setType(ProgressTimer::Type::Bar);
+    g.bar->setMidpoint({0, 0});
+    g.bar->setBarChangeRate({0, 1});
+    g.bar->setPosition(0.02474f * w, 0.122526f * h);
+    g.bar->setPercentage(0);
+    g.cover->addChild(g.bar, 1);
+    return g;
+}
+
+bool BarGauge::parked() const {
+    return cover->tag() == 1;
+}
+
+bool BarGauge::slideIn(Point to, double seconds) {
+    if (!parked()) return false;
+    cover->setTag(0);
+    cover->runAction(EaseBackInOut::create(MoveTo::create(seconds, to)));
+    return true;
+}
+
+void BarGauge::slideOut(Point to, double seconds, bool park) {
+    cover->runAction(EaseBackInOut::create(MoveTo::create(seconds, to)));
+    if (park) cover->setTag(1);
+}
+
+bool BarGauge::brush(Node* overlay) {
+    if (overlay->opacity() != 0) {
+        overlay->setOpacity(
+            static_cast<std::uint8_t>(overlay->opacity() < 3 ? 0 : overlay->opacity() - 3));
+        bar->setPercentage(bar->percentage() + 1);
+    }
+    return overlay->opacity() == 0;
+}
+
+ParticleSystem* createPotionGlow(Node* pourer, Point at, Color3B colour, float scaleX,
+                                 float scaleY) {
+    ParticleSystem* glow = ParticleSystem::create("Lunetta png/showerglow.plist");
+    glow->setScale(scaleX, scaleY);
+    glow->setStartSize(60);
+    glow->setEndSize(70);
+    glow->setEmissionRate(200);
+    glow->setGravity({0, -600});
+    const Color4F c{colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1};
+    glow->setStartColor(c);
+    glow->setEndColor(c);
+    glow->setRotation(60);
+    glow->setPosition(at);
+    pourer->addChild(glow, 3);
+    glow->stop();
+    return glow;
+}
+
+void startGlow(ParticleSystem* glow) {
+    glow->setVisible(true);
+    Audio::instance().playEffect("sounds/fenpu.wav", true);
+    glow->reset();
+}
+
+void endGlow(ParticleSystem* glow) {
+    glow->stop();
+    glow->setVisible(false);
+    Audio::instance().stopAllEffects();
+}
+
+void pourPotion(Node* scene, Sprite* icon, Sprite* pourer, Sprite* cap, const PourPlan& plan,
+                Action* glowStart, Action* glowEnd, Action* poured) {
+    scene->runAction(
+        Sequence::create({DelayTime::create(2.3), glowStart, DelayTime::create(2), glowEnd}));
+    Audio::instance().playEffect("sounds/button_tap_new.mp3");
+    icon->setVisible(false);
+    icon->setPosition(plan.home);
+    pourer->setVisible(true);
+    pourer->runAction(Sequence::create({
+        DelayTime::create(plan.approachDelay),
+        MoveTo::create(0.7, plan.over),
+        DelayTime::create(0.3),
+        EaseBackInOut::create(RotateTo::create(0.5, -60)),
+        DelayTime::create(2.5),
+        RotateTo::create(0.5, 0),
+        EaseBackIn::create(MoveTo::create(0.4, plan.home)),
+        poured,
+    }));
+    // The curve is in the bottle's space: up and over its shoulder, then down out of sight.
+    const float w = plan.w, h = plan.h;
+    cap->setVisible(true);
+    cap->runAction(Sequence::create({
+        BezierTo::create(plan.capFlight, {{0.052865f * w, 0.179102f * h},
+                                          {0.004688f * w, 0.177148f * h},
+                                          {0.020313f * w, -0.692773f * h}}),
+        FadeOut::create(0),
+    }));
+}
+
+void loopHintHand(Sprite* hand, Point rest, Point toward) {
+    hand->stopAllActions();
+    hand->setPosition(rest);
+    hand->setVisible(true);
+    hand->runAction(RepeatForever::create(Sequence::create(
+        {DelayTime::create(0.3), MoveTo::create(0.8, toward), MoveTo::create(0.2, rest)})));
+}
+
+void pulseForever(Node* button) {
+    button->runAction(RepeatForever::create(
+        Sequence::create({EaseBounceOut::create(ScaleTo::create(0.2, 0.8f)),
+                          ScaleTo::create(0.2, 1.0f), DelayTime::create(2)})));
+}
+
+}  // namespace lunetta

@@ -1,0 +1,582 @@
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+
+#include "ForestScene.h"
+#include "LevelSelection.h"
+#include "SceneTest.h"
+#include "SelectionScene.h"
+#include "eng/Audio.h"
+#include "eng/Image.h"
+#include "eng/ParticleSystem.h"
+#include "eng/ProgressTimer.h"
+#include "eng/Settings.h"
+
+using namespace eng;
+using scene_tests::SceneTest;
+
+namespace {
+
+const std::string kPet = "Lunetta png/forest scene/pet in forest scene/";
+const std::string kHair = "Lunetta png/forest scene/Forest-priencess-rough-hairs.png";
+const std::string kBrush = "Lunetta png/forest scene/Hair Brush.png";
+const std::string kPetBrush = kPet + "grid/Hair brush button.png";
+const std::string kIcons[3] = {kPet + "grid/potion 1 button 2.png",
+                               kPet + "grid/Potion 2 button 2.png",
+                               kPet + "grid/Potion3 button 2.png"};
+const std::string kPourers[3] = {kPet + "grid/potion 1 button.png",
+                                 kPet + "grid/Potion 2 button.png",
+                                 kPet + "grid/Potion3 button.png"};
+constexpr float kW = 768, kH = 1024;
+const Point kDropTarget{0.417448f * kW, 0.644922f * kH};
+const Point kNextButton{kW - 0.325f * 130 - 50, 800};
+
+Point centre(const Node* n) {
+    const Size s = n->contentSize();
+    const Rect r = n->nodeToWorldTransform().apply(Rect{0, 0, s.width, s.height});
+    return {r.midX(), r.midY()};
+}
+
+class ForestTest : public SceneTest {
+protected:
+    // Straight into the scene for princess 2, as the map's station 1 would.
+    void openForest() {
+        storeConsent();
+        launch();
+        wait(0.2);
+        enterForest();
+        events.clear();
+    }
+    // A fresh scene, as every entry builds one.
+    void enterForest() {
+        SelectionScene::charSelected = 2;
+        director().replaceScene(ForestScene::scene());
+        tick();
+        ASSERT_EQ(screen(), "ForestScene");
+    }
+    Node* layer() { return director().runningScene()->children().front(); }
+
+    // The n-th node showing `image`, shown or hidden, in drawing order.
+    Sprite* node(const std::string& image, int n = 1) {
+        Sprite* found = nullptr;
+        std::function<void(Node*)> walk = [&](Node* at) {
+            if (found) return;
+            if (auto* s = dynamic_cast<Sprite*>(at); s && s->source() == image && --n == 0) {
+                found = s;
+                return;
+            }
+            for (Node* c : at->children())
+                walk(c);
+        };
+        walk(director().runningScene());
+        return found;
+    }
+    // Bee N (the one whose wings beestartN starts); made in the order 2, 1, 4, 3.
+    Sprite* bee(int n) {
+        constexpr int rank[5] = {0, 2, 1, 4, 3};
+        return node("bee1.png", rank[n]);
+    }
+    Sprite* bush(int n) {
+        return n % 2 ? node("Lunetta png/forest scene/Bush-1.png", (n + 1) / 2)
+                     : node("Lunetta png/forest scene/bush-2.png", n / 2);
+    }
+    Sprite* barCover() { return node("Lunetta png/barCover.png"); }
+    ProgressTimer* bar() { return static_cast<ProgressTimer*>(barCover()->children().front()); }
+    Sprite* hintHand() { return node("Lunetta png/hand.png"); }
+    Sprite* nextButton() { return node("spa/grid/next.png"); }
+    ParticleSystem* starBurst() {
+        for (Node* c : layer()->children())
+            if (auto* p = dynamic_cast<ParticleSystem*>(c)) return p;
+        return nullptr;
+    }
+    ParticleSystem* glow(int potion) {
+        for (Node* c : node(kPourers[potion - 1])->children())
+            if (auto* p = dynamic_cast<ParticleSystem*>(c)) return p;
+        return nullptr;
+    }
+    int count(const std::string& sound) {
+        const auto s = soundsPlayed();
+        return static_cast<int>(std::count(s.begin(), s.end(), sound));
+    }
+    std::vector<std::string> looping() {
+        std::vector<std::string> out;
+        for (const auto& e : Audio::instance().liveEffects())
+            if (e.loop) out.push_back(e.path);
+        return out;
+    }
+    void press(Point p) {
+        touch(TouchPhase::Began, p);
+        tick();
+    }
+    void move(Point p) {
+        touch(TouchPhase::Moved, p);
+        tick();
+    }
+    void release(Point p) {
+        touch(TouchPhase::Ended, p);
+        tick();
+    }
+    // `n` moves that keep a tool over a hair, wobbling by a few units.
+    void strokes(Point over, int n) {
+        for (int i = 0; i < n; ++i)
+            move({over.x + static_cast<float>(i % 2) * 6, over.y});
+    }
+
+    // --- the stages, as a player goes through them ---
+    // Taps the four bees and the four bushes before any bee has moved.
+    void clearAll() {
+        for (int n : {1, 2, 3, 4})
+            tap(centre(bee(n)));
+        for (int n : {1, 2, 3, 4})
+            tap(centre(bush(n)));
+        wait(1.0);  // the brush slides in
+    }
+    // Takes the hair brush and brushes the princess until her hair is gone.
+    void brushPrincess() {
+        press(centre(node(kBrush)));
+        strokes(centre(node(kHair)), 85);
+        release(centre(node(kHair)));
+    }
+    // Until the pet, its tray and the hint hand are in.
+    void petEntrance() { wait(4.6); }
+    void brushPet() {
+        Sprite* hair = node(kPet + "rough hairs.png");
+        press(centre(node(kPetBrush)));
+        strokes(centre(hair), 85);
+        release(centre(hair));
+        wait(0.6);  // the icons, sent home by the release, are back
+    }
+    // Drops potion N on the pet and lets go; returns the game time of the drop.
+    double dropPotion(int n) {
+        press(centre(node(kIcons[n - 1])));
+        move({kDropTarget.x - 30, kDropTarget.y - 40});
+        move(kDropTarget);
+        const double dropped = director().gameTime();
+        release(kDropTarget);
+        return dropped;
+    }
+    void waitUntil(double gameTime) { wait(gameTime - director().gameTime()); }
+    void playToNextButton() {
+        clearAll();
+        brushPrincess();
+        petEntrance();
+        brushPet();
+        dropPotion(1);
+        wait(6.0);
+        tap({700, 100});  // the first touch up after the pour
+        ASSERT_NE(nextButton(), nullptr);
+        ASSERT_TRUE(nextButton()->isVisible());
+    }
+
+    // With LUNETTA_SHOTS set to a folder, writes what is on screen there.
+    void shot(const std::string& name) {
+        const char* dir = std::getenv("LUNETTA_SHOTS");
+        if (!dir) return;
+        director().drawScene();
+        const auto png = encodePng(gl->readFrame());
+        ASSERT_TRUE(png);
+        std::ofstream(std::string(dir) + "/" + name + ".png", std::ios::binary) << *png;
+    }
+};
+
+}  // namespace
+
+TEST_F(ForestTest, ThePrincessCriesAndTheBeesFlapOnlyWhileTheyFly) {
+    openForest();
+    EXPECT_EQ(looping(), std::vector<std::string>{"sounds/bee.mp3"});
+    auto* tears = dynamic_cast<ProgressTimer*>(layer()->children()[2]);
+    ASSERT_NE(tears, nullptr);
+    EXPECT_FALSE(nextButton()->isVisible());
+    EXPECT_TRUE(hintHand()->isVisible());
+    EXPECT_EQ(barCover()->tag(), 1);
+    for (const auto& p : kPourers)
+        EXPECT_FALSE(node(p)->isVisible()) << p;
+    EXPECT_FALSE(starBurst()->isEmitting());
+
+    // Each bee rests, then flies with its wings going (action tag 1), then rests again.
+    struct Case {
+        int bee;
+        double setsOff, arrives, rests;
+        Point far;
+    } cases[] = {{4, 0.4, 1.5, 0.5, {0.089844f * kW, 0.448723f * kH}},
+                 {1, 0.5, 2.5, 1.5, {0.78125f * kW, 0.36347f * kH}},
+                 {3, 0.7, 2.0, 1.7, {0.858073f * kW, 0.840039f * kH}},
+                 {2, 0.8, 2.3, 1.0, {0.147135f * kW, 0.346875f * kH}}};
+    const double start = director().gameTime();
+    for (const auto& c : cases) {
+        waitUntil(start + c.setsOff - 0.05);
+        EXPECT_EQ(bee(c.bee)->actionByTag(1), nullptr) << c.bee;
+        wait(0.1);
+        EXPECT_NE(bee(c.bee)->actionByTag(1), nullptr) << c.bee;
+    }
+    EXPECT_FLOAT_EQ(tears->percentage(), 0);
+    for (const auto& c : cases) {
+        waitUntil(start + c.arrives + c.rests / 2);  // resting at the far point
+        const Sprite* b = bee(c.bee);
+        EXPECT_EQ(b->actionByTag(1), nullptr) << c.bee;
+        EXPECT_NEAR(b->position().x, c.far.x, 0.01) << c.bee;
+        EXPECT_NEAR(b->position().y, c.far.y, 0.01) << c.bee;
+    }
+    waitUntil(start + 4.1);  // the tears have run down and the eyes blink
+    EXPECT_FLOAT_EQ(tears->percentage(), 100);
+    EXPECT_GT(node("Lunetta png/forest scene/forest priencess eye lids.png")->opacity(), 0);
+}
+
+TEST_F(ForestTest, ABeeAndABushUnderOneTouchCountTwo) {
+    openForest();
+    // Bee 3 rests over bush 2's left edge until it sets off.
+    const Rect b = bee(3)->boundingBox(), bush2 = bush(2)->boundingBox();
+    ASSERT_TRUE(b.intersectsRect(bush2));
+    const Point both{(std::max(b.minX(), bush2.minX()) + std::min(b.maxX(), bush2.maxX())) / 2,
+                     (std::max(b.minY(), bush2.minY()) + std::min(b.maxY(), bush2.maxY())) / 2};
+    tap(both);
+    EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"sounds/lice.wav", "sounds/tweezer.wav"}));
+    EXPECT_EQ(bee(3)->tag(), 1);
+    // Six more make eight: the brush comes at the sixth one's touch up.
+    for (int n : {1, 2, 4})
+        tap(centre(bee(n)));
+    for (int n : {1, 3})
+        tap(centre(bush(n)));
+    EXPECT_EQ(node(kBrush)->runningActionCount(), 0u);
+    tap(centre(bush(4)));
+    wait(1.0);
+    EXPECT_FLOAT_EQ(node(kBrush)->position().x, 0.8f * kW);
+    EXPECT_FLOAT_EQ(node(kBrush)->position().y, 0.75f * kH);
+}
+
+TEST_F(ForestTest, TheBrushSlidesInAtTheTouchUpAfterTheEighthRemoval) {
+    openForest();
+    for (int n : {1, 2, 3, 4})
+        tap(centre(bee(n)));
+    for (int n : {1, 2, 3})
+        tap(centre(bush(n)));
+    // A tapped bush falls out at the bottom; a second tap on where it was does nothing.
+    Sprite* brush = node(kBrush);
+    press(centre(bush(4)));
+    wait(0.5);
+    EXPECT_EQ(brush->runningActionCount(), 0u);
+    EXPECT_FLOAT_EQ(brush->position().x, 1.2f * kW);
+    release(centre(bush(4)));
+    EXPECT_EQ(brush->runningActionCount(), 1u);
+    wait(1.0);
+    EXPECT_FLOAT_EQ(brush->position().x, 0.8f * kW);
+    EXPECT_FLOAT_EQ(bush(4)->position().y, -111);
+    EXPECT_FLOAT_EQ(bush(1)->rotation(), 50);
+    EXPECT_FLOAT_EQ(bush(2)->rotation(), -50);
+    EXPECT_EQ(count("sounds/tweezer.wav"), 2);
+    EXPECT_EQ(count("sounds/btn_click.wav"), 2);
+    EXPECT_FALSE(hintHand()->isVisible());
+}
+
+TEST_F(ForestTest, EightyFiveStrokesClearTheHairAndTheBarThenShowsAHundred) {
+    openForest();
+    clearAll();
+    Sprite* hair = node(kHair);
+    Sprite* brush = node(kBrush);
+    press(centre(brush));
+    EXPECT_FLOAT_EQ(brush->rotation(), 10);
+    move({600, 300});  // beside the hair: no stroke
+    EXPECT_EQ(hair->opacity(), 255);
+    EXPECT_EQ(barCover()->tag(), 1);
+    strokes(centre(hair), 40);
+    EXPECT_EQ(barCover()->tag(), 0);
+    EXPECT_FLOAT_EQ(bar()->percentage(), 40);
+    // Let go: the brush stays where it was, upright, and is taken up again there.
+    const Point letGo = brush->position();
+    release(letGo);
+    wait(1.0);
+    EXPECT_EQ(brush->position(), letGo);
+    EXPECT_FLOAT_EQ(brush->rotation(), 0);
+    EXPECT_FLOAT_EQ(barCover()->position().x, 0.9f * kW);
+    press(letGo);
+    strokes(centre(hair), 44);
+    EXPECT_EQ(hair->opacity(), 3);
+    EXPECT_FLOAT_EQ(bar()->percentage(), 84);
+    EXPECT_EQ(count("sounds/sparkle.wav"), 0);
+    strokes(centre(hair), 1);
+    EXPECT_EQ(hair->opacity(), 0);
+    EXPECT_FLOAT_EQ(bar()->percentage(), 100);
+    EXPECT_EQ(barCover()->tag(), 1);
+    EXPECT_TRUE(starBurst()->isEmitting());
+    EXPECT_EQ(count("sounds/sparkle.wav"), 1);
+    const Point done = brush->position();
+    move({100, 100});  // the brush is no longer held
+    EXPECT_EQ(brush->position(), done);
+    release({100, 100});
+    wait(1.6);
+    EXPECT_FLOAT_EQ(barCover()->position().x, 1.2f * kW);
+    EXPECT_FLOAT_EQ(brush->position().x, 1.2f * kW);
+    EXPECT_FLOAT_EQ(node("Lunetta png/forest scene/princess.png")->position().x, 1.461979f * kW);
+    EXPECT_FALSE(node("Lunetta png/forest scene/forest priencess eye lids.png")->isVisible());
+}
+
+TEST_F(ForestTest, ThePetBrushReturnsOnReleaseAndIsTakenAgainOnlyOnceBack) {
+    openForest();
+    clearAll();
+    brushPrincess();
+    Sprite* button = node(kPetBrush);
+    const Point tray{0.061979f * kW, 0.683985f * kH};
+    wait(4.4);  // in the tray, but the pet is not in yet
+    events.clear();
+    tap(tray);
+    EXPECT_EQ(count("sounds/btn_click.wav"), 0);
+    wait(0.2);  // handstart
+    EXPECT_TRUE(hintHand()->isVisible());
+    EXPECT_FLOAT_EQ(hintHand()->position().x, 0.225261f * kW);
+
+    press(tray);
+    EXPECT_EQ(count("sounds/btn_click.wav"), 1);
+    EXPECT_FLOAT_EQ(button->rotation(), 10);
+    EXPECT_FALSE(hintHand()->isVisible());
+    move({400, 700});
+    EXPECT_EQ(button->position(), (Point{400, 700}));
+    release({400, 700});
+    EXPECT_FLOAT_EQ(button->rotation(), 0);
+    wait(0.25);  // on its way back: it cannot be taken
+    const Point halfway = button->position();
+    EXPECT_NE(halfway, tray);
+    press(halfway);
+    move({500, 800});
+    EXPECT_EQ(count("sounds/btn_click.wav"), 1);
+    EXPECT_NE(button->position(), (Point{500, 800}));
+    release({500, 800});
+    wait(0.3);
+    EXPECT_EQ(button->position(), tray);
+    press(tray);
+    EXPECT_EQ(count("sounds/btn_click.wav"), 2);
+    EXPECT_FLOAT_EQ(button->rotation(), 10);
+}
+
+TEST_F(ForestTest, TheBarSlidesInAgainForThePetFromZero) {
+    openForest();
+    clearAll();
+    brushPrincess();
+    petEntrance();
+    EXPECT_EQ(barCover()->tag(), 1);
+    EXPECT_FLOAT_EQ(bar()->percentage(), 100);
+    Sprite* hair = node(kPet + "rough hairs.png");
+    press(centre(node(kPetBrush)));
+    strokes(centre(hair), 1);
+    EXPECT_EQ(barCover()->tag(), 0);
+    EXPECT_FLOAT_EQ(bar()->percentage(), 1);
+    strokes(centre(hair), 84);
+    EXPECT_EQ(hair->opacity(), 0);
+    EXPECT_FLOAT_EQ(bar()->percentage(), 100);
+    EXPECT_EQ(count("sounds/sparkle.wav"), 2);
+    release({300, 300});
+    wait(1.0);
+    // Gone for good, and the brush rests in the tray, disabled.
+    EXPECT_FLOAT_EQ(barCover()->position().x, 1.2f * kW);
+    EXPECT_EQ(barCover()->tag(), 0);
+    const Point rest{0.061979f * kW, 0.68398f * kH};
+    EXPECT_EQ(node(kPetBrush)->position(), rest);
+    events.clear();
+    press(rest);
+    EXPECT_EQ(count("sounds/btn_click.wav"), 0);
+}
+
+TEST_F(ForestTest, ADroppedPotionPoursAndDisablesEveryPotionUntilItsPourEnds) {
+    openForest();
+    clearAll();
+    brushPrincess();
+    petEntrance();
+    brushPet();
+    // Dropped outside the target: back to the tray at the touch up.
+    Sprite* icon2 = node(kIcons[1]);
+    const Point home2 = icon2->position();
+    events.clear();
+    press(centre(icon2));
+    EXPECT_EQ(count("sounds/btn_click.wav"), 1);
+    move({500, 300});
+    EXPECT_EQ(icon2->position(), (Point{500, 300}));
+    EXPECT_EQ(node(kPourers[1])->position(), (Point{500, 300}));
+    EXPECT_FALSE(node(kPourers[1])->isVisible());
+    release({500, 300});
+    wait(0.6);
+    EXPECT_EQ(icon2->position(), home2);
+    EXPECT_EQ(count("sounds/button_tap_new.mp3"), 0);
+
+    const double dropped = dropPotion(1);
+    EXPECT_EQ(count("sounds/button_tap_new.mp3"), 1);
+    EXPECT_FALSE(node(kIcons[0])->isVisible());
+    EXPECT_TRUE(node(kPourers[0])->isVisible());
+    // While it pours no potion can be taken, the poured one included.
+    wait(0.5);
+    events.clear();
+    for (const auto& icon : kIcons) {
+        Sprite* s = node(icon);
+        const Point before = s->position(), at = centre(s);
+        press(at);
+        move({at.x + 200, at.y});
+        EXPECT_EQ(s->position(), before) << icon;
+        release({at.x + 200, at.y});
+    }
+    EXPECT_EQ(count("sounds/btn_click.wav"), 0);
+    // The glow and its loop from 2.3 s to 4.3 s after the drop.
+    waitUntil(dropped + 2.2);
+    EXPECT_FALSE(glow(1)->isEmitting());
+    waitUntil(dropped + 2.4);
+    EXPECT_TRUE(glow(1)->isEmitting());
+    EXPECT_TRUE(glow(1)->isVisible());
+    EXPECT_EQ(looping(), std::vector<std::string>{"sounds/fenpu.wav"});
+    waitUntil(dropped + 4.2);
+    EXPECT_TRUE(glow(1)->isEmitting());
+    waitUntil(dropped + 4.4);
+    EXPECT_FALSE(glow(1)->isEmitting());
+    EXPECT_FALSE(glow(1)->isVisible());
+    EXPECT_TRUE(looping().empty());
+    // Look 2 has come in by the end of the pour.
+    waitUntil(dropped + 6.0);
+    EXPECT_EQ(node(kPet + "2.png")->opacity(), 255);
+    EXPECT_TRUE(node(kIcons[0])->isVisible());
+    EXPECT_FALSE(node(kPourers[0])->isVisible());
+    Sprite* cap1 = node(kPet + "grid/cap.png");
+    EXPECT_EQ(cap1->opacity(), 0);
+    EXPECT_EQ(cap1->position(), (Point{0.06849f * kW, 0.115625f * kH}));
+    events.clear();
+    press(centre(icon2));
+    EXPECT_EQ(count("sounds/btn_click.wav"), 1);
+}
+
+TEST_F(ForestTest, TheNextButtonAppearsAtTheFirstTouchUpAfterTheFirstPour) {
+    openForest();
+    clearAll();
+    brushPrincess();
+    petEntrance();
+    brushPet();
+    dropPotion(1);
+    wait(5.8);
+    tap({700, 100});  // the pour is not over yet
+    EXPECT_FALSE(nextButton()->isVisible());
+    wait(0.2);
+    EXPECT_FALSE(nextButton()->isVisible());
+    tap({700, 100});
+    EXPECT_TRUE(nextButton()->isVisible());
+}
+
+TEST_F(ForestTest, TheNextButtonRecordsStationOneOnlyOverNoProgress) {
+    storeConsent();
+    launch();
+    wait(0.2);
+    struct Case {
+        int stored, after;
+        bool written;
+    } cases[] = {{0, 1, true}, {2, 2, false}};
+    for (const auto& c : cases) {
+        Settings::instance().setInt("level2", c.stored);
+        enterForest();
+        playToNextButton();
+        events.clear();
+        tap(kNextButton);
+        EXPECT_EQ(soundsPlayed().front(), "sounds/click.mp3");
+        EXPECT_EQ(screen(), "LevelSelection") << c.stored;
+        EXPECT_EQ(Settings::instance().getInt("level2"), c.after) << c.stored;
+        EXPECT_EQ(LevelSelection::CurrentLevel, c.after) << c.stored;
+        EXPECT_EQ(events.count(EventKind::SettingWrite), c.written ? 1u : 0u) << c.stored;
+        EXPECT_EQ(events.count(EventKind::SettingsFlush), c.written ? 1u : 0u) << c.stored;
+    }
+}
+
+TEST_F(ForestTest, OnceTheBeesAreGoneEveryTouchUpStopsAllSounds) {
+    openForest();
+    const auto stops = [this] { return events.count(EventKind::Sound, "stopAll"); };
+    for (int n : {1, 2, 3})
+        tap(centre(bee(n)));
+    EXPECT_EQ(looping(), std::vector<std::string>{"sounds/bee.mp3"});
+    EXPECT_EQ(stops(), 0u);
+    tap(centre(bee(4)));
+    EXPECT_TRUE(looping().empty());
+    EXPECT_EQ(stops(), 1u);
+    tap({700, 100});
+    EXPECT_EQ(stops(), 2u);
+
+    for (int n : {1, 2, 3, 4})
+        tap(centre(bush(n)));
+    wait(1.0);
+    brushPrincess();
+    petEntrance();
+    brushPet();
+    dropPotion(1);
+    wait(2.5);
+    ASSERT_EQ(looping(), std::vector<std::string>{"sounds/fenpu.wav"});
+    tap({700, 100});
+    EXPECT_TRUE(looping().empty());
+    EXPECT_TRUE(glow(1)->isEmitting());  // the glow itself goes on to its end
+}
+
+TEST_F(ForestTest, TheBackKeyReturnsToTheMapAtAnyStageAndRecordsNothing) {
+    storeConsent();
+    launch();
+    wait(0.2);
+    struct Stage {
+        const char* name;
+        std::function<void()> reach;
+    } stages[] = {
+        {"clearing", [] {}},
+        {"princess brushing", [this] { clearAll(); }},
+        {"pet entrance",
+         [this] {
+             clearAll();
+             brushPrincess();
+             wait(1);
+         }},
+        {"pour",
+         [this] {
+             clearAll();
+             brushPrincess();
+             petEntrance();
+             brushPet();
+             dropPotion(2);
+             wait(2.5);
+         }},
+        {"next button shown", [this] { playToNextButton(); }},
+    };
+    for (const auto& s : stages) {
+        enterForest();
+        s.reach();
+        events.clear();
+        pressBack();
+        EXPECT_EQ(screen(), "LevelSelection") << s.name;
+        EXPECT_EQ(events.count(EventKind::SettingWrite), 0u) << s.name;
+        EXPECT_EQ(Settings::instance().getInt("level2"), 0) << s.name;
+        EXPECT_EQ(LevelSelection::CurrentLevel, 0) << s.name;
+        EXPECT_TRUE(Audio::instance().liveEffects().empty()) << s.name;
+    }
+}
+
+TEST_F(ForestTest, PrincessTwoIsRescuedFromTheMapToStationTwo) {
+    storeConsent();
+    launch();
+    wait(0.2);
+    SelectionScene::charSelected = 2;
+    director().replaceScene(LevelSelection::scene());
+    tick();
+    tapImage("level selection/1.png");
+    wait(2.1);
+    ASSERT_EQ(screen(), "ForestScene");
+    shot("forest-1-bees");
+    clearAll();
+    press(centre(node(kBrush)));
+    strokes(centre(node(kHair)), 40);
+    shot("forest-2-brushing");
+    strokes(centre(node(kHair)), 45);
+    release({300, 800});
+    petEntrance();
+    brushPet();
+    dropPotion(3);
+    wait(3.0);
+    shot("forest-3-pour");
+    wait(2.5);
+    tap({700, 100});
+    ASSERT_TRUE(nextButton()->isVisible());
+    wait(1.0);
+    shot("forest-4-done");
+    EXPECT_EQ(node(kPet + "4.png")->opacity(), 255);
+    tap(kNextButton);
+    ASSERT_EQ(screen(), "LevelSelection");
+    EXPECT_EQ(Settings::instance().getInt("level2"), 1);
+    tick();
+    EXPECT_EQ(find("level selection/lock/2.png"), nullptr);
+    EXPECT_NE(find("level selection/lock/3.png"), nullptr);
+}
