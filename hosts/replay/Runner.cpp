@@ -8,10 +8,8 @@
 #include <map>
 
 #include "EventLog.h"
-#include "GDPRScene.h"
 #include "Json.h"
-#include "LevelSelection.h"
-#include "SelectionScene.h"
+#include "RunState.h"
 #include "eng/Application.h"
 #include "eng/Audio.h"
 #include "eng/AudioBackend.h"
@@ -63,14 +61,7 @@ long ticksFor(double seconds) {
 // process starts the app afresh.
 void forgetGame() {
     delete eng::Application::instance();
-    if (sceneName) {
-        sceneName->release();
-        sceneName = nullptr;
-    }
-    currentAccountTag = 0;
-    SelectionScene::charSelected = 1;
-    LevelSelection::CurrentLevel = 0;
-    LevelSelection::adcount = 1;
+    lunetta::resetRunState();
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 
 #include <functional>
 
-#include "GDPRScene.h"
-#include "LevelSelection.h"
-#include "SelectionScene.h"
+#include "RunState.h"
 #include "eng/Application.h"
 #include "eng/Audio.h"
 #include "eng/AudioBackend.h"
@@ -35,11 +33,7 @@ void SceneTest::SetUp() {
     eng::files::setWritablePath(dataDir);
     eng::Settings::instance().open(dataDir);
     eng::Audio::useBackend(nullptr);
-    // Each test is a fresh run of the app.
-    SelectionScene::charSelected = 1;
-    LevelSelection::CurrentLevel = 0;
-    LevelSelection::adcount = 1;
-    currentAccountTag = 0;
+    lunetta::resetRunState();  // each test is a fresh run of the app
 }
 
 void SceneTest::TearDown() {
@@ -47,10 +41,7 @@ void SceneTest::TearDown() {
     expectNoMissingAssets();
     eng::Director::reset();
     delete eng::Application::instance();
-    if (sceneName) {
-        sceneName->release();
-        sceneName = nullptr;
-    }
+    lunetta::resetRunState();
     eng::TextureCache::instance().removeAllTextures();
     eng::Settings::instance().close();
     data.reset();

@@ -20,6 +20,10 @@ namespace eng {
 
 class Node;
 
+// A JSON string, quotes included: escapes what JSON needs and writes bytes
+// that are not well-formed UTF-8 as U+FFFD, so the output always parses.
+void appendJsonString(std::string& out, std::string_view s);
+
 // A small streaming JSON writer with correct string escaping.
 class JsonWriter {
 public:

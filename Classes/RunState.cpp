@@ -1,0 +1,20 @@
+#include "RunState.h"
+
+#include "GDPRScene.h"
+#include "LevelSelection.h"
+#include "SelectionScene.h"
+
+namespace lunetta {
+
+void resetRunState() {
+    SelectionScene::charSelected = 1;
+    LevelSelection::CurrentLevel = 0;
+    LevelSelection::adcount = 1;
+    currentAccountTag = 0;
+    if (sceneName) {
+        sceneName->release();
+        sceneName = nullptr;
+    }
+}
+
+}  // namespace lunetta
