@@ -8,12 +8,12 @@ DEPS := cmake ninja-build g++ make pkg-config git clang-format \
         libgtest-dev libgmock-dev libbenchmark-dev \
         libpng-dev libpugixml-dev libcairo2-dev libmp3lame-dev fonts-dejavu-core espeak-ng \
         libsdl2-dev libsdl2-mixer-dev zlib1g-dev \
-        libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri openjdk-17-jdk-headless
+        libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri openjdk-17-jdk-headless xvfb
 
 # CI builds with warnings as errors.
 export LUNETTA_WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: deps configure build test test-asan demo format format-check bench clean
+.PHONY: deps configure build play test test-asan demo format format-check bench clean
 
 deps:
 	@missing=""; \
@@ -32,6 +32,10 @@ configure: deps
 
 build: configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
+
+# The game in a window; ARGS go to the player (e.g. make play ARGS="--scale 0.5").
+play: build
+	./build/$(PRESET)/hosts/desktop/lunetta $(ARGS)
 
 # The game played headless from demo/walk.replay: screenshots, the event log,
 # a tree dump and the settings under out/demo/ (the first launch every time).
