@@ -750,6 +750,11 @@ void fly(Pic& p) {
 
 void bee(Pic& p) {
     cairo_t* cr = p.cr;
+    // Drawn facing left, then mirrored: an unflipped bee faces right, the way
+    // the scenes fly it first.
+    cairo_save(cr);
+    cairo_translate(cr, p.w, 0);
+    cairo_scale(cr, -1, 1);
     double cx = p.w / 2.0 + 4, cy = p.h * 0.6;
     wings(p, cx + 4, cy - 6, p.n == 1, 42);
     ellipsePath(cr, cx, cy, 30, 22);
@@ -784,6 +789,7 @@ void bee(Pic& p) {
                        cy - 34);
         stroke(p, hex("4A3A3A"), 2.5);
     }
+    cairo_restore(cr);
 }
 
 void bush(Pic& p) {
