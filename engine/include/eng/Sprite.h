@@ -10,14 +10,22 @@
 // flips mirror the picture inside its box (the box does not move); the blend
 // function is applied as given (default: premultiplied "over", Renderer.h).
 //
+// Partial drawing: setDrawRects() makes draw() send only those rectangles of
+// the sprite's own space (clipped to its picture), each as one quad of the
+// texels under it; an empty list draws nothing. Rectangles that overlap are
+// drawn twice. drawWholePicture() goes back to the whole picture.
+//
 //   auto* bg = Sprite::create("spa/tabel.png");
 //   bg->setPosition(0.5f * w, 0.5f * h);
 //   auto* bee = Sprite::createWithSpriteFrameName("bee1.png");
 //   bee->setFlippedX(true);
 //   auto* hit = Sprite::create();
 //   hit->setTextureRect({0, 0, 120, 80});
+//   shown->setDrawRects(changedParts);   // only what changed shows anew
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "eng/InstantActions.h"
 #include "eng/Node.h"
@@ -73,6 +81,11 @@ public:
     void setBlendFunc(BlendFunc b) { blend_ = b; }
     BlendFunc blendFunc() const { return blend_; }
 
+    void setDrawRects(std::span<const Rect> rects);
+    void drawWholePicture();
+    bool drawsWholePicture() const { return !partial_; }
+    const std::vector<Rect>& drawRects() const { return drawRects_; }
+
     const SpriteQuad& quad() const { return quad_; }
     // The premultiplied vertex colour from colour and opacity.
     const std::uint8_t* vertexColor() const { return vertexColor_; }
@@ -88,6 +101,8 @@ public:
 private:
     void updateQuad();
     void updateColor();
+    // One quad of the picture: the part [x0, x1] x [y0, y1] of the sprite's space.
+    void emitQuad(Renderer& r, float x0, float y0, float x1, float y1);
 
     Texture2D* texture_ = nullptr;
     Rect rect_;
@@ -98,6 +113,8 @@ private:
     SpriteQuad quad_;
     std::uint8_t vertexColor_[4] = {255, 255, 255, 255};
     std::string source_;  // file or frame name, for the tree dump
+    bool partial_ = false;
+    std::vector<Rect> drawRects_;
 };
 
 }  // namespace eng

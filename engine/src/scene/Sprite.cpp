@@ -1,5 +1,6 @@
 #include "eng/Sprite.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "eng/Create.h"
@@ -201,18 +202,49 @@ void Sprite::updateQuad() {
     }
 }
 
+void Sprite::setDrawRects(std::span<const Rect> rects) {
+    partial_ = true;
+    drawRects_.assign(rects.begin(), rects.end());
+}
+
+void Sprite::drawWholePicture() {
+    partial_ = false;
+    drawRects_.clear();
+}
+
 void Sprite::draw(Renderer& r) {
     if (!texture_ || rect_.size.width <= 0 || rect_.size.height <= 0) return;
+    if (!partial_) {
+        emitQuad(r, quad_.x0, quad_.y0, quad_.x1, quad_.y1);
+        return;
+    }
+    for (const Rect& d : drawRects_) {
+        const float x0 = std::max(d.minX(), quad_.x0), x1 = std::min(d.maxX(), quad_.x1);
+        const float y0 = std::max(d.minY(), quad_.y0), y1 = std::min(d.maxY(), quad_.y1);
+        if (x0 < x1 && y0 < y1) emitQuad(r, x0, y0, x1, y1);
+    }
+}
+
+void Sprite::emitQuad(Renderer& r, float x0, float y0, float x1, float y1) {
+    // The texture coordinates are affine over the quad (flips and turned
+    // frames included), so a part's corners interpolate the whole's.
+    enum { BL, BR, TL, TR };
+    const float w = quad_.x1 - quad_.x0, h = quad_.y1 - quad_.y0;
+    const auto at = [&](const float* c, float x, float y) {
+        const float fx = (x - quad_.x0) / w, fy = (y - quad_.y0) / h;
+        return c[BL] + fx * (c[BR] - c[BL]) + fy * (c[TL] - c[BL]);
+    };
     const AffineTransform& t = r.transform();
     QuadVertices* q = r.addQuad(texture_, blend_);
-    const float xs[4] = {quad_.x0, quad_.x1, quad_.x0, quad_.x1};
-    const float ys[4] = {quad_.y0, quad_.y0, quad_.y1, quad_.y1};
+    const float xs[4] = {x0, x1, x0, x1};
+    const float ys[4] = {y0, y0, y1, y1};
+    const bool whole = x0 == quad_.x0 && y0 == quad_.y0 && x1 == quad_.x1 && y1 == quad_.y1;
     for (int i = 0; i < 4; ++i) {
         Vertex& v = q->v[i];
         v.x = t.a * xs[i] + t.c * ys[i] + t.tx;
         v.y = t.b * xs[i] + t.d * ys[i] + t.ty;
-        v.u = quad_.u[i];
-        v.v = quad_.v[i];
+        v.u = whole ? quad_.u[i] : at(quad_.u, xs[i], ys[i]);
+        v.v = whole ? quad_.v[i] : at(quad_.v, xs[i], ys[i]);
         v.r = vertexColor_[0];
         v.g = vertexColor_[1];
         v.b = vertexColor_[2];

@@ -1,0 +1,122 @@
+#pragma once
+// A picture shown through a hand-drawn stamp: how the spa paints soap and
+// cream and washes them off, and how the makeup table paints colours.
+//
+// The layer owns a render target the size of the window (its only child,
+// centred in the window, so the target's space is the design space). Into
+// it the layer draws an object (any node, with its own transform and
+// children; its parents are ignored) and then the mask sprite with only
+// alpha writable. The mask's blend (zero, one minus source alpha) turns
+// every stamp into alpha' = alpha x (1 - stamp alpha) and leaves the colour
+// the object left. The target is shown with a blend fixed at initialisation:
+//   variant 0, initWithObject:  (src alpha, 1 - src alpha): the picture with
+//                               the stamped places cut out (erasing);
+//   variant 1, initWithObject1: (1 - src alpha, src alpha): the scene behind
+//                               unchanged, the captured picture showing where
+//                               stamped (painting).
+//
+// Alpha: textures are premultiplied and these factors are applied as given.
+// An object of straight colour c and alpha a lands in a cleared target as
+// (c a, a); after stamps the texel is (c a, a'); the display multiplies it
+// by white. So over a screen colour s the layer shows
+//   variant 0: c a a' + s (1 - a')      variant 1: c a (1 - a') + s a'
+// Where the capture is opaque (a = 1) that is exactly the cross-fade the
+// layer is for, c a' + s (1 - a') and c (1 - a') + s a', and both the spa
+// and the makeup table capture a full-window opaque picture first. Where the
+// capture is itself partly transparent the colour is weighted by a twice:
+// variant 0 shows soft object edges darker than a plain sprite would, and
+// variant 1 dims the scene there towards black, as it shows black wherever
+// the target was cleared to transparent black and nothing was drawn.
+//
+// Ownership: the layer retains its object and its mask and releases them
+// when destroyed or replaced; neither becomes a child. The caller adds the
+// layer to a parent; the layer stays at (0, 0).
+//
+// Drawing only what shows: where a variant 1 target's alpha is 1 the layer
+// leaves the screen exactly as it was (colour x 0 + screen x 1). After each
+// capture such a layer reads its target back once and keeps, in tiles of
+// kTile x kTile pixels, which parts are wholly opaque; every stamp marks the
+// tiles under its box. The display then draws only the other tiles. The
+// target must therefore change only through the operations below, and its
+// display sprite keep the layer's blend, white colour and full opacity (a
+// change to those is noticed at the next operation, which then draws all).
+//
+// Engine thread only; no other render target may be open during a call.
+//
+//   MaskLayer* paint = MaskLayer::createMaskForObject1(faceLayer, stamp);
+//   if (paint) {
+//       addChild(paint, 2);
+//       paint->mask();
+//       paint->setObject(cream);
+//       paint->setMask(stamp);
+//       paint->maskWithoutClear();
+//   }
+//   ... on every finger move:
+//   paint->maskSprite()->setPosition(finger);
+//   paint->reDrawMask();
+#include <cstdint>
+#include <vector>
+
+#include "eng/Geometry.h"
+#include "eng/Node.h"
+#include "eng/Renderer.h"
+
+namespace eng {
+class RenderTexture;
+class Sprite;
+}  // namespace eng
+
+class MaskLayer : public eng::Node {
+public:
+    static constexpr int kTile = 16;
+
+    // Autoreleased; null (after the report) when the object or the mask is missing.
+    static MaskLayer* createMaskForObject(eng::Node* object, eng::Sprite* mask);
+    static MaskLayer* createMaskForObject1(eng::Node* object, eng::Sprite* mask);
+    bool initWithObject(eng::Node* object, eng::Sprite* mask);
+    bool initWithObject1(eng::Node* object, eng::Sprite* mask);
+    ~MaskLayer() override;
+
+    // Clears the target to (r, g, b, a), each 0..1, and draws object and mask.
+    void maskWithClear(float r, float g, float b, float a);
+    // maskWithClear(0, 0, 0, 0).
+    void mask();
+    // Object and mask over the current contents.
+    void maskWithoutClear();
+    // The mask alone over the current contents: one small draw per finger move.
+    void reDrawMask();
+    // Replace the object or the mask; nothing is redrawn until the next
+    // operation. A new mask gets the blend (zero, one minus source alpha).
+    void setObject(eng::Node* object);
+    void setMask(eng::Sprite* mask);
+    eng::Sprite* maskSprite() const { return stamp; }
+
+    // The target: whoever later merges older layers into one reads it here.
+    eng::RenderTexture* renderTarget() const { return target; }
+
+private:
+    // Reports a missing object or mask; true when both are there.
+    static bool checkSprites(eng::Node* object, eng::Sprite* mask, const char* function, int line);
+    bool setUp(eng::Node* object, eng::Sprite* mask, eng::BlendFunc display);
+    // Draws the mask with only alpha writable (the target is open).
+    void stampAlpha();
+    // After a capture: which tiles are wholly opaque (variant 1 only).
+    void readOpaqueTiles();
+    // After a stamp: the tiles under the mask's box are no longer known opaque.
+    void markStamped();
+    // Hands the tiles that may show to the display sprite.
+    void updateDisplayedParts();
+    bool canSkipOpaqueParts() const;
+
+    eng::Size size;  // the window, in design units
+    // The mask sprite ("mask" names the operation above).
+    eng::Sprite* stamp = nullptr;
+    eng::Node* object = nullptr;
+    eng::RenderTexture* target = nullptr;
+
+    bool painting = false;  // variant 1
+    int tilesX = 0, tilesY = 0;
+    // 1 where the tile is known to have alpha 1 in every pixel.
+    std::vector<std::uint8_t> opaqueTiles;
+    std::vector<eng::Rect> shownParts;
+};
