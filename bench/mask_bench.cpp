@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessView.h"
 #include "MaskLayer.h"
 #include "eng/Director.h"
 #include "eng/HeadlessGL.h"
@@ -32,16 +33,6 @@ namespace {
 constexpr int kW = 768, kH = 1024;
 constexpr int kMovesPerBatch = 64;
 constexpr int kPicturesPerBatch = 4;
-
-eng::HeadlessGL* headless() {
-    static std::unique_ptr<eng::HeadlessGL> gl = [] {
-        std::string why;
-        auto g = eng::HeadlessGL::create(kW, kH, &why);
-        if (!g) std::fprintf(stderr, "no headless GL: %s\n", why.c_str());
-        return g;
-    }();
-    return gl.get();
-}
 
 // A picture whose texels all differ a little (no shortcut for flat colour).
 eng::Sprite* picture(int w, int h, std::uint8_t alpha, float x, float y) {
@@ -113,7 +104,7 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
 }
 
 void BM_StampVersusPicture(benchmark::State& state) {
-    eng::HeadlessGL* gl = headless();
+    eng::HeadlessGL* gl = bench_support::headlessView();
     if (!gl) {
         state.SkipWithError("no headless GL");
         return;
@@ -168,7 +159,7 @@ BENCHMARK(BM_StampVersusPicture)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 // Arguments: painting layers; 1 = draw only the parts that can show, 0 = whole targets.
 void BM_FrameWithPaintLayers(benchmark::State& state) {
-    eng::HeadlessGL* gl = headless();
+    eng::HeadlessGL* gl = bench_support::headlessView();
     if (!gl) {
         state.SkipWithError("no headless GL");
         return;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "AllocationCounter.h"
+#include "HeadlessView.h"
 #include "eng/Director.h"
 #include "eng/HeadlessGL.h"
 #include "eng/Log.h"
@@ -113,18 +114,8 @@ void BM_ParticlesTick(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticlesTick)->Unit(benchmark::kMicrosecond);
 
-eng::HeadlessGL* headless() {
-    static std::unique_ptr<eng::HeadlessGL> gl = [] {
-        std::string why;
-        auto g = eng::HeadlessGL::create(kW, kH, &why);
-        if (!g) std::fprintf(stderr, "no headless GL: %s\n", why.c_str());
-        return g;
-    }();
-    return gl.get();
-}
-
 void BM_ParticlesTickAndDraw(benchmark::State& state) {
-    eng::HeadlessGL* gl = headless();
+    eng::HeadlessGL* gl = bench_support::headlessView();
     if (!gl) {
         state.SkipWithError("no headless GL");
         return;
@@ -158,7 +149,7 @@ void BM_ParticlesTickAndDraw(benchmark::State& state) {
 BENCHMARK(BM_ParticlesTickAndDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_ParticlesTickAndBuildQuads(benchmark::State& state) {
-    eng::HeadlessGL* gl = headless();
+    eng::HeadlessGL* gl = bench_support::headlessView();
     if (!gl) {
         state.SkipWithError("no headless GL");
         return;
