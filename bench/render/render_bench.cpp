@@ -10,6 +10,7 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -145,6 +146,64 @@ void runOurs(benchmark::State& state, bool throughTarget, bool extraLayer) {
     eng::Director::reset();
 }
 
+// The three frames of the render-target question drawn in turn within every
+// iteration, so that a busy machine slows each of them alike: the plain
+// frame, the same with one extra full-screen layer, and the plain scene drawn
+// through a target that the screen then shows. Reports the overhead of the
+// target in extra full-screen layers.
+void BM_TargetCostInterleaved(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0)), size = static_cast<int>(state.range(1));
+    ourGL().makeCurrent();
+    buildOurScene(n, size, true);
+    auto& d = eng::Director::instance();
+    eng::Node* layer = d.runningScene()->children().back();  // the full-screen picture
+    eng::RefPtr<eng::RenderTexture> target(eng::RenderTexture::create(kW, kH));
+    target->setPosition(kW / 2.f, kH / 2.f);
+    target->sprite()->setBlendFunc({eng::kBlendOne, eng::kBlendZero});
+    eng::RefPtr<eng::Scene> shown(eng::Scene::create());
+    shown->addChild(target.get());
+    eng::Image frame;
+    using Clock = std::chrono::steady_clock;
+    double sums[3] = {0, 0, 0};
+    const auto timed = [&](int which, const auto& draw) {
+        const auto t0 = Clock::now();
+        ourGL().bindViewFramebuffer();
+        draw();
+        ourGL().readFrame(frame);
+        benchmark::DoNotOptimize(frame.rgba.data());
+        const std::chrono::duration<double> dt = Clock::now() - t0;
+        sums[which] += dt.count();
+        return dt.count();
+    };
+    for (auto _ : state) {
+        double total = 0;
+        layer->setVisible(false);
+        total += timed(0, [&] { d.drawScene(); });
+        layer->setVisible(true);
+        total += timed(1, [&] { d.drawScene(); });
+        layer->setVisible(false);
+        total += timed(2, [&] {
+            target->beginWithClear(0, 0, 0, 1);
+            target->drawNode(d.runningScene());
+            target->end();
+            auto& r = eng::Renderer::instance();
+            r.beginFrame(kW, kH, {kW, kH}, {0, 0, 0, 1});
+            shown->visit(r, eng::AffineTransform::identity());
+            r.endFrame();
+        });
+        state.SetIterationTime(total);
+    }
+    const double it = static_cast<double>(state.iterations());
+    state.counters["plain_ms"] = 1e3 * sums[0] / it;
+    state.counters["layer_ms"] = 1e3 * (sums[1] - sums[0]) / it;
+    state.counters["target_ms"] = 1e3 * (sums[2] - sums[0]) / it;
+    state.counters["target_in_layers"] =
+        sums[1] > sums[0] ? (sums[2] - sums[0]) / (sums[1] - sums[0]) : 0;
+    shown.reset();
+    target.reset();
+    eng::Director::reset();
+}
+
 void BM_Ours(benchmark::State& s) {
     runOurs(s, false, false);
 }
@@ -246,6 +305,11 @@ BENCHMARK(BM_Sdl)
 BENCHMARK(BM_Ours)->Args({2000, 32})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OursExtraLayer)->Args({2000, 32})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OursThroughTarget)->Args({2000, 32})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TargetCostInterleaved)
+    ->Args({2000, 32})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseManualTime();
 
 // Collects the medians and prints the ratios after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -255,7 +319,11 @@ public:
         for (const Run& r : runs) {
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
-            if (median || single) medians_[r.run_name.str()] = r.GetAdjustedRealTime();
+            if (median || single) {
+                medians_[r.run_name.str()] = r.GetAdjustedRealTime();
+                if (auto c = r.counters.find("target_in_layers"); c != r.counters.end())
+                    interleaved_ = c->second.value;
+            }
         }
     }
     void Finalize() override {
@@ -287,10 +355,16 @@ public:
                 "through a render target: +%.3f ms; one extra full-screen layer: +%.3f ms; "
                 "ratio %.2f (goal <= 1)\n",
                 through - direct, layer - direct, (through - direct) / (layer - direct));
+        if (interleaved_ > 0)
+            std::printf(
+                "through a render target, measured interleaved with its reference frames: "
+                "%.2f extra full-screen layers (goal <= 1)\n",
+                interleaved_);
     }
 
 private:
     std::map<std::string, double> medians_;
+    double interleaved_ = 0;
 };
 
 }  // namespace
