@@ -17,6 +17,21 @@
 
 namespace assetgen {
 
+// Small deterministic generator for scattered details, seeded from a name
+// (a picture's path), so every run draws the same bytes.
+struct Dice {
+    unsigned s;
+    explicit Dice(const std::string& seed) : s(2166136261u) {
+        for (unsigned char ch : seed)
+            s = (s ^ ch) * 16777619u;
+    }
+    double uni() {
+        s = s * 1664525u + 1013904223u;
+        return (s >> 8) / 16777216.0;
+    }
+    double range(double a, double b) { return a + (b - a) * uni(); }
+};
+
 struct Rgb {
     double r = 0, g = 0, b = 0;
 };

@@ -428,20 +428,6 @@ void hairOverlay(Pic& p, const std::string& style, Rgb c) {
     cairo_paint(cr);
 }
 
-// Small deterministic generator for scattered details.
-struct Dice {
-    unsigned s;
-    explicit Dice(const std::string& seed) : s(2166136261u) {
-        for (unsigned char ch : seed)
-            s = (s ^ ch) * 16777619u;
-    }
-    double uni() {
-        s = s * 1664525u + 1013904223u;
-        return (s >> 8) / 16777216.0;
-    }
-    double range(double a, double b) { return a + (b - a) * uni(); }
-};
-
 void tangles(Pic& p, Rgb c, bool leaves, bool frost) {
     cairo_t* cr = p.cr;
     Dice d(p.path);

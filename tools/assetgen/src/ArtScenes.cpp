@@ -9,19 +9,6 @@ namespace assetgen {
 
 namespace {
 
-struct Dice {
-    unsigned s;
-    explicit Dice(const std::string& seed) : s(2166136261u) {
-        for (unsigned char ch : seed)
-            s = (s ^ ch) * 16777619u;
-    }
-    double uni() {
-        s = s * 1664525u + 1013904223u;
-        return (s >> 8) / 16777216.0;
-    }
-    double range(double a, double b) { return a + (b - a) * uni(); }
-};
-
 void vertical(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y1);
     cairo_pattern_add_color_stop_rgb(g, 0, top.r, top.g, top.b);

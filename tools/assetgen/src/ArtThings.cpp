@@ -14,19 +14,6 @@ void drawGownIcon(Pic& p, int n);
 
 namespace {
 
-struct Dice {
-    unsigned s;
-    explicit Dice(const std::string& seed) : s(2166136261u) {
-        for (unsigned char ch : seed)
-            s = (s ^ ch) * 16777619u;
-    }
-    double uni() {
-        s = s * 1664525u + 1013904223u;
-        return (s >> 8) / 16777216.0;
-    }
-    double range(double a, double b) { return a + (b - a) * uni(); }
-};
-
 Rgb param(const Pic& p, const char* key, const char* def) {
     return hex(p.e->str(key, def).c_str());
 }
