@@ -1,5 +1,6 @@
 #include "HeadlessView.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,4 +15,19 @@ eng::HeadlessGL* bench_support::headlessView() {
         return g;
     }();
     return gl.get();
+}
+
+eng::Image bench_support::softDot(int n, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    eng::Image img(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - static_cast<float>(n) * 0.5f;
+            const float dy = static_cast<float>(y) + 0.5f - static_cast<float>(n) * 0.5f;
+            const float a =
+                std::fmax(0.f, 1.f - std::sqrt(dx * dx + dy * dy) * 2.f / static_cast<float>(n));
+            std::uint8_t* p = img.pixel(x, y);
+            p[0] = r, p[1] = g, p[2] = b;
+            p[3] = static_cast<std::uint8_t>(a * 255.f);
+        }
+    return img;
 }

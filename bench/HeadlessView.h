@@ -1,10 +1,17 @@
 #pragma once
-// One headless GL view of the design size (768 x 1024) for every benchmark
-// in the binary that draws; null, with a line on stderr, when none can be made.
+// What the drawing benchmarks share: one headless GL view of the design
+// size (768 x 1024), null with a line on stderr when none can be made, and a
+// soft round dot picture (a stamp, a spark).
+#include <cstdint>
+
+#include "eng/Image.h"
+
 namespace eng {
 class HeadlessGL;
 }
 
 namespace bench_support {
 eng::HeadlessGL* headlessView();
-}
+// n x n, straight alpha fading from 1 at the centre to 0 at the rim.
+eng::Image softDot(int n, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+}  // namespace bench_support

@@ -51,17 +51,7 @@ eng::Sprite* picture(int w, int h, std::uint8_t alpha, float x, float y) {
 }
 
 eng::Sprite* dot(int n) {
-    eng::Image img(n, n);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - static_cast<float>(n) * 0.5f;
-            const float dy = static_cast<float>(y) + 0.5f - static_cast<float>(n) * 0.5f;
-            const float a =
-                std::fmax(0.f, 1.f - std::sqrt(dx * dx + dy * dy) * 2.f / static_cast<float>(n));
-            std::uint8_t* p = img.pixel(x, y);
-            p[0] = p[1] = p[2] = 255;
-            p[3] = static_cast<std::uint8_t>(a * 255.f);
-        }
+    const eng::Image img = bench_support::softDot(n, 255, 255, 255);
     eng::Sprite* s = eng::Sprite::createWithTexture(eng::Texture2D::createWithImage(img, ""));
     s->setPosition(-100, -100);
     return s;

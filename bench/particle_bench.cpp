@@ -27,22 +27,6 @@ constexpr int kW = 768, kH = 1024;
 constexpr int kEmitters = 10;
 constexpr int kLive = 500;
 
-// A soft round spark.
-eng::Image spark(int n) {
-    eng::Image img(n, n);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - static_cast<float>(n) * 0.5f;
-            const float dy = static_cast<float>(y) + 0.5f - static_cast<float>(n) * 0.5f;
-            const float a =
-                std::fmax(0.f, 1.f - std::sqrt(dx * dx + dy * dy) * 2.f / static_cast<float>(n));
-            std::uint8_t* p = img.pixel(x, y);
-            p[0] = 255, p[1] = 230, p[2] = 160;
-            p[3] = static_cast<std::uint8_t>(a * 255);
-        }
-    return img;
-}
-
 std::vector<eng::ParticleSystem*> buildScene() {
     eng::setLogQuiet(true);
     eng::Director::reset();
@@ -50,7 +34,8 @@ std::vector<eng::ParticleSystem*> buildScene() {
     auto& d = eng::Director::instance();
     d.setFrameSize({kW, kH});
     d.setDesignResolutionSize({kW, kH}, eng::ResolutionPolicy::ExactFit);
-    eng::Texture2D* texture = eng::Texture2D::createWithImage(spark(32), "");
+    eng::Texture2D* texture =
+        eng::Texture2D::createWithImage(bench_support::softDot(32, 255, 230, 160), "");
     // The star burst's kind of definition: every variance on, spinning quads.
     eng::ParticleDefinition def;
     def.maxParticles = kLive;
