@@ -130,12 +130,14 @@ void LevelSelection::onTouchesEnded(const TouchSet& touches) {
 
 void LevelSelection::LoadLevel(int) {
     eng::printStdout("tag %d", chosenStation);
-    if (Scene* next = lunetta::stationScreen(chosenStation, SelectionScene::charSelected)) {
-        lunetta::changeScreen(next);
-    } else {
-        eng::logWarning("station %d of princess %d has no screen in this build", chosenStation,
+    Scene* next = lunetta::stationScreen(chosenStation, SelectionScene::charSelected);
+    if (!next) {
+        // No princess chosen: a fresh map rather than one stuck zoomed in.
+        eng::logWarning("station %d of princess %d has no screen", chosenStation,
                         SelectionScene::charSelected);
+        next = LevelSelection::scene();
     }
+    lunetta::changeScreen(next);
 }
 
 void LevelSelection::showAd() {

@@ -226,6 +226,16 @@ std::string Runner::dumpJson() const {
     return out;
 }
 
+std::string Runner::screenDescription() const {
+    const eng::Director& d = eng::Director::instance();
+    std::string out = d.runningScreenName();
+    const eng::Scene* s = d.runningScene();
+    if (auto* t = dynamic_cast<const eng::TransitionScene*>(s); t && t->next()) s = t->next();
+    if (s && !s->children().empty() && !s->children().front()->name().empty())
+        out += " " + s->children().front()->name();
+    return out;
+}
+
 std::string Runner::settingsJson() const {
     std::string out = "{";
     for (const auto& [key, value] : eng::Settings::instance().entries()) {
@@ -265,7 +275,8 @@ Outcome Runner::write(const Command& c, const std::string& bytes, bool isJson, b
 
 Outcome Runner::run(const Command& c, bool inlineOutput) {
     if (!opened_) return failure(kBroken, c.line, "the runner is not open");
-    if (!gl_ && c.op != Op::Surface) {
+    // A setting may come before the game starts, as an earlier run's would.
+    if (!gl_ && c.op != Op::Surface && c.op != Op::Setting) {
         Outcome o = startGame(kDefaultWidth, kDefaultHeight, c.line);
         if (o.status != kOk) return o;
     }
@@ -341,9 +352,23 @@ Outcome Runner::run(const Command& c, bool inlineOutput) {
             return write(c, dumpJson(), true, inlineOutput);
         case Op::Settings:
             return write(c, settingsJson(), true, inlineOutput);
+        case Op::Setting: {
+            auto& store = eng::Settings::instance();
+            log_->setMuted(true);  // the runner's doing, not the game's
+            if (c.value == "true" || c.value == "false")
+                store.setBool(c.text, c.value == "true");
+            else
+                store.setInt(c.text, std::stoi(c.value));
+            const bool written = store.flush();
+            log_->setMuted(false);
+            if (!written)
+                return failure(kBroken, c.line, "setting: the settings store cannot be written");
+            return {};
+        }
         case Op::ExpectScene: {
-            const std::string now = eng::Director::instance().runningScreenName();
-            if (now == c.text) return {};
+            const std::string now = screenDescription();
+            const std::string screenClass = eng::Director::instance().runningScreenName();
+            if (now == c.text || screenClass == c.text) return {};
             return failure(kFailed, c.line,
                            "expect scene " + c.text + ": the running screen is " +
                                (now.empty() ? std::string("none") : now));
@@ -358,7 +383,8 @@ Outcome Runner::runScript(const Script& script) {
         Outcome o = run(c);
         if (o.status != kOk) return o;
     }
-    if (!gl_) return run(Command{Op::Tick, 0, {}, {}, 0});  // an empty script still starts the game
+    if (!gl_)
+        return run(Command{Op::Tick, 0, {}, {}, 0, {}});  // an empty script still starts the game
     return {};
 }
 

@@ -15,8 +15,8 @@
 //   surface W H     the renderer initialisation with a W x H surface: the first
 //                   starts the game; a later one is a new GL context of that
 //                   size (the lost-context restore path) and the new frame size.
-//                   Any other command before the first surface starts the game
-//                   at 768 x 1024.
+//                   Any other command but setting before the first surface
+//                   starts the game at 768 x 1024.
 //   wait S          round(S x 60) ticks;  tick [N]  N ticks.
 //   down/move/up    one touch (id 0) handed over now, delivered at the next tick;
 //                   design units (y up) converted to view pixels.
@@ -34,7 +34,19 @@
 //                   {"scene", "time", "root"} (TreeDump.h), the settings store as
 //                   a JSON object. Relative F is under Options::out; "-" is the
 //                   standard output, or the answer's "result" when inline.
+//   setting K V     stores V (true, false or a whole number) under key K in the
+//                   settings store and flushes it, as an earlier run of the game
+//                   would have left it; the game sees it where it next reads the
+//                   key (the map reads the progress when it is entered). Unlike
+//                   the other commands it does not start the game, so settings
+//                   may come before the launch ("setting UserConsent true" skips
+//                   the consent screen). Like the runner's files, the write is
+//                   not in the event log. Fails (status 2) when the store cannot
+//                   be written.
 //   expect scene N  fails (status 1) unless the running screen's class is N.
+//                   "expect scene CLASS NAME" also asks for the screen's node
+//                   name: a stand-in screen is named after the screen it stands
+//                   for ("expect scene InterimScreen SampleMasking").
 // Updating never depends on drawing: with drawEveryTick a frame is drawn after
 // every tick, and the state is the same as without.
 //
@@ -103,6 +115,8 @@ private:
     Outcome tapNode(const Command& c);
     Outcome write(const Command& c, const std::string& bytes, bool isJson, bool inlineOutput);
     std::string dumpJson() const;
+    // The running screen's class, then its node name when it has one.
+    std::string screenDescription() const;
     std::string settingsJson() const;
 
     Options options_;

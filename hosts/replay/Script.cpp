@@ -1,6 +1,7 @@
 #include "Script.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -112,6 +113,7 @@ constexpr Shape kShapes[] = {
     {"shot", Op::Shot, 0, 0, true},
     {"dump", Op::Dump, 0, 0, true},
     {"settings", Op::Settings, 0, 0, true},
+    {"setting", Op::Setting, 0, 0, false},
     {"expect", Op::ExpectScene, 0, 0, true},
 };
 
@@ -168,6 +170,29 @@ bool checkRanges(Command& c, ParseError* e) {
     }
 }
 
+// setting KEY VALUE: the key one word or quoted, the value a bool or an int.
+bool parseSetting(Cursor& c, Command& cmd, ParseError* e) {
+    const char* usage = "setting takes: setting KEY true|false|INTEGER";
+    c.skipSpace();
+    std::string why;
+    if (!c.rest.empty() && c.rest.front() == '"') {
+        if (!takeText(c, cmd.text, why)) return fail(e, cmd.line, "setting: " + why);
+    } else {
+        cmd.text.assign(c.word());
+    }
+    const std::string_view v = c.word();
+    if (cmd.text.empty() || v.empty() || !c.atEnd()) return fail(e, cmd.line, usage);
+    int n = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    const bool isInt = ec == std::errc() && end == v.data() + v.size();
+    if (!isInt && v != "true" && v != "false")
+        return fail(e, cmd.line,
+                    "setting: '" + std::string(v.substr(0, 40)) +
+                        "' is not true, false or a whole number in int range");
+    cmd.value = isInt ? std::to_string(n) : std::string(v);
+    return true;
+}
+
 }  // namespace
 
 std::optional<Command> parseLine(std::string_view raw, int lineNo, ParseError* error) {
@@ -185,6 +210,10 @@ std::optional<Command> parseLine(std::string_view raw, int lineNo, ParseError* e
     Command cmd;
     cmd.op = shape->op;
     cmd.line = lineNo;
+    if (cmd.op == Op::Setting) {
+        if (!parseSetting(c, cmd, error)) return std::nullopt;
+        return cmd;
+    }
     std::string why;
     if (shape->text) {
         if (cmd.op == Op::ExpectScene) {

@@ -9,10 +9,13 @@
 //   tap-node "Lunetta png/hand.png" 2
 //   shot title.png
 //   expect scene MainScene
+//   setting level2 3
+//   expect scene InterimScreen SampleMasking
 //
 // Words that may hold spaces (an image, a file) are either quoted ("...",
 // with \" and \\ inside) or run to the end of the line; tap-node's optional
-// count is the last word when it is a whole number.
+// count is the last word when it is a whole number. A setting's key is one
+// word or quoted; its value is true, false or a whole number in int range.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +40,7 @@ enum class Op {
     Shot,
     Dump,
     Settings,
+    Setting,
     ExpectScene,
 };
 
@@ -44,8 +48,9 @@ struct Command {
     Op op = Op::Tick;
     int line = 0;
     std::vector<double> numbers;  // in the order written
-    std::string text;             // image, file or scene name
+    std::string text;             // image, file, scene name or setting key
     long count = 1;               // tick N, drag STEPS, tap-node N
+    std::string value;            // setting: "true", "false" or a decimal int
 };
 
 struct ParseError {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 
 #include "LevelSelection.h"
 #include "Progress.h"
@@ -34,6 +35,19 @@ protected:
         return find(image) != nullptr;
     }
     Point centre(Sprite* s) { return {s->boundingBox().midX(), s->boundingBox().midY()}; }
+    // Opens station k by a tap and waits out the zoom.
+    void openStation(int k) {
+        tap(centre(station(k)));
+        wait(2.1);
+    }
+    // The screen a station opened: its class, or for a stand-in the screen
+    // it stands for, which must then show its own picture.
+    std::string openedScreen() {
+        if (screen() != "InterimScreen") return screen();
+        const std::string intended = director().runningScene()->children().front()->name();
+        EXPECT_NE(find("interim/" + intended + ".png"), nullptr) << intended;
+        return intended;
+    }
     int mids() {
         const auto calls = hostCalls();
         return static_cast<int>(
@@ -156,4 +170,67 @@ TEST_F(MapTest, TheCompletionRuleRaisesProgressOnce) {
             << c.station << " from " << c.before;
     }
     EXPECT_EQ(Settings::instance().getInt("level1"), 0);  // other princesses untouched
+}
+
+TEST_F(MapTest, EachStationOpensItsScreenForEachPrincess) {
+    struct Case {
+        int station, princess;
+        const char* screen;
+    } cases[] = {
+        {1, 1, "StoneScene"},    {1, 2, "ForestScene"},   {1, 3, "SnowScene"},
+        {2, 1, "SampleMasking"}, {2, 2, "SampleMasking"}, {2, 3, "SampleMasking"},
+        {3, 1, "MakeupScene"},   {3, 2, "MakeupScene"},   {3, 3, "MakeupScene"},
+        {4, 1, "DressUpScene"},  {4, 2, "DressUpScene"},  {4, 3, "DressUpScene"},
+    };
+    for (const char* key : {"level1", "level2", "level3"})
+        Settings::instance().setInt(key, 3);
+    openMap(1);
+    for (const auto& c : cases) {
+        SelectionScene::charSelected = c.princess;
+        director().replaceScene(LevelSelection::scene());
+        tick();
+        events.clear();
+        openStation(c.station);
+        EXPECT_EQ(events.subjects(EventKind::StdOut),
+                  std::vector<std::string>{"tag " + std::to_string(c.station)})
+            << c.station << "/" << c.princess;
+        EXPECT_EQ(openedScreen(), c.screen) << c.station << "/" << c.princess;
+    }
+}
+
+TEST_F(MapTest, AStandInStoresNothingAndItsBackKeyReturnsToTheSameMap) {
+    Settings::instance().setInt("level3", 2);
+    Settings::instance().setInt("level1", 1);
+    openMap(3);
+    events.clear();
+    openStation(3);
+    ASSERT_EQ(screen(), "InterimScreen");
+    tap({384, 512});  // touches do nothing here
+    wait(5);
+    EXPECT_EQ(screen(), "InterimScreen");
+
+    pressBack();
+    ASSERT_EQ(screen(), "LevelSelection");
+    EXPECT_EQ(events.of(EventKind::ScreenChange).back().detail, "fade 0");
+    EXPECT_EQ(events.count(EventKind::SettingWrite), 0u);
+    EXPECT_EQ(events.count(EventKind::SettingsFlush), 0u);
+    // Princess 3's map as she left it: station 3 next, station 4 still locked.
+    EXPECT_EQ(SelectionScene::charSelected, 3);
+    EXPECT_EQ(LevelSelection::CurrentLevel, 2);
+    EXPECT_FALSE(lockShown(3));
+    EXPECT_TRUE(lockShown(4));
+    EXPECT_EQ(station(3)->runningActionCount(), 1u);
+    EXPECT_EQ(station(1)->position(), (Point{0.232552f * 768, 0.486133f * 1024}));
+    EXPECT_EQ(Settings::instance().getInt("level3"), 2);
+    EXPECT_EQ(Settings::instance().getInt("level1"), 1);
+}
+
+TEST_F(MapTest, WithNoPrincessChosenAStationOpensTheMapAgain) {
+    openMap(0);
+    events.clear();
+    openStation(1);
+    EXPECT_EQ(screen(), "LevelSelection");
+    EXPECT_EQ(events.count(EventKind::Warning), 1u);
+    openStation(1);  // a fresh map takes taps again
+    EXPECT_EQ(events.subjects(EventKind::StdOut), (std::vector<std::string>{"tag 1", "tag 1"}));
 }

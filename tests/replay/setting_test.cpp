@@ -1,0 +1,176 @@
+// The setting command: a value stored as an earlier run would have left it,
+// and expect scene telling a stand-in screen by the screen it stands for.
+#include <filesystem>
+#include <fstream>
+
+#include "ReplayFixture.h"
+#include "eng/Settings.h"
+
+namespace replay_tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ReplaySettingScript, ReadsKeyAndValue) {
+    struct Case {
+        const char* line;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"setting level1 3", "level1", "3"},
+        {"setting  level2\t-5 ", "level2", "-5"},
+        {"setting level3 007", "level3", "7"},
+        {"setting UserConsent true", "UserConsent", "true"},
+        {"setting \"odd key\" false", "odd key", "false"},
+        {"setting level1 2147483647", "level1", "2147483647"},
+    };
+    for (const auto& c : cases) {
+        replay::ParseError e;
+        const auto cmd = replay::parseLine(c.line, 3, &e);
+        ASSERT_TRUE(cmd) << c.line << ": " << e.message;
+        EXPECT_EQ(cmd->op, replay::Op::Setting);
+        EXPECT_EQ(cmd->text, c.key) << c.line;
+        EXPECT_EQ(cmd->value, c.value) << c.line;
+    }
+    struct Bad {
+        const char* line;
+        const char* says;
+    } bad[] = {
+        {"setting", "setting takes"},
+        {"setting level1", "setting takes"},
+        {"setting level1 3 4", "setting takes"},
+        {"setting \"\" 3", "setting takes"},
+        {"setting \"level1 3", "quote"},
+        {"setting level1 2147483648", "int range"},
+        {"setting level1 1.5", "whole number"},
+        {"setting level1 yes", "whole number"},
+        {"setting level1 +3", "whole number"},
+    };
+    for (const auto& b : bad) {
+        replay::ParseError e;
+        EXPECT_FALSE(replay::parseLine(b.line, 4, &e)) << b.line;
+        EXPECT_EQ(e.line, 4) << b.line;
+        EXPECT_NE(e.message.find(b.says), std::string::npos) << b.line << ": " << e.message;
+    }
+}
+
+// Princess 1's map before and after her progress is set to 3, then her last
+// station's stand-in and its back key.
+constexpr const char* kProgressWalk = R"(wait 1
+tap-node GDPRView/i_agree.png
+wait 4
+tap-node mainscene/button.png
+wait 4.5
+tap-node selection/1.png
+wait 0.5
+tap-node selection/n-1.png
+wait 1
+dump before.json
+back
+tick
+setting level1 3
+settings stored.json
+wait 4.5
+tap-node selection/1.png
+wait 0.5
+tap-node selection/n-1.png
+expect scene LevelSelection
+wait 1
+dump after.json
+tap-node "level selection/4.png"
+wait 2.1
+expect scene InterimScreen
+expect scene InterimScreen DressUpScene
+dump stand-in.json
+back
+tick
+expect scene LevelSelection
+)";
+
+const Json* findImage(const Json& node, const std::string& image) {
+    if (node["image"].text == image) return &node;
+    for (const Json& c : node["children"].items)
+        if (const Json* f = findImage(c, image)) return f;
+    return nullptr;
+}
+
+// Stations 2..4 whose lock shows.
+std::vector<int> lockedStations(const Json& tree) {
+    std::vector<int> out;
+    for (int k = 2; k <= 4; ++k) {
+        const Json* lock =
+            findImage(tree["root"], "level selection/lock/" + std::to_string(k) + ".png");
+        if (lock && (*lock)["visible"].boolean) out.push_back(k);
+    }
+    return out;
+}
+
+TEST_F(ReplayTest, ASettingReachesTheMapAndTheDiskButNotTheEventLog) {
+    const replay::Outcome r = play(kProgressWalk);
+    ASSERT_EQ(r.status, replay::kOk) << "line " << r.line << ": " << r.message;
+
+    const auto before = parseJson(file("run/before.json"));
+    const auto after = parseJson(file("run/after.json"));
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(lockedStations(*before), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(lockedStations(*after), std::vector<int>{});
+    const Json* four = findImage((*after)["root"], "level selection/4.png");
+    ASSERT_NE(four, nullptr);
+    EXPECT_EQ((*four)["actions"].number, 1);  // the pulse
+
+    const auto stored = parseJson(file("run/stored.json"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)["level1"].number, 3);
+    // Flushed: a later run finds it.
+    eng::Settings::instance().open(dir + "/run-data");
+    EXPECT_EQ(eng::Settings::instance().getInt("level1"), 3);
+    eng::Settings::instance().close();
+
+    // The game's own consent write is logged; the runner's setting is not.
+    for (const auto& e : ofKind(events(), "settings"))
+        EXPECT_NE(e["key"].text, "level1");
+
+    const auto standIn = parseJson(file("run/stand-in.json"));
+    ASSERT_TRUE(standIn);
+    const Json& layer = (*standIn)["root"]["children"][0];
+    EXPECT_EQ(layer["type"].text, "InterimScreen");
+    EXPECT_EQ(layer["name"].text, "DressUpScene");
+    EXPECT_NE(findImage(layer, "interim/DressUpScene.png"), nullptr);
+}
+
+TEST_F(ReplayTest, ExpectSceneNamesTheScreenAStandInStandsFor) {
+    replay::Runner runner(options(), stdout);
+    std::string why;
+    ASSERT_TRUE(runner.open(&why)) << why;
+    // Before the launch, as an earlier run would have left them: no consent screen.
+    for (const char* line : {"setting UserConsent true", "setting level2 1"})
+        ASSERT_EQ(command(runner, line).status, replay::kOk) << line;
+    EXPECT_FALSE(runner.started());
+    for (const char* line : {"wait 4", "expect scene MainScene", "tap-node mainscene/button.png",
+                             "wait 4.5", "tap 382 590", "wait 0.5", "tap-node selection/n-2.png",
+                             "wait 0.5", "tap-node \"level selection/2.png\"", "wait 2.1"})
+        ASSERT_EQ(command(runner, line).status, replay::kOk) << line;
+    const replay::Outcome wrong = command(runner, "expect scene InterimScreen MakeupScene");
+    EXPECT_EQ(wrong.status, replay::kFailed);
+    EXPECT_EQ(wrong.message,
+              "expect scene InterimScreen MakeupScene: the running screen is InterimScreen "
+              "SampleMasking");
+    EXPECT_EQ(command(runner, "expect scene SampleMasking").status, replay::kFailed);
+    EXPECT_EQ(command(runner, "expect scene InterimScreen SampleMasking").status, replay::kOk);
+}
+
+TEST_F(ReplayTest, ASettingThatCannotBeWrittenBreaksTheRun) {
+    replay::Options o = options();
+    replay::Runner runner(o, stdout);
+    std::string why;
+    ASSERT_TRUE(runner.open(&why)) << why;
+    // A regular file where the data folder was: nothing can be written under it.
+    fs::remove_all(o.data);
+    std::ofstream(o.data) << "in the way";
+    const replay::Outcome r = command(runner, "setting level1 3");
+    EXPECT_EQ(r.status, replay::kBroken);
+    EXPECT_NE(r.message.find("cannot be written"), std::string::npos) << r.message;
+}
+
+}  // namespace
+}  // namespace replay_tests
