@@ -16,6 +16,13 @@
 //
 // GL state (blend factors, colour write mask, scissor, bound program, texture
 // and buffer) goes through a cache so unchanged state costs no GL call.
+//
+// Fill is what a phone (and a software rasteriser) pays for most, so three
+// choices are made per batch, none of which changes a pixel: a clear is kept
+// pending and dropped when the first batch after it is a quad that replaces
+// every pixel of the target (blend ignoring the destination, full colour mask,
+// no scissor); a short batch drawn in plain white skips the colour multiply;
+// a single quad that puts each texel on exactly one pixel samples nearest.
 // Debug builds check glGetError after every batch and target switch, log
 // each error (EventKind::Error) and count it in glErrorCount(); release
 // builds skip the check (it can stall a real GPU).
@@ -168,6 +175,11 @@ private:
     void bindTexture(unsigned name);
     void useProgram(unsigned name);
     void applyBlend(BlendFunc b);
+    // The pending clear goes to GL now (before anything else touches the target).
+    void resolveClear();
+    bool replacesWholeTarget(const QuadVertices& q, BlendFunc b) const;
+    bool texelExact(const QuadVertices& q, const Texture2D& t) const;
+    bool loadProgram(int index, const char* fragmentSource);
 
     AffineTransform transform_;
     // The batch.
@@ -181,7 +193,8 @@ private:
     // GL objects of the current generation.
     bool ready_ = false;
     unsigned generation_ = 1;
-    ProgramInfo programs_[1];
+    // TextureColor, then the texture-only variant used for plain white quads.
+    ProgramInfo programs_[2];
     unsigned vertexBuffer_ = 0;
     unsigned indexBuffer_ = 0;
     std::size_t indexQuads_ = 0;
@@ -191,6 +204,7 @@ private:
     // Cached GL state; "known" false means the next set goes to GL.
     bool stateKnown_ = false;
     BlendFunc blend_;
+    bool blendOn_ = true;
     bool mask_[4] = {true, true, true, true};
     bool scissorOn_ = false;
     int scissor_[4] = {0, 0, 0, 0};
@@ -202,6 +216,8 @@ private:
     int viewW_ = 0, viewH_ = 0;
     float projection_[4] = {1, 1, 0, 0};  // scale x, scale y, offset x, offset y
     bool projectionDirty_ = true;
+    bool clearPending_ = false;
+    Color4F clearColor_;
 
     // The open render target and what to return to.
     Texture2D* target_ = nullptr;

@@ -60,6 +60,9 @@ public:
     // memory pictures re-uploaded, targets refilled from their snapshot or
     // cleared when there is none.
     void restore();
+    // Sampling of this texture, bound now: nearest for a draw that puts each
+    // texel on exactly one pixel (the renderer decides), linear otherwise.
+    void setNearestSampling(bool nearest);
     // Targets: copies the texels to memory (needs the context that drew them).
     void takeSnapshot();
     // Targets: the texels as GL holds them, bottom row first, premultiplied.
@@ -83,6 +86,7 @@ private:
     unsigned name_ = 0;
     unsigned fbo_ = 0;
     unsigned generation_ = 0;  // of name_ and fbo_
+    bool nearest_ = false;     // the filter name_ has now
 };
 
 }  // namespace eng

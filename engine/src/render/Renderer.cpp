@@ -34,6 +34,35 @@ void main() {
 }
 )";
 
+// The same for quads whose colour is plain white: the multiply is skipped.
+const char* kTextureOnlyShader = R"(
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
+constexpr int kTextureOnly = 1;
+// Batches up to this many quads are looked at for plain white; longer ones
+// are small sprites, where the vertices cost more than the fill.
+constexpr std::size_t kPlainScanQuads = 4;
+
+bool plainWhite(const QuadVertices* q, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        for (const Vertex& v : q[i].v)
+            if ((v.r & v.g & v.b & v.a) != 255) return false;
+    return true;
+}
+
+bool near(float a, float b) {
+    return std::fabs(a - b) < 1e-3f;
+}
+
+bool nearWhole(float a) {
+    return near(a, std::round(a));
+}
+
 enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
 
 GLuint compile(GLenum type, const char* source) {
@@ -82,11 +111,13 @@ void Renderer::invalidateStateCache() {
     boundTexture_ = 0;
     program_ = 0;
     arrayBuffer_ = 0;
-    programs_[0] = {};
+    for (ProgramInfo& p : programs_)
+        p = {};
     vertexBuffer_ = 0;
     indexBuffer_ = 0;
     indexQuads_ = 0;
     quadCount_ = 0;
+    clearPending_ = false;
     batchTexture_ = nullptr;
     projectionDirty_ = true;
     if (target_) {
@@ -95,10 +126,11 @@ void Renderer::invalidateStateCache() {
     }
 }
 
-void Renderer::reloadDefaultPrograms() {
-    if (programs_[0].name) glDeleteProgram(programs_[0].name);
+bool Renderer::loadProgram(int index, const char* fragmentSource) {
+    ProgramInfo& info = programs_[index];
+    if (info.name) glDeleteProgram(info.name);
     const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
     const GLuint p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
@@ -115,13 +147,19 @@ void Renderer::reloadDefaultPrograms() {
     }
     glDeleteShader(vs);
     glDeleteShader(fs);
-    programs_[0].name = p;
-    programs_[0].projection = glGetUniformLocation(p, "u_projection");
-    programs_[0].sampler = glGetUniformLocation(p, "u_texture");
+    info.name = p;
+    info.projection = glGetUniformLocation(p, "u_projection");
+    info.sampler = glGetUniformLocation(p, "u_texture");
     glUseProgram(p);
-    glUniform1i(programs_[0].sampler, 0);
+    glUniform1i(info.sampler, 0);
     program_ = p;
     projectionDirty_ = true;
+    return ok != 0;
+}
+
+void Renderer::reloadDefaultPrograms() {
+    loadProgram(0, kFragmentShader);
+    loadProgram(kTextureOnly, kTextureOnlyShader);
     checkGL("program load");
 }
 
@@ -149,6 +187,7 @@ void Renderer::restoreDefaultState() {
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
+    blendOn_ = true;
     glBlendFunc(kBlendPremultiplied.src, kBlendPremultiplied.dst);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glActiveTexture(GL_TEXTURE0);
@@ -178,10 +217,12 @@ void Renderer::prepareForContextLoss() {
 
 void Renderer::releaseGLObjects() {
     flush();
-    if (programs_[0].name) glDeleteProgram(programs_[0].name);
+    for (ProgramInfo& p : programs_) {
+        if (p.name) glDeleteProgram(p.name);
+        p = {};
+    }
     if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
     if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
-    programs_[0] = {};
     vertexBuffer_ = indexBuffer_ = 0;
     indexQuads_ = 0;
     stateKnown_ = false;
@@ -267,8 +308,50 @@ void Renderer::endTarget() {
 void Renderer::clear(Color4F c) {
     ensureReady();
     flush();
-    glClearColor(c.r, c.g, c.b, c.a);
+    // Kept until something draws or the target changes: a first quad that
+    // replaces every pixel makes it unnecessary.
+    clearPending_ = true;
+    clearColor_ = c;
+}
+
+void Renderer::resolveClear() {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    glClearColor(clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
     glClear(GL_COLOR_BUFFER_BIT);
+}
+
+bool Renderer::replacesWholeTarget(const QuadVertices& q, BlendFunc b) const {
+    // The result must not depend on what the target held.
+    const bool srcIgnoresTarget = b.src == kBlendZero || b.src == kBlendOne ||
+                                  b.src == kBlendSrcAlpha || b.src == kBlendOneMinusSrcAlpha ||
+                                  b.src == kBlendSrcColor || b.src == kBlendOneMinusSrcColor;
+    if (b.dst != kBlendZero || !srcIgnoresTarget) return false;
+    if (!(mask_[0] && mask_[1] && mask_[2] && mask_[3]) || scissorOn_) return false;
+    const Vertex* v = q.v;
+    if (v[0].y != v[1].y || v[2].y != v[3].y || v[0].x != v[2].x || v[1].x != v[3].x) return false;
+    const float kx = static_cast<float>(viewW_) * projection_[0] * 0.5f;
+    const float ky = static_cast<float>(viewH_) * projection_[1] * 0.5f;
+    const float x0 = std::min(v[0].x, v[1].x) * kx, x1 = std::max(v[0].x, v[1].x) * kx;
+    const float y0 = std::min(v[0].y, v[2].y) * ky, y1 = std::max(v[0].y, v[2].y) * ky;
+    return x0 <= 0 && y0 <= 0 && x1 >= static_cast<float>(viewW_) &&
+           y1 >= static_cast<float>(viewH_);
+}
+
+bool Renderer::texelExact(const QuadVertices& q, const Texture2D& t) const {
+    const Vertex* v = q.v;
+    // Axis-aligned on screen and in the texture, corners on whole pixels and
+    // whole texels, one texel per pixel.
+    if (v[0].y != v[1].y || v[2].y != v[3].y || v[0].x != v[2].x || v[1].x != v[3].x) return false;
+    if (v[0].v != v[1].v || v[2].v != v[3].v || v[0].u != v[2].u || v[1].u != v[3].u) return false;
+    const float kx = static_cast<float>(viewW_) * projection_[0] * 0.5f;
+    const float ky = static_cast<float>(viewH_) * projection_[1] * 0.5f;
+    const float tw = static_cast<float>(t.width()), th = static_cast<float>(t.height());
+    const float x0 = v[0].x * kx, x1 = v[1].x * kx, y0 = v[0].y * ky, y1 = v[2].y * ky;
+    const float u0 = v[0].u * tw, u1 = v[1].u * tw, t0 = v[0].v * th, t1 = v[2].v * th;
+    return nearWhole(x0) && nearWhole(y0) && nearWhole(u0) && nearWhole(t0) &&
+           near(std::fabs(x1 - x0), std::fabs(u1 - u0)) &&
+           near(std::fabs(y1 - y0), std::fabs(t1 - t0)) && !near(x1, x0) && !near(y1, y0);
 }
 
 void Renderer::clearFramebufferNow() {
@@ -331,7 +414,17 @@ void Renderer::useProgram(unsigned name) {
 }
 
 void Renderer::applyBlend(BlendFunc b) {
-    if (blend_ == b) return;
+    // (one, zero) is a plain copy: with blending off the rasteriser need not
+    // read the target at all.
+    const bool on = !(b.src == kBlendOne && b.dst == kBlendZero);
+    if (on != blendOn_) {
+        if (on)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+        blendOn_ = on;
+    }
+    if (!on || blend_ == b) return;
     glBlendFunc(b.src, b.dst);
     blend_ = b;
 }
@@ -366,20 +459,30 @@ void Renderer::drawSolidRect(const Rect& r, Color4F c) {
 }
 
 void Renderer::flush() {
-    if (quadCount_ == 0) return;
+    if (quadCount_ == 0 || !batchTexture_) {
+        quadCount_ = 0;
+        resolveClear();
+        return;
+    }
     const std::size_t count = quadCount_;
     quadCount_ = 0;
-    if (!batchTexture_) return;
     ensureReady();
-    const ProgramInfo& p = programs_[static_cast<int>(batchProgram_)];
-    // May upload (and so bind) first; bind through the cache afterwards.
+    // May upload (and so bind, and clear a new target) first; the cache binds after.
     const unsigned texName = batchTexture_->glName();
+    if (clearPending_ && !replacesWholeTarget(quads_[0], batchBlend_)) resolveClear();
+    clearPending_ = false;
+    int program = static_cast<int>(batchProgram_);
+    if (batchProgram_ == Program::TextureColor && count <= kPlainScanQuads &&
+        plainWhite(quads_.data(), count))
+        program = kTextureOnly;
+    const ProgramInfo& p = programs_[program];
     useProgram(p.name);
     if (projectionDirty_) {
         glUniform4fv(p.projection, 1, projection_);
         projectionDirty_ = false;
     }
     bindTexture(texName);
+    batchTexture_->setNearestSampling(count == 1 && texelExact(quads_[0], *batchTexture_));
     applyBlend(batchBlend_);
 
     if (arrayBuffer_ != vertexBuffer_) {
