@@ -146,11 +146,13 @@ void runOurs(benchmark::State& state, bool throughTarget, bool extraLayer) {
     eng::Director::reset();
 }
 
-// The three frames of the render-target question drawn in turn within every
+// The frames of the render-target question drawn in turn within every
 // iteration, so that a busy machine slows each of them alike: the plain
-// frame, the same with one extra full-screen layer, and the plain scene drawn
-// through a target that the screen then shows. Reports the overhead of the
-// target in extra full-screen layers.
+// frame, the same with one extra full-screen layer, the plain scene drawn
+// through a target that the screen then shows, and the plain frame after a
+// pass into a 4 x 4 target. Reports the overhead of the target in extra
+// full-screen layers, and how much of it is the cost of a second pass as such
+// (on llvmpipe, waking and joining its threads once more, whatever the size).
 void BM_TargetCostInterleaved(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0)), size = static_cast<int>(state.range(1));
     ourGL().makeCurrent();
@@ -160,11 +162,12 @@ void BM_TargetCostInterleaved(benchmark::State& state) {
     eng::RefPtr<eng::RenderTexture> target(eng::RenderTexture::create(kW, kH));
     target->setPosition(kW / 2.f, kH / 2.f);
     target->sprite()->setBlendFunc({eng::kBlendOne, eng::kBlendZero});
+    eng::RefPtr<eng::RenderTexture> tiny(eng::RenderTexture::create(4, 4));
     eng::RefPtr<eng::Scene> shown(eng::Scene::create());
     shown->addChild(target.get());
     eng::Image frame;
     using Clock = std::chrono::steady_clock;
-    double sums[3] = {0, 0, 0};
+    double sums[4] = {0, 0, 0, 0};
     const auto timed = [&](int which, const auto& draw) {
         const auto t0 = Clock::now();
         ourGL().bindViewFramebuffer();
@@ -191,14 +194,23 @@ void BM_TargetCostInterleaved(benchmark::State& state) {
             shown->visit(r, eng::AffineTransform::identity());
             r.endFrame();
         });
+        total += timed(3, [&] {
+            tiny->beginWithClear(0, 0, 0, 1);
+            tiny->end();
+            d.drawScene();
+        });
         state.SetIterationTime(total);
     }
     const double it = static_cast<double>(state.iterations());
     state.counters["plain_ms"] = 1e3 * sums[0] / it;
     state.counters["layer_ms"] = 1e3 * (sums[1] - sums[0]) / it;
     state.counters["target_ms"] = 1e3 * (sums[2] - sums[0]) / it;
+    state.counters["pass_ms"] = 1e3 * (sums[3] - sums[0]) / it;
     state.counters["target_in_layers"] =
         sums[1] > sums[0] ? (sums[2] - sums[0]) / (sums[1] - sums[0]) : 0;
+    state.counters["target_fill_in_layers"] =
+        sums[1] > sums[0] ? (sums[2] - sums[3]) / (sums[1] - sums[0]) : 0;
+    tiny.reset();
     shown.reset();
     target.reset();
     eng::Director::reset();
@@ -323,6 +335,10 @@ public:
                 medians_[r.run_name.str()] = r.GetAdjustedRealTime();
                 if (auto c = r.counters.find("target_in_layers"); c != r.counters.end())
                     interleaved_ = c->second.value;
+                if (auto c = r.counters.find("target_fill_in_layers"); c != r.counters.end())
+                    fillOnly_ = c->second.value;
+                if (auto c = r.counters.find("pass_ms"); c != r.counters.end())
+                    passMs_ = c->second.value;
             }
         }
     }
@@ -358,13 +374,14 @@ public:
         if (interleaved_ > 0)
             std::printf(
                 "through a render target, measured interleaved with its reference frames: "
-                "%.2f extra full-screen layers (goal <= 1)\n",
-                interleaved_);
+                "%.2f extra full-screen layers (goal <= 1); of it, a second pass as such "
+                "costs %.3f ms, and the rest (the target's clear and the copy) %.2f layers\n",
+                interleaved_, passMs_, fillOnly_);
     }
 
 private:
     std::map<std::string, double> medians_;
-    double interleaved_ = 0;
+    double interleaved_ = 0, fillOnly_ = 0, passMs_ = 0;
 };
 
 }  // namespace

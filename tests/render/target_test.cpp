@@ -10,6 +10,7 @@
 #include "eng/RenderTexture.h"
 #include "eng/Renderer.h"
 #include "eng/Scene.h"
+#include "eng/ScrollView.h"
 #include "eng/Sprite.h"
 #include "eng/Texture.h"
 #include "eng/TextureCache.h"
@@ -152,6 +153,38 @@ TEST_F(RenderTargetTest, DrawsANodeWithItsOwnTransformOnly) {
     EXPECT_TRUE(near(texel(rt, 5, 5), {255, 0, 0, 255}));
     EXPECT_TRUE(near(texel(rt, 6, 6), {0, 0, 0, 0}));
     EXPECT_TRUE(near(texel(rt, 1, 1), {0, 0, 0, 0}));
+}
+
+// Red in a target's top half only, then a scroll view's clip inside a target:
+// both must land the same way up as on screen.
+TEST_F(RenderTargetTest, TheRightWayUpShownAndClippedInside) {
+    const std::string red = writePicture("r.png", solid(16, 8, {255, 0, 0, 255}));
+    Scene* scene = runScene();
+    RenderTexture* rt = RenderTexture::create(16, 16);
+    rt->setPosition(32, 32);
+    rt->beginWithClear(0, 0, 0, 0);
+    rt->drawNode(spriteOf(red, 8, 12));
+    rt->end();
+    EXPECT_TRUE(near(texel(rt, 8, 12), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(texel(rt, 8, 3), {0, 0, 0, 0}));
+    scene->addChild(rt);
+    const Image f = frame();
+    EXPECT_TRUE(near(pixelUp(f, 32, 36), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(pixelUp(f, 32, 28), {0, 0, 0, 255}));
+
+    auto* view = ScrollView::create({8, 4});
+    view->setPosition(2, 10);
+    view->setContentSize({8, 4});
+    Sprite* big = spriteOf(red, 0, 0);
+    big->setScale(4);
+    view->addChild(big);
+    RenderTexture* clipped = RenderTexture::create(16, 16);
+    clipped->beginWithClear(0, 0, 0, 0);
+    clipped->drawNode(view);
+    clipped->end();
+    EXPECT_TRUE(near(texel(clipped, 4, 12), {255, 0, 0, 255})) << "inside (2..10, 10..14)";
+    EXPECT_TRUE(near(texel(clipped, 4, 5), {0, 0, 0, 0})) << "below the clip";
+    EXPECT_TRUE(near(texel(clipped, 12, 12), {0, 0, 0, 0})) << "right of the clip";
 }
 
 TEST_F(RenderTargetTest, ShownOnScreenWithItsSpritesBlend) {

@@ -113,7 +113,7 @@ public:
     void setTransform(const AffineTransform& t) { transform_ = t; }
     const AffineTransform& transform() const { return transform_; }
     void setColorMask(bool r, bool g, bool b, bool a);
-    // In target pixels; off by default.
+    // In target pixels, (0, 0) at the lower left; off by default.
     void setScissor(bool enabled, int x = 0, int y = 0, int w = 0, int h = 0);
     // Clips to a rectangle in target space (design units for the screen),
     // rounded out to whole pixels under the current stretch.
@@ -171,7 +171,10 @@ private:
         int sampler = -1;
     };
     void ensureReady();
-    void applyViewport(int w, int h, Size space);
+    void applyViewport(int w, int h, Size space, bool flipRows = false);
+    // Target pixels per unit of target space (positive; rows counted upwards).
+    float pixelsPerUnitX() const;
+    float pixelsPerUnitY() const;
     void bindTexture(unsigned name);
     void useProgram(unsigned name);
     void applyBlend(BlendFunc b);

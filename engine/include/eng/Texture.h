@@ -5,8 +5,9 @@
 // premultiplied when they are loaded (PNG files store straight alpha), render
 // targets hold what premultiplied drawing leaves in them, and saving a target
 // to PNG un-premultiplies again. Rows are stored top row first for pictures
-// (v = 0 is the picture's top) and bottom row first for render targets, as GL
-// draws them.
+// and render targets alike (v = 0 is the top: targets are drawn into upside
+// down, so showing one samples forwards, which software rasterisers copy
+// fastest).
 //
 // Upload is lazy: a texture made without a current GL context is uploaded
 // when it is first drawn. A texture knows where its texels come from (a file,
@@ -65,7 +66,7 @@ public:
     void setNearestSampling(bool nearest);
     // Targets: copies the texels to memory (needs the context that drew them).
     void takeSnapshot();
-    // Targets: the texels as GL holds them, bottom row first, premultiplied.
+    // Targets: the texels, bottom row first (y up, like target space), premultiplied.
     std::vector<std::uint8_t> readPixels();
 
     // Every live texture, in creation order (restores walk it).
@@ -75,6 +76,8 @@ public:
 private:
     Texture2D() = default;
     void upload(const std::uint8_t* premultipliedRows);
+    // Targets: the rows as GL holds them (top row first).
+    std::vector<std::uint8_t> readRows();
     void forgetGL();
 
     Kind kind_ = Kind::File;

@@ -235,15 +235,23 @@ Texture2D* Renderer::whiteTexture() {
 
 // --- frames and targets ------------------------------------------------------------
 
-void Renderer::applyViewport(int w, int h, Size space) {
+void Renderer::applyViewport(int w, int h, Size space, bool flipRows) {
     viewW_ = w;
     viewH_ = h;
     glViewport(0, 0, w, h);
     projection_[0] = 2.0f / space.width;
-    projection_[1] = 2.0f / space.height;
+    projection_[1] = (flipRows ? -2.0f : 2.0f) / space.height;
     projection_[2] = -1.0f;
-    projection_[3] = -1.0f;
+    projection_[3] = flipRows ? 1.0f : -1.0f;
     projectionDirty_ = true;
+}
+
+float Renderer::pixelsPerUnitX() const {
+    return static_cast<float>(viewW_) * projection_[0] * 0.5f;
+}
+
+float Renderer::pixelsPerUnitY() const {
+    return static_cast<float>(viewH_) * std::fabs(projection_[1]) * 0.5f;
 }
 
 void Renderer::beginFrame(int w, int h, Size space, Color4F clearColor) {
@@ -280,7 +288,9 @@ bool Renderer::beginTarget(Texture2D* t) {
     std::copy(std::begin(projection_), std::end(projection_), savedProjection_);
     savedTransform_ = transform_;
     glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer());
-    applyViewport(t->width(), t->height(), t->size());
+    // Drawn upside down, so the target's rows are top row first like a
+    // picture's and showing it samples forwards.
+    applyViewport(t->width(), t->height(), t->size(), true);
     t->retain();
     target_ = t;
     checkGL("target begin");
@@ -330,8 +340,7 @@ bool Renderer::replacesWholeTarget(const QuadVertices& q, BlendFunc b) const {
     if (!(mask_[0] && mask_[1] && mask_[2] && mask_[3]) || scissorOn_) return false;
     const Vertex* v = q.v;
     if (v[0].y != v[1].y || v[2].y != v[3].y || v[0].x != v[2].x || v[1].x != v[3].x) return false;
-    const float kx = static_cast<float>(viewW_) * projection_[0] * 0.5f;
-    const float ky = static_cast<float>(viewH_) * projection_[1] * 0.5f;
+    const float kx = pixelsPerUnitX(), ky = pixelsPerUnitY();
     const float x0 = std::min(v[0].x, v[1].x) * kx, x1 = std::max(v[0].x, v[1].x) * kx;
     const float y0 = std::min(v[0].y, v[2].y) * ky, y1 = std::max(v[0].y, v[2].y) * ky;
     return x0 <= 0 && y0 <= 0 && x1 >= static_cast<float>(viewW_) &&
@@ -344,8 +353,7 @@ bool Renderer::texelExact(const QuadVertices& q, const Texture2D& t) const {
     // whole texels, one texel per pixel.
     if (v[0].y != v[1].y || v[2].y != v[3].y || v[0].x != v[2].x || v[1].x != v[3].x) return false;
     if (v[0].v != v[1].v || v[2].v != v[3].v || v[0].u != v[2].u || v[1].u != v[3].u) return false;
-    const float kx = static_cast<float>(viewW_) * projection_[0] * 0.5f;
-    const float ky = static_cast<float>(viewH_) * projection_[1] * 0.5f;
+    const float kx = pixelsPerUnitX(), ky = pixelsPerUnitY();
     const float tw = static_cast<float>(t.width()), th = static_cast<float>(t.height());
     const float x0 = v[0].x * kx, x1 = v[1].x * kx, y0 = v[0].y * ky, y1 = v[2].y * ky;
     const float u0 = v[0].u * tw, u1 = v[1].u * tw, t0 = v[0].v * th, t1 = v[2].v * th;
@@ -376,7 +384,7 @@ void Renderer::setColorMask(bool r, bool g, bool b, bool a) {
 
 void Renderer::setClipRect(const Rect& r) {
     // Target units to pixels: the projection maps the space onto the viewport.
-    const float sx = viewW_ * projection_[0] * 0.5f, sy = viewH_ * projection_[1] * 0.5f;
+    const float sx = pixelsPerUnitX(), sy = pixelsPerUnitY();
     const int x0 = static_cast<int>(std::floor(r.minX() * sx)),
               y0 = static_cast<int>(std::floor(r.minY() * sy));
     const int x1 = static_cast<int>(std::ceil(r.maxX() * sx)),
@@ -385,7 +393,9 @@ void Renderer::setClipRect(const Rect& r) {
 }
 
 void Renderer::setScissor(bool enabled, int x, int y, int w, int h) {
-    const int box[4] = {x, y, w, h};
+    // GL counts rows in the framebuffer; a render target's are upside down.
+    const int glY = projection_[1] < 0 ? viewH_ - y - h : y;
+    const int box[4] = {x, glY, w, h};
     if (stateKnown_ && enabled == scissorOn_ && (!enabled || std::equal(box, box + 4, scissor_)))
         return;
     ensureReady();
@@ -393,7 +403,7 @@ void Renderer::setScissor(bool enabled, int x, int y, int w, int h) {
     scissorOn_ = enabled;
     if (enabled) {
         std::copy(box, box + 4, scissor_);
-        glScissor(x, y, w, h);
+        glScissor(x, glY, w, h);
         glEnable(GL_SCISSOR_TEST);
     } else {
         glDisable(GL_SCISSOR_TEST);

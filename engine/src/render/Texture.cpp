@@ -1,6 +1,7 @@
 #include "eng/Texture.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "GL.h"
 #include "eng/Files.h"
@@ -180,7 +181,7 @@ void Texture2D::restore() {
 void Texture2D::takeSnapshot() {
     if (kind_ != Kind::Target) return;
     if (generation_ != Renderer::instance().generation() || name_ == 0) return;  // nothing drawn
-    pixels_ = readPixels();
+    pixels_ = readRows();
 }
 
 void Texture2D::setNearestSampling(bool nearest) {
@@ -192,6 +193,17 @@ void Texture2D::setNearestSampling(bool nearest) {
 }
 
 std::vector<std::uint8_t> Texture2D::readPixels() {
+    std::vector<std::uint8_t> rows = readRows();
+    // Held top row first; handed out bottom row first, y up like target space.
+    const std::size_t row = static_cast<std::size_t>(width_) * 4;
+    std::vector<std::uint8_t> out(rows.size());
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(&out[static_cast<std::size_t>(y) * row],
+                    &rows[static_cast<std::size_t>(height_ - 1 - y) * row], row);
+    return out;
+}
+
+std::vector<std::uint8_t> Texture2D::readRows() {
     std::vector<std::uint8_t> out;
     if (kind_ != Kind::Target) return out;
     Renderer& r = Renderer::instance();

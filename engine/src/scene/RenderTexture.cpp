@@ -22,8 +22,6 @@ bool RenderTexture::init(int w, int h) {
     texture_->retain();
     sprite_ = Sprite::createWithTexture(texture_);
     sprite_->retain();
-    // GL keeps the bottom row first.
-    sprite_->setFlippedY(true);
     sprite_->setPosition(static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f);
     setContentSize(texture_->size());
     setAnchorPoint({0.5f, 0.5f});
