@@ -1,8 +1,17 @@
-// Ten emitters of 500 live particles each: a tick (ageing, moving, emitting);
-// a tick plus a frame drawn headless on Mesa (llvmpipe) and finished; and a
-// tick plus the emitters' own share of drawing (their quads built into the
-// renderer's batch, GL's work left out of the timing). Heap allocations of
-// each steady-state tick or frame are counted.
+// Ten emitters of 500 live particles each, from the cheapest share of a
+// frame to all of it:
+//   BM_ParticlesTick                    a tick (ageing, moving, emitting);
+//   BM_ParticlesTickPlusQuadsIntoBatch  the emitters' update and draw: a tick
+//                                       plus building their quads into the
+//                                       renderer's batch;
+//   BM_ParticlesTickPlusHandOverToGL    that, plus the frame begun and the
+//                                       batch handed to GL (glBufferData and
+//                                       glDrawElements returning, no glFinish);
+//   BM_ParticlesTickAndDraw             a tick plus a frame drawn headless on
+//                                       Mesa (llvmpipe) and finished.
+// On llvmpipe the hand-over already holds Mesa's vertex work on this thread,
+// so only the first two are the engine's own. Heap allocations of each
+// steady-state tick or frame are counted.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
@@ -99,41 +108,15 @@ void BM_ParticlesTick(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticlesTick)->Unit(benchmark::kMicrosecond);
 
-void BM_ParticlesTickAndDraw(benchmark::State& state) {
-    eng::HeadlessGL* gl = bench_support::headlessView();
-    if (!gl) {
-        state.SkipWithError("no headless GL");
-        return;
-    }
-    gl->makeCurrent();
-    auto emitters = buildScene();
-    auto& director = eng::Director::instance();
-    auto& renderer = eng::Renderer::instance();
-    auto frame = [&] {
-        director.tick();
-        gl->bindViewFramebuffer();
-        director.drawScene();
-        glFinish();  // llvmpipe draws in the background: count the pixels too
-    };
-    for (int i = 0; i < 10; ++i)
-        frame();  // buffers and the texture are made
-    const auto allocsBefore = bench_support::allocations();
-    std::uint64_t frames = 0;
-    for (auto _ : state) {
-        frame();
-        ++frames;
-    }
-    const auto allocs = bench_support::allocations() - allocsBefore;
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(frames));
-    state.counters["live"] = liveParticles(emitters);
-    state.counters["draw_calls"] = renderer.stats().drawCalls;
-    state.counters["quads"] = renderer.stats().quads;
-    eng::Director::reset();
-}
-BENCHMARK(BM_ParticlesTickAndDraw)->Unit(benchmark::kMicrosecond);
+// What each frame benchmark times of a tick plus a frame; the rest runs
+// untimed, and every frame is finished so llvmpipe never falls behind.
+enum class Timed {
+    QuadsIntoBatch,  // the tick and the emitters building their quads
+    HandOver,        // ... plus the frame begun and the batch handed to GL
+    Finished,        // ... plus glFinish
+};
 
-void BM_ParticlesTickAndBuildQuads(benchmark::State& state) {
+void runFrames(benchmark::State& state, Timed timed) {
     eng::HeadlessGL* gl = bench_support::headlessView();
     if (!gl) {
         state.SkipWithError("no headless GL");
@@ -143,20 +126,22 @@ void BM_ParticlesTickAndBuildQuads(benchmark::State& state) {
     auto emitters = buildScene();
     auto& director = eng::Director::instance();
     auto& renderer = eng::Renderer::instance();
-    auto frame = [&](benchmark::State* timed) {
+    auto frame = [&](benchmark::State* s) {
+        const bool quadsOnly = s && timed == Timed::QuadsIntoBatch;
         director.tick();
         gl->bindViewFramebuffer();
-        if (timed) timed->PauseTiming();
+        if (quadsOnly) s->PauseTiming();
         renderer.beginFrame(kW, kH, {kW, kH}, {0, 0, 0, 1});
-        if (timed) timed->ResumeTiming();
+        if (quadsOnly) s->ResumeTiming();
         director.runningScene()->visit(renderer, eng::AffineTransform::identity());
-        if (timed) timed->PauseTiming();
+        if (quadsOnly) s->PauseTiming();
         renderer.endFrame();
-        glFinish();
-        if (timed) timed->ResumeTiming();
+        if (s && timed == Timed::HandOver) s->PauseTiming();
+        glFinish();  // llvmpipe draws in the background: this waits for the pixels
+        if (s && timed != Timed::Finished) s->ResumeTiming();
     };
     for (int i = 0; i < 10; ++i)
-        frame(nullptr);
+        frame(nullptr);  // buffers and the texture are made
     const auto allocsBefore = bench_support::allocations();
     std::uint64_t frames = 0;
     for (auto _ : state) {
@@ -167,8 +152,24 @@ void BM_ParticlesTickAndBuildQuads(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(frames));
     state.counters["live"] = liveParticles(emitters);
+    state.counters["draw_calls"] = renderer.stats().drawCalls;
+    state.counters["quads"] = renderer.stats().quads;
     eng::Director::reset();
 }
-BENCHMARK(BM_ParticlesTickAndBuildQuads)->Unit(benchmark::kMicrosecond);
+
+void BM_ParticlesTickPlusQuadsIntoBatch(benchmark::State& state) {
+    runFrames(state, Timed::QuadsIntoBatch);
+}
+BENCHMARK(BM_ParticlesTickPlusQuadsIntoBatch)->Unit(benchmark::kMicrosecond);
+
+void BM_ParticlesTickPlusHandOverToGL(benchmark::State& state) {
+    runFrames(state, Timed::HandOver);
+}
+BENCHMARK(BM_ParticlesTickPlusHandOverToGL)->Unit(benchmark::kMicrosecond);
+
+void BM_ParticlesTickAndDraw(benchmark::State& state) {
+    runFrames(state, Timed::Finished);
+}
+BENCHMARK(BM_ParticlesTickAndDraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -597,6 +597,58 @@ TEST_F(ParticleTest, AMovingEmitterLeavesATrail) {
     EXPECT_EQ(got, (std::vector<Point>{{10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}, {50, 100}}));
 }
 
+TEST_F(ParticleTest, EveryParticleKeepsItsBirthPlaceWhateverIsBornAndDiesAroundIt) {
+    // Still and sparse at first, each particle dying before the next is born;
+    // then three a tick with lives of 0.1 to 0.9 s, dying out of birth order,
+    // while the emitter moves and turns every tick; a reset late on.
+    ParticleDefinition d = still(6, 0.05f);
+    ParticleSystem* ps = running(d);
+    struct Place {
+        Point at;
+        float degrees;
+    };
+    std::vector<Place> placeOnTick{{}};  // [n]: where tick n emitted from
+    auto check = [&] {
+        constexpr TimeUnits kTickUnits = kUnitsPerSecond / 60;
+        const int now = static_cast<int>(placeOnTick.size()) - 1;
+        for (std::size_t i = 0; i < ps->particleCount(); ++i) {
+            const auto p = ps->particle(i);
+            const int born = now - static_cast<int>(p.age / kTickUnits);
+            const Place& place = placeOnTick[static_cast<std::size_t>(born)];
+            EXPECT_EQ(p.position, place.at) << "particle " << i << " born on tick " << born;
+            const Point edge = p.corners[1] - p.corners[0];
+            const float turn = -place.degrees * 3.14159265f / 180;  // clockwise
+            EXPECT_NEAR(edge.x, 10 * std::cos(turn), 1e-3) << "particle " << i;
+            EXPECT_NEAR(edge.y, 10 * std::sin(turn), 1e-3) << "particle " << i;
+        }
+    };
+    for (int n = 1; n <= 200; ++n) {
+        if (n == 20) ps->setLife(0.5f);  // born on tick 20, alive when the emitter moves
+        if (n == 21) {
+            ps->setEmissionRate(180);
+            ps->setLifeVariance(0.4f);
+        }
+        if (n == 150) ps->reset();
+        Place place{{100, 200}, 30};
+        if (n > 20) {
+            const float k = static_cast<float>(n);
+            place = {{10 + 3 * k, 500 - 2 * k}, 7 * k};
+        }
+        ps->setPosition(place.at);
+        ps->setRotation(place.degrees);
+        placeOnTick.push_back(place);
+        tick();
+        if (n == 20) {
+            ASSERT_EQ(ps->particleCount(), 1u);
+        }
+        if (n % 10 == 0) {
+            SCOPED_TRACE(n);
+            check();
+        }
+    }
+    EXPECT_GT(ps->particleCount(), 50u);
+}
+
 TEST_F(ParticleTest, NodeScaleAndRotationApplyToMotionAndSize) {
     struct Case {
         const char* what;

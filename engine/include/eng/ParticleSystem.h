@@ -129,7 +129,7 @@ public:
     void stop();
     bool isEmitting() const { return emitting_; }
     bool hasDefinition() const { return loaded_; }
-    std::size_t particleCount() const { return particles_.size(); }
+    std::size_t particleCount() const { return motion_.size(); }
     std::size_t capacity() const { return capacity_; }
 
     // --- settings (each clamped like the definition's value; NaN is ignored)
@@ -203,18 +203,33 @@ protected:
     ParticleSystem();
 
 private:
-    struct Particle {
-        AffineTransform frame;  // the emitter's space at birth -> world
-        Point pos;              // in that space
-        Point velocity;         // gravity mode
+    // A particle is kept in parts, one array each at the same index: what a
+    // tick moves, what only drawing reads, and (radial mode only; empty in
+    // gravity mode) the circle it follows. A tick runs with the caches cold
+    // from the last frame, so the less it streams through the better.
+    struct Motion {
+        Point pos;       // in its frame's space
+        Point velocity;  // gravity mode
         float radialAccel = 0, tangentialAccel = 0;
-        Point centre;                       // radial mode: the birth point it circles
+        TimeUnits age = 0, life = 0;
+    };
+    struct Orbit {
+        Point centre;                       // the birth point it circles
         float angle = 0, angularSpeed = 0;  // radians, radians per second
         float startRadius = 0, endRadius = 0;
+    };
+    struct Look {
         float startSize = 0, endSize = 0;
-        float startSpin = 0, endSpin = 0;
+        float startSpin = 0, endSpin = 0;  // degrees clockwise
         Color4F startColor, endColor;
-        TimeUnits age = 0, life = 0;
+        std::uint32_t frame = 0;  // index into frames_
+    };
+    // The emitter's space at a birth -> world, shared by every live particle
+    // born in it; toTarget is scratch for draw().
+    struct Frame {
+        AffineTransform toWorld;
+        AffineTransform toTarget;
+        std::uint32_t users = 0;  // live particles born in it; 0: on the free list
     };
 
     void initWith(const ParticleDefinition& def, Texture2D* texture);
@@ -226,8 +241,10 @@ private:
     float random11();  // uniform in [-1, 1)
     void restartCounting();
     static TimeUnits gameNow();
-    // Corners of `p` drawn through `toTarget` (world -> target).
-    static void corners(const Particle& p, const AffineTransform& toTarget, Point out[4]);
+    // A frame slot for `toWorld`: the last one handed out when it is the same
+    // transform and still used, else a fresh one (users 0; the caller adds).
+    std::uint32_t frameFor(const AffineTransform& toWorld);
+    void clearParticles();
 
     ParticleDefinition def_;
     std::string path_;
@@ -235,7 +252,14 @@ private:
     bool loaded_ = false;
     bool emitting_ = false;
     std::size_t capacity_ = 0;
-    std::vector<Particle> particles_;  // reserved to capacity once: no allocation per tick
+    // All reserved to capacity once (a frame in use has a particle): no
+    // allocation per tick.
+    std::vector<Motion> motion_;
+    std::vector<Orbit> orbits_;
+    std::vector<Look> looks_;
+    std::vector<Frame> frames_;
+    std::vector<std::uint32_t> freeFrames_;
+    std::uint32_t lastFrame_ = 0;
     TimeUnits durationUnits_ = kForever;
     TimeUnits elapsed_ = 0;      // of emission since the last reset
     TimeUnits rateElapsed_ = 0;  // emission time since the rate was last set or reset

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "eng/Director.h"
 #include "eng/Files.h"
@@ -25,6 +26,8 @@ constexpr float kMaxLife = 3600.0f;   // seconds
 constexpr float kMaxDuration = 1e6f;  // seconds
 constexpr float kMaxRate = 1e6f;      // particles per second
 constexpr float kMaxSize = 4096.0f;
+
+constexpr std::uint32_t kNoFrame = 0xFFFFFFFFu;
 
 std::uint64_t gSeed = 1;
 std::uint64_t gSerial = 0;
@@ -71,6 +74,46 @@ float lerp(float a, float b, float t) {
 
 std::uint8_t toByte(float f) {
     return static_cast<std::uint8_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+// How far through its life a particle is, 0..1. The division stays in double:
+// it costs little next to the rest, and a stored reciprocal would round some
+// fractions (so sizes, colours and corners) differently.
+float lifeFraction(TimeUnits age, TimeUnits life) {
+    return static_cast<float>(static_cast<double>(age) / static_cast<double>(life));
+}
+
+// Bit for bit: particles share a frame only where drawing through either
+// would give the very same numbers.
+bool sameBits(const AffineTransform& a, const AffineTransform& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// cos and sin of a spin in degrees clockwise; an unturned quad needs no trig.
+// The compiler makes the pair one sincosf call.
+void spinTurn(float spin, float& c, float& s) {
+    c = 1;
+    s = 0;
+    if (spin != 0) {
+        const float rad = -spin * kDegrees;  // clockwise on screen
+        c = std::cos(rad);
+        s = std::sin(rad);
+    }
+}
+
+// A particle's quad: half axes of length `half` turned by (c, s), centred on
+// `pos`, then through `m`. Corners bottom-left, bottom-right, top-left,
+// top-right.
+void quadCorners(const AffineTransform& m, Point pos, float half, float c, float s, Point out[4]) {
+    const Point centre = m.apply(pos);
+    const float ux = half * c, uy = half * s;
+    const float vx = -half * s, vy = half * c;
+    const Point ex{m.a * ux + m.c * uy, m.b * ux + m.d * uy};
+    const Point ey{m.a * vx + m.c * vy, m.b * vx + m.d * vy};
+    out[0] = centre - ex - ey;
+    out[1] = centre + ex - ey;
+    out[2] = centre - ex + ey;
+    out[3] = centre + ex + ey;
 }
 
 // A definition dictionary read key by key; absent or unreadable keys keep
@@ -286,7 +329,11 @@ void ParticleSystem::initWith(const ParticleDefinition& def, Texture2D* texture)
     texture->retain();
     texture_ = texture;
     capacity_ = static_cast<std::size_t>(def_.maxParticles);
-    particles_.reserve(capacity_);
+    motion_.reserve(capacity_);
+    if (def_.mode == ParticleDefinition::Mode::Radial) orbits_.reserve(capacity_);
+    looks_.reserve(capacity_);
+    frames_.reserve(capacity_);
+    freeFrames_.reserve(capacity_);
     durationUnits_ = def_.duration < 0 ? kForever : secondsToUnits(def_.duration);
     loaded_ = true;
     emitting_ = true;
@@ -299,7 +346,7 @@ void ParticleSystem::initWith(const ParticleDefinition& def, Texture2D* texture)
 
 void ParticleSystem::reset() {
     if (!loaded_) return;
-    particles_.clear();
+    clearParticles();
     elapsed_ = 0;
     since_ = gameNow();
     restartCounting();
@@ -308,6 +355,14 @@ void ParticleSystem::reset() {
 
 void ParticleSystem::stop() {
     emitting_ = false;
+}
+
+void ParticleSystem::clearParticles() {
+    motion_.clear();
+    orbits_.clear();
+    looks_.clear();
+    frames_.clear();
+    freeFrames_.clear();
 }
 
 void ParticleSystem::restartCounting() {
@@ -434,7 +489,7 @@ void ParticleSystem::update(TimeUnits dt) {
     const std::int64_t n = dueCount - rateEmitted_;
     rateEmitted_ = dueCount;
     if (n > 0) {
-        const std::size_t room = capacity_ - particles_.size();
+        const std::size_t room = capacity_ - motion_.size();
         emit(std::min(static_cast<std::size_t>(n), room));
     }
     if (ends) emitting_ = false;
@@ -443,12 +498,20 @@ void ParticleSystem::update(TimeUnits dt) {
 void ParticleSystem::advanceParticles(TimeUnits dt) {
     const float seconds = static_cast<float>(unitsToSeconds(dt));
     const bool gravityMode = def_.mode == ParticleDefinition::Mode::Gravity;
-    for (std::size_t i = 0; i < particles_.size();) {
-        Particle& p = particles_[i];
+    for (std::size_t i = 0; i < motion_.size();) {
+        Motion& p = motion_[i];
         p.age = addTime(p.age, dt);
         if (p.age >= p.life) {
-            p = particles_.back();
-            particles_.pop_back();
+            const std::uint32_t frame = looks_[i].frame;
+            if (--frames_[frame].users == 0) freeFrames_.push_back(frame);
+            p = motion_.back();
+            motion_.pop_back();
+            looks_[i] = looks_.back();
+            looks_.pop_back();
+            if (!gravityMode) {
+                orbits_[i] = orbits_.back();
+                orbits_.pop_back();
+            }
             continue;
         }
         if (gravityMode) {
@@ -460,11 +523,12 @@ void ParticleSystem::advanceParticles(TimeUnits dt) {
             p.velocity = p.velocity + accel * seconds;
             p.pos = p.pos + p.velocity * seconds;
         } else {
+            const Orbit& o = orbits_[i];
             const double ageSeconds = unitsToSeconds(p.age);
-            const float t = static_cast<float>(static_cast<double>(p.age) / p.life);
-            const float a = p.angle + static_cast<float>(p.angularSpeed * ageSeconds);
-            const float radius = lerp(p.startRadius, p.endRadius, t);
-            p.pos = p.centre + Point{std::cos(a), std::sin(a)} * radius;
+            const float t = lifeFraction(p.age, p.life);
+            const float a = o.angle + static_cast<float>(o.angularSpeed * ageSeconds);
+            const float radius = lerp(o.startRadius, o.endRadius, t);
+            p.pos = o.centre + Point{std::cos(a), std::sin(a)} * radius;
         }
         ++i;
     }
@@ -472,8 +536,11 @@ void ParticleSystem::advanceParticles(TimeUnits dt) {
 
 void ParticleSystem::emit(std::size_t n) {
     if (n == 0) return;
-    // Born where the emitter is now; the frame stays with the particle.
-    const AffineTransform frame = nodeToWorldTransform();
+    // Born where the emitter is now; the frame stays with the particle. An
+    // emitter that has not moved keeps using one frame, so drawing
+    // concatenates once per frame, not once per particle.
+    const AffineTransform toWorld = nodeToWorldTransform();
+    std::uint32_t frame = kNoFrame;
     const ParticleDefinition& d = def_;
     auto vary = [this](float base, float variance) { return base + variance * random11(); };
     auto varyColor = [&](Color4F c, Color4F v) {
@@ -482,8 +549,9 @@ void ParticleSystem::emit(std::size_t n) {
             std::clamp(vary(c.b, v.b), 0.0f, 1.0f), std::clamp(vary(c.a, v.a), 0.0f, 1.0f)};
     };
     for (std::size_t k = 0; k < n; ++k) {
-        Particle p;
-        p.frame = frame;
+        Motion p;
+        Orbit o;
+        Look look;
         p.life = secondsToUnits(vary(d.life, d.lifeVariance));
         const Point offset{d.positionVariance.x * random11(), d.positionVariance.y * random11()};
         const float angle = vary(d.angle, d.angleVariance) * kDegrees;
@@ -494,91 +562,119 @@ void ParticleSystem::emit(std::size_t n) {
             p.radialAccel = vary(d.radialAccel, d.radialAccelVariance);
             p.tangentialAccel = vary(d.tangentialAccel, d.tangentialAccelVariance);
         } else {
-            p.centre = offset;
-            p.angle = angle;
-            p.angularSpeed = vary(d.rotatePerSecond, d.rotatePerSecondVariance) * kDegrees;
-            p.startRadius = std::max(0.0f, vary(d.startRadius, d.startRadiusVariance));
-            p.endRadius = d.endRadius < 0 ? p.startRadius
+            o.centre = offset;
+            o.angle = angle;
+            o.angularSpeed = vary(d.rotatePerSecond, d.rotatePerSecondVariance) * kDegrees;
+            o.startRadius = std::max(0.0f, vary(d.startRadius, d.startRadiusVariance));
+            o.endRadius = d.endRadius < 0 ? o.startRadius
                                           : std::max(0.0f, vary(d.endRadius, d.endRadiusVariance));
-            p.pos = p.centre + Point{std::cos(angle), std::sin(angle)} * p.startRadius;
+            p.pos = o.centre + Point{std::cos(angle), std::sin(angle)} * o.startRadius;
         }
-        p.startSize = std::max(0.0f, vary(d.startSize, d.startSizeVariance));
-        p.endSize =
-            d.endSize < 0 ? p.startSize : std::max(0.0f, vary(d.endSize, d.endSizeVariance));
-        p.startSpin = vary(d.startSpin, d.startSpinVariance);
-        p.endSpin = vary(d.endSpin, d.endSpinVariance);
-        p.startColor = varyColor(d.startColor, d.startColorVariance);
-        p.endColor = varyColor(d.endColor, d.endColorVariance);
+        look.startSize = std::max(0.0f, vary(d.startSize, d.startSizeVariance));
+        look.endSize =
+            d.endSize < 0 ? look.startSize : std::max(0.0f, vary(d.endSize, d.endSizeVariance));
+        look.startSpin = vary(d.startSpin, d.startSpinVariance);
+        look.endSpin = vary(d.endSpin, d.endSpinVariance);
+        look.startColor = varyColor(d.startColor, d.startColorVariance);
+        look.endColor = varyColor(d.endColor, d.endColorVariance);
         // A particle with no life would never be seen; its draws are spent all
         // the same so the stream does not depend on it.
-        if (p.life > 0) particles_.push_back(p);
+        if (p.life <= 0) continue;
+        if (frame == kNoFrame) frame = frameFor(toWorld);
+        ++frames_[frame].users;
+        look.frame = frame;
+        motion_.push_back(p);
+        if (d.mode == ParticleDefinition::Mode::Radial) orbits_.push_back(o);
+        looks_.push_back(look);
     }
+}
+
+std::uint32_t ParticleSystem::frameFor(const AffineTransform& toWorld) {
+    if (lastFrame_ < frames_.size() && frames_[lastFrame_].users > 0 &&
+        sameBits(frames_[lastFrame_].toWorld, toWorld))
+        return lastFrame_;
+    std::uint32_t slot;
+    if (!freeFrames_.empty()) {
+        slot = freeFrames_.back();
+        freeFrames_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(frames_.size());
+        frames_.emplace_back();
+    }
+    frames_[slot].toWorld = toWorld;
+    frames_[slot].users = 0;
+    lastFrame_ = slot;
+    return slot;
 }
 
 // --- drawing ---------------------------------------------------------------------------
 
-void ParticleSystem::corners(const Particle& p, const AffineTransform& toTarget, Point out[4]) {
-    const float t = static_cast<float>(static_cast<double>(p.age) / static_cast<double>(p.life));
-    const float half = 0.5f * lerp(p.startSize, p.endSize, t);
-    const float spin = lerp(p.startSpin, p.endSpin, t);
-    float c = 1, s = 0;
-    if (spin != 0) {
-        const float rad = -spin * kDegrees;  // clockwise on screen
-        c = std::cos(rad);
-        s = std::sin(rad);
-    }
-    const AffineTransform m = p.frame.concat(toTarget);
-    const Point centre = m.apply(p.pos);
-    // The quad's half axes, turned by the spin, then through the frame.
-    const float ux = half * c, uy = half * s;
-    const float vx = -half * s, vy = half * c;
-    const Point ex{m.a * ux + m.c * uy, m.b * ux + m.d * uy};
-    const Point ey{m.a * vx + m.c * vy, m.b * vx + m.d * vy};
-    out[0] = centre - ex - ey;
-    out[1] = centre + ex - ey;
-    out[2] = centre - ex + ey;
-    out[3] = centre + ex + ey;
-}
-
 ParticleSystem::ParticleInfo ParticleSystem::particle(std::size_t index) const {
     ParticleInfo info;
-    if (index >= particles_.size()) return info;
-    const Particle& p = particles_[index];
-    const float t = static_cast<float>(static_cast<double>(p.age) / static_cast<double>(p.life));
-    info.position = p.frame.apply(p.pos);
-    corners(p, AffineTransform::identity(), info.corners);
-    info.size = lerp(p.startSize, p.endSize, t);
-    info.spin = lerp(p.startSpin, p.endSpin, t);
-    info.color = {lerp(p.startColor.r, p.endColor.r, t), lerp(p.startColor.g, p.endColor.g, t),
-                  lerp(p.startColor.b, p.endColor.b, t), lerp(p.startColor.a, p.endColor.a, t)};
+    if (index >= motion_.size()) return info;
+    const Motion& p = motion_[index];
+    const Look& look = looks_[index];
+    const AffineTransform& toWorld = frames_[look.frame].toWorld;
+    const float t = lifeFraction(p.age, p.life);
+    info.position = toWorld.apply(p.pos);
+    info.size = lerp(look.startSize, look.endSize, t);
+    info.spin = lerp(look.startSpin, look.endSpin, t);
+    float c, s;
+    spinTurn(info.spin, c, s);
+    quadCorners(toWorld, p.pos, 0.5f * info.size, c, s, info.corners);
+    const Color4F &c0 = look.startColor, &c1 = look.endColor;
+    info.color = {lerp(c0.r, c1.r, t), lerp(c0.g, c1.g, t), lerp(c0.b, c1.b, t),
+                  lerp(c0.a, c1.a, t)};
     info.age = p.age;
     info.life = p.life;
     return info;
 }
 
 void ParticleSystem::draw(Renderer& renderer) {
-    if (particles_.empty() || !texture_) return;
+    if (motion_.empty() || !texture_) return;
     // Particles live in world space; the renderer holds this node's
     // node-to-target transform, so world -> target is W^-1 then that.
     const AffineTransform world = nodeToWorldTransform();
     if (world.a * world.d - world.b * world.c == 0) return;
     const AffineTransform toTarget = world.inverse().concat(renderer.transform());
+    for (Frame& f : frames_)
+        if (f.users > 0) f.toTarget = f.toWorld.concat(toTarget);
     const BlendFunc blend = def_.blend;
-    Point pts[4];
     static constexpr float kU[4] = {0, 1, 0, 1};
     static constexpr float kV[4] = {1, 1, 0, 0};
-    for (const Particle& p : particles_) {
-        corners(p, toTarget, pts);
-        const float t =
-            static_cast<float>(static_cast<double>(p.age) / static_cast<double>(p.life));
-        const float a = lerp(p.startColor.a, p.endColor.a, t);
-        const std::uint8_t r = toByte(lerp(p.startColor.r, p.endColor.r, t) * a);
-        const std::uint8_t g = toByte(lerp(p.startColor.g, p.endColor.g, t) * a);
-        const std::uint8_t b = toByte(lerp(p.startColor.b, p.endColor.b, t) * a);
-        const std::uint8_t ab = toByte(a);
-        QuadVertices* q = renderer.addQuad(texture_, blend);
-        for (int i = 0; i < 4; ++i)
-            q->v[i] = {pts[i].x, pts[i].y, kU[i], kV[i], r, g, b, ab};
+    // A block at a time, stage by stage: a particle's numbers hang on one
+    // long chain (a division, sincosf, the corners), and in short separate
+    // loops the chains of a block overlap instead of waiting on each other.
+    constexpr std::size_t kBlock = 64;
+    float half[kBlock], spin[kBlock], cosSpin[kBlock], sinSpin[kBlock];
+    std::uint8_t rgba[kBlock][4];
+    for (std::size_t first = 0; first < motion_.size(); first += kBlock) {
+        const std::size_t n = std::min(kBlock, motion_.size() - first);
+        const Motion* motion = motion_.data() + first;
+        const Look* looks = looks_.data() + first;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Look& look = looks[k];
+            const float t = lifeFraction(motion[k].age, motion[k].life);
+            half[k] = 0.5f * lerp(look.startSize, look.endSize, t);
+            spin[k] = lerp(look.startSpin, look.endSpin, t);
+            const Color4F &c0 = look.startColor, &c1 = look.endColor;
+            const float a = lerp(c0.a, c1.a, t);
+            rgba[k][0] = toByte(lerp(c0.r, c1.r, t) * a);
+            rgba[k][1] = toByte(lerp(c0.g, c1.g, t) * a);
+            rgba[k][2] = toByte(lerp(c0.b, c1.b, t) * a);
+            rgba[k][3] = toByte(a);
+        }
+        for (std::size_t k = 0; k < n; ++k)
+            spinTurn(spin[k], cosSpin[k], sinSpin[k]);
+        for (std::size_t k = 0; k < n; ++k) {
+            Point pts[4];
+            quadCorners(frames_[looks[k].frame].toTarget, motion[k].pos, half[k], cosSpin[k],
+                        sinSpin[k], pts);
+            const std::uint8_t* c = rgba[k];
+            QuadVertices* q = renderer.addQuad(texture_, blend);
+            for (int i = 0; i < 4; ++i)
+                q->v[i] = {pts[i].x, pts[i].y, kU[i], kV[i], c[0], c[1], c[2], c[3]};
+        }
     }
 }
 
@@ -587,7 +683,7 @@ void ParticleSystem::describe(JsonWriter& out) const {
     out.field("definition", path_);
     out.field("texture", texture_ ? std::string_view(texture_->path()) : std::string_view());
     out.field("emitting", emitting_);
-    out.field("particles", static_cast<int>(particles_.size()));
+    out.field("particles", static_cast<int>(motion_.size()));
     out.field("rate", static_cast<double>(def_.emissionRate));
     out.field("duration", static_cast<double>(def_.duration));
     out.field("additive", isBlendAdditive());
