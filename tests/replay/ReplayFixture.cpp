@@ -126,4 +126,11 @@ std::vector<Json> ofKind(const std::vector<Json>& events, const std::string& kin
     return out;
 }
 
+const Json* findImage(const Json& node, const std::string& image) {
+    if (node["image"].text == image) return &node;
+    for (const Json& c : node["children"].items)
+        if (const Json* f = findImage(c, image)) return f;
+    return nullptr;
+}
+
 }  // namespace replay_tests

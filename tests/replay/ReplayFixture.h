@@ -44,4 +44,7 @@ protected:
 // The events of one kind, in order.
 std::vector<Json> ofKind(const std::vector<Json>& events, const std::string& kind);
 
+// The first node of a tree dump, depth first, showing `image`; null if none does.
+const Json* findImage(const Json& node, const std::string& image);
+
 }  // namespace replay_tests

@@ -60,13 +60,6 @@ wait 1
 dump ended-later.json
 )";
 
-const Json* findImage(const Json& node, const std::string& image) {
-    if (node["image"].text == image) return &node;
-    for (const Json& c : node["children"].items)
-        if (const Json* f = findImage(c, image)) return f;
-    return nullptr;
-}
-
 // Every node has the tree dump's fields, in this order, children last.
 void expectNodeShape(const Json& node) {
     static const std::vector<std::string> kFirst = {

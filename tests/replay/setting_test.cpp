@@ -87,13 +87,6 @@ tick
 expect scene LevelSelection
 )";
 
-const Json* findImage(const Json& node, const std::string& image) {
-    if (node["image"].text == image) return &node;
-    for (const Json& c : node["children"].items)
-        if (const Json* f = findImage(c, image)) return f;
-    return nullptr;
-}
-
 // Stations 2..4 whose lock shows.
 std::vector<int> lockedStations(const Json& tree) {
     std::vector<int> out;
