@@ -1,5 +1,7 @@
 #include "HeadlessView.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -15,6 +17,16 @@ eng::HeadlessGL* bench_support::headlessView() {
         return g;
     }();
     return gl.get();
+}
+
+eng::HeadlessGL* bench_support::useHeadlessView(benchmark::State& state) {
+    eng::HeadlessGL* gl = headlessView();
+    if (!gl) {
+        state.SkipWithError("no headless GL");
+        return nullptr;
+    }
+    gl->makeCurrent();
+    return gl;
 }
 
 eng::Image bench_support::softDot(int n, std::uint8_t r, std::uint8_t g, std::uint8_t b) {

@@ -6,12 +6,18 @@
 
 #include "eng/Image.h"
 
+namespace benchmark {
+class State;
+}
 namespace eng {
 class HeadlessGL;
 }
 
 namespace bench_support {
 eng::HeadlessGL* headlessView();
+// The view made current for a benchmark; null after marking `state` skipped
+// when there is none.
+eng::HeadlessGL* useHeadlessView(benchmark::State& state);
 // n x n, straight alpha fading from 1 at the centre to 0 at the rim.
 eng::Image softDot(int n, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 }  // namespace bench_support

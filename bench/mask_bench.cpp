@@ -94,12 +94,8 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
 }
 
 void BM_StampVersusPicture(benchmark::State& state) {
-    eng::HeadlessGL* gl = bench_support::headlessView();
-    if (!gl) {
-        state.SkipWithError("no headless GL");
-        return;
-    }
-    gl->makeCurrent();
+    eng::HeadlessGL* gl = bench_support::useHeadlessView(state);
+    if (!gl) return;
     eng::Scene* scene = freshScene();
     eng::Node* face = faceLayer();
     scene->addChild(face, 1);
@@ -149,12 +145,8 @@ BENCHMARK(BM_StampVersusPicture)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 // Arguments: painting layers; 1 = draw only the parts that can show, 0 = whole targets.
 void BM_FrameWithPaintLayers(benchmark::State& state) {
-    eng::HeadlessGL* gl = bench_support::headlessView();
-    if (!gl) {
-        state.SkipWithError("no headless GL");
-        return;
-    }
-    gl->makeCurrent();
+    eng::HeadlessGL* gl = bench_support::useHeadlessView(state);
+    if (!gl) return;
     eng::Scene* scene = freshScene();
     eng::Node* face = faceLayer();
     scene->addChild(face, 1);

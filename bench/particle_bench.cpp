@@ -117,12 +117,8 @@ enum class Timed {
 };
 
 void runFrames(benchmark::State& state, Timed timed) {
-    eng::HeadlessGL* gl = bench_support::headlessView();
-    if (!gl) {
-        state.SkipWithError("no headless GL");
-        return;
-    }
-    gl->makeCurrent();
+    eng::HeadlessGL* gl = bench_support::useHeadlessView(state);
+    if (!gl) return;
     auto emitters = buildScene();
     auto& director = eng::Director::instance();
     auto& renderer = eng::Renderer::instance();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../HeadlessView.h"
 #include "eng/Director.h"
 #include "eng/HeadlessGL.h"
 #include "eng/Log.h"
@@ -66,13 +67,7 @@ eng::Image picture(int n) {
 // --- ours ---------------------------------------------------------------------------
 
 eng::HeadlessGL& ourGL() {
-    static std::unique_ptr<eng::HeadlessGL> gl = [] {
-        std::string why;
-        auto g = eng::HeadlessGL::create(kW, kH, &why);
-        if (!g) std::fprintf(stderr, "no headless GL: %s\n", why.c_str());
-        return g;
-    }();
-    return *gl;
+    return *bench_support::headlessView();  // kW x kH
 }
 
 void buildOurScene(int n, int size, bool extraLayer) {

@@ -63,6 +63,12 @@ bool nearWhole(float a) {
     return near(a, std::round(a));
 }
 
+// Its edges run along the target's axes (corners BL, BR, TL, TR).
+bool upright(const QuadVertices& q) {
+    const Vertex* v = q.v;
+    return v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[2].x && v[1].x == v[3].x;
+}
+
 enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
 
 GLuint compile(GLenum type, const char* source) {
@@ -339,7 +345,7 @@ bool Renderer::replacesWholeTarget(const QuadVertices& q, BlendFunc b) const {
     if (b.dst != kBlendZero || !srcIgnoresTarget) return false;
     if (!(mask_[0] && mask_[1] && mask_[2] && mask_[3]) || scissorOn_) return false;
     const Vertex* v = q.v;
-    if (v[0].y != v[1].y || v[2].y != v[3].y || v[0].x != v[2].x || v[1].x != v[3].x) return false;
+    if (!upright(q)) return false;
     const float kx = pixelsPerUnitX(), ky = pixelsPerUnitY();
     const float x0 = std::min(v[0].x, v[1].x) * kx, x1 = std::max(v[0].x, v[1].x) * kx;
     const float y0 = std::min(v[0].y, v[2].y) * ky, y1 = std::max(v[0].y, v[2].y) * ky;
@@ -351,7 +357,7 @@ bool Renderer::texelExact(const QuadVertices& q, const Texture2D& t) const {
     const Vertex* v = q.v;
     // Axis-aligned on screen and in the texture, corners on whole pixels and
     // whole texels, one texel per pixel.
-    if (v[0].y != v[1].y || v[2].y != v[3].y || v[0].x != v[2].x || v[1].x != v[3].x) return false;
+    if (!upright(q)) return false;
     if (v[0].v != v[1].v || v[2].v != v[3].v || v[0].u != v[2].u || v[1].u != v[3].u) return false;
     const float kx = pixelsPerUnitX(), ky = pixelsPerUnitY();
     const float tw = static_cast<float>(t.width()), th = static_cast<float>(t.height());
