@@ -213,6 +213,71 @@ TEST_F(RenderTargetTest, ShownOnScreenWithItsSpritesBlend) {
     EXPECT_TRUE(near(pixelUp(f, 36, 32), {0, 0, 0, 0})) << "cleared part: transparent black";
 }
 
+TEST_F(RenderTargetTest, EitherPixelOrderShowsReadsAndSavesTheSame) {
+    // A target held blue-first (where GL draws into that order) and one held
+    // red-first (as on a GL without it) must look, read back and save alike:
+    // a half-transparent picture with red, green and blue apart, shown 1:1 as
+    // a plain copy and blended, and through a context loss.
+    Image pic(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            std::uint8_t* p = pic.pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(30 * x);
+            p[1] = 90;
+            p[2] = static_cast<std::uint8_t>(250 - 20 * y);
+            p[3] = static_cast<std::uint8_t>(x < 4 ? 255 : 160);
+        }
+    const std::string file = writePicture("rgb.png", pic);
+    Scene* scene = runScene();
+    struct Seen {
+        std::vector<std::uint8_t> texels;
+        std::string saved;
+        Image copied, blended, restored;
+        bool heldBlueFirst = false;
+    };
+    const auto look = [&](bool blueFirst, const char* name) {
+        Texture2D::allowBlueFirstTargets(blueFirst);
+        scene->removeAllChildren();
+        RenderTexture* rt = RenderTexture::create(16, 12);
+        rt->setPosition(32, 32);
+        rt->beginWithClear(0.2f, 0, 0, 0.5f);
+        rt->drawNode(spriteOf(file, 8, 6));
+        rt->end();
+        scene->addChild(rt);
+        Seen seen;
+        seen.texels = rt->texture()->readPixels();
+        seen.heldBlueFirst = rt->texture()->heldBlueFirst();
+        rt->sprite()->setBlendFunc({kBlendOne, kBlendZero});
+        seen.copied = frame();
+        rt->sprite()->setBlendFunc(kBlendPremultiplied);
+        seen.blended = frame();
+        const std::string out = files::writablePath() + name;
+        EXPECT_TRUE(rt->saveToFile(out));
+        seen.saved = files::readFile(out).value_or("");
+        loseContext();
+        seen.restored = frame();
+        return seen;
+    };
+    struct Reset {
+        ~Reset() { Texture2D::allowBlueFirstTargets(true); }
+    } reset;
+    const Seen blue = look(true, "blue.png");
+    const Seen red = look(false, "red.png");
+    // Picture texel (0, 0), top left, lands at (28, 35) y up; a plain copy
+    // takes the target's own alpha, half where only the clear colour is.
+    EXPECT_TRUE(near(pixelUp(red.copied, 28, 35), {0, 90, 250, 255}, 2));
+    EXPECT_TRUE(near(pixelUp(red.copied, 24, 27), {51, 0, 0, 128}, 1));
+    EXPECT_TRUE(blue.heldBlueFirst) << "Mesa can draw into blue-first textures";
+    EXPECT_FALSE(red.heldBlueFirst);
+    EXPECT_FALSE(red.saved.empty());
+    EXPECT_EQ(blue.texels, red.texels);
+    EXPECT_EQ(blue.copied.rgba, red.copied.rgba);
+    EXPECT_EQ(blue.blended.rgba, red.blended.rgba);
+    EXPECT_EQ(blue.saved, red.saved);
+    EXPECT_EQ(blue.restored.rgba, red.restored.rgba);
+    EXPECT_EQ(blue.restored.rgba, blue.blended.rgba) << "kept through the loss";
+}
+
 TEST_F(RenderTargetTest, PngRoundTripKeepsASemiTransparentEdge) {
     // A picture with an opaque core and a half-transparent coloured edge,
     // drawn into a cleared target and saved: the file has straight alpha,

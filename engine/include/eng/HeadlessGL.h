@@ -51,6 +51,7 @@ private:
     void* context_ = nullptr;
     unsigned framebuffer_ = 0;
     unsigned colour_ = 0;
+    bool blueFirst_ = false;  // the view's texture holds blue, green, red, alpha
     int width_ = 0, height_ = 0;
 };
 

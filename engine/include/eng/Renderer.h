@@ -196,8 +196,9 @@ private:
     // GL objects of the current generation.
     bool ready_ = false;
     unsigned generation_ = 1;
-    // TextureColor, then the texture-only variant used for plain white quads.
-    ProgramInfo programs_[2];
+    // TextureColor, then the texture-only variants used for plain white quads
+    // (blended, and replacing what is under them).
+    ProgramInfo programs_[3];
     unsigned vertexBuffer_ = 0;
     unsigned indexBuffer_ = 0;
     std::size_t indexQuads_ = 0;

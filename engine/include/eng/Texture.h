@@ -42,9 +42,16 @@ public:
     static Texture2D* createPlaceholder(int w = 16, int h = 16);
     // An empty (transparent) RGBA8 render target of w x h pixels, with its framebuffer.
     static Texture2D* createTarget(int w, int h);
+    // Targets are held blue-first in GL where it can draw into that order
+    // (a software rasteriser then shows them by plain copies); pixels read
+    // from them are red-first either way. False keeps targets made or
+    // restored from now on red-first, as a GL without that order has them.
+    static void allowBlueFirstTargets(bool allowed);
     ~Texture2D() override;
 
     Kind kind() const { return kind_; }
+    // A target held blue-first in GL (see allowBlueFirstTargets).
+    bool heldBlueFirst() const { return blueFirst_; }
     int width() const { return width_; }
     int height() const { return height_; }
     Size size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
@@ -90,6 +97,7 @@ private:
     unsigned fbo_ = 0;
     unsigned generation_ = 0;  // of name_ and fbo_
     bool nearest_ = false;     // the filter name_ has now
+    bool blueFirst_ = false;   // a target whose GL texture holds blue, green, red, alpha
 };
 
 }  // namespace eng

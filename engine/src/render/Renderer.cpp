@@ -43,7 +43,26 @@ void main() {
 }
 )";
 
+// The same again for plain white quads that replace what is under them, at
+// high precision: a texel then passes through unconverted, which lets a
+// software rasteriser copy a blue-first target to a blue-first screen row by
+// row. Blended quads keep the program above, whose rounding they were drawn
+// with all along.
+const char* kCopyShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+varying highp vec2 v_texCoord;
+uniform highp sampler2D u_texture;
+#else
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+#endif
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
 constexpr int kTextureOnly = 1;
+constexpr int kCopy = 2;
 // Batches up to this many quads are looked at for plain white; longer ones
 // are small sprites, where the vertices cost more than the fill.
 constexpr std::size_t kPlainScanQuads = 4;
@@ -166,6 +185,7 @@ bool Renderer::loadProgram(int index, const char* fragmentSource) {
 void Renderer::reloadDefaultPrograms() {
     loadProgram(0, kFragmentShader);
     loadProgram(kTextureOnly, kTextureOnlyShader);
+    loadProgram(kCopy, kCopyShader);
     checkGL("program load");
 }
 
@@ -490,7 +510,8 @@ void Renderer::flush() {
     int program = static_cast<int>(batchProgram_);
     if (batchProgram_ == Program::TextureColor && count <= kPlainScanQuads &&
         plainWhite(quads_.data(), count))
-        program = kTextureOnly;
+        program =
+            batchBlend_.src == kBlendOne && batchBlend_.dst == kBlendZero ? kCopy : kTextureOnly;
     const ProgramInfo& p = programs_[program];
     useProgram(p.name);
     if (projectionDirty_) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GL.h"
+#include "PixelOrder.h"
 #include "eng/Files.h"
 #include "eng/Log.h"
 #include "eng/Renderer.h"
@@ -14,6 +15,21 @@ namespace {
 std::vector<Texture2D*>& registry() {
     static auto* r = new std::vector<Texture2D*>();
     return *r;
+}
+
+bool& blueFirstTargetsAllowed() {
+    static bool allowed = true;
+    return allowed;
+}
+
+// Set once a blue-first target turned out not to be drawable on this GL.
+bool& blueFirstTargetsRefused() {
+    static bool refused = false;
+    return refused;
+}
+
+bool blueFirstTargets() {
+    return blueFirstTargetsAllowed() && !blueFirstTargetsRefused() && pixels::blueFirstTextures();
 }
 
 std::vector<std::uint8_t> checker(int w, int h) {
@@ -72,6 +88,10 @@ Texture2D* Texture2D::createTarget(int w, int h) {
     return t;
 }
 
+void Texture2D::allowBlueFirstTargets(bool allowed) {
+    blueFirstTargetsAllowed() = allowed;
+}
+
 Texture2D::~Texture2D() {
     auto& r = registry();
     r.erase(std::find(r.begin(), r.end(), this));
@@ -113,7 +133,19 @@ void Texture2D::upload(const std::uint8_t* rows) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, rows);
+    blueFirst_ = kind_ == Kind::Target && blueFirstTargets();
+    if (blueFirst_) {
+        std::vector<std::uint8_t> swapped;
+        if (rows) {
+            swapped.resize(static_cast<std::size_t>(width_) * height_ * 4);
+            pixels::swapRedBlue(rows, swapped.data(), swapped.size() / 4);
+        }
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width_, height_, 0, GL_BGRA_EXT,
+                     GL_UNSIGNED_BYTE, rows ? swapped.data() : nullptr);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rows);
+    }
     if (kind_ == Kind::Target) {
         GLint previous = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
@@ -121,6 +153,13 @@ void Texture2D::upload(const std::uint8_t* rows) {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name_, 0);
         const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status != GL_FRAMEBUFFER_COMPLETE && blueFirst_) {
+            // This GL samples blue-first textures but cannot draw into them.
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+            blueFirstTargetsRefused() = true;
+            upload(rows);
+            return;
+        }
         if (status != GL_FRAMEBUFFER_COMPLETE)
             logError("render target %d x %d: framebuffer incomplete (0x%x)", width_, height_,
                      status);
@@ -213,8 +252,7 @@ std::vector<std::uint8_t> Texture2D::readRows() {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     out.resize(static_cast<std::size_t>(width_) * height_ * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    pixels::readRedFirst(width_, height_, blueFirst_, out.data());
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     r.checkGL("read target");
     return out;
