@@ -148,6 +148,8 @@ void runOurs(benchmark::State& state, bool throughTarget, bool extraLayer) {
 // pass into a 4 x 4 target. Reports the overhead of the target in extra
 // full-screen layers, and how much of it is the cost of a second pass as such
 // (on llvmpipe, waking and joining its threads once more, whatever the size).
+// The rest is the copy to the screen and the wait before it: llvmpipe
+// finishes every pass in flight before a texture drawn by one is sampled.
 void BM_TargetCostInterleaved(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0)), size = static_cast<int>(state.range(1));
     ourGL().makeCurrent();
@@ -370,7 +372,8 @@ public:
             std::printf(
                 "through a render target, measured interleaved with its reference frames: "
                 "%.2f extra full-screen layers (goal <= 1); of it, a second pass as such "
-                "costs %.3f ms, and the rest (the target's clear and the copy) %.2f layers\n",
+                "costs %.3f ms, and the rest (the copy and the wait for the target) %.2f "
+                "layers\n",
                 interleaved_, passMs_, fillOnly_);
     }
 
