@@ -1,8 +1,8 @@
 #pragma once
 // Colour buffers the engine draws into (render targets, the headless view)
-// are held blue-first where GL allows it: software rasterisers such as
-// llvmpipe copy and blend such buffers through their fast paths (a 1:1 copy
-// of a target to the screen becomes a memory copy), and GPUs do not care.
+// are held blue-first where GL allows it: a software rasteriser such as
+// llvmpipe shows one such buffer on another 1:1 by copying rows, and GPUs do
+// not care.
 // Everything outside these buffers stays red-first.
 #include <bit>
 #include <cstddef>
