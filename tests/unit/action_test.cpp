@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "EngineTest.h"
 #include "eng/Action.h"
+#include "eng/Create.h"
 #include "eng/Easing.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
+#include "eng/Scene.h"
+#include "eng/Touch.h"
 
 using namespace eng;
 
@@ -320,4 +325,79 @@ TEST_F(ActionTest, RunningOneActionOnTwoNodesIsRefused) {
     Node* other = addNode(scene);
     EXPECT_EQ(other->runAction(move), nullptr);
     EXPECT_EQ(other->runningActionCount(), 0u);
+}
+
+namespace {
+// Starts an action from one of the three places game code starts them.
+struct Starter : Layer {
+    void fire(float) {
+        if (start) start();
+        unschedule(&Starter::fire);
+    }
+    void onTouchesBegan(const TouchSet&) override {
+        if (start) start();
+    }
+    std::function<void()> start;
+};
+}  // namespace
+
+TEST_F(ActionTest, AStartedActionFirstStepsOnTheNextActionWalkWhateverNodeItIsOn) {
+    enum class From { SequenceCallBack, ScheduledCallBack, TouchHandler };
+    enum class On { Self, EarlierInWalk, LaterInWalk, NodeWithoutActions };
+    // Touches are handled before the actions advance in a tick; call-backs
+    // run during or after that walk.
+    struct Case {
+        From from;
+        const char* what;
+        float xAfterStartingTick;
+    } cases[] = {
+        {From::SequenceCallBack, "sequence call-back", 0},
+        {From::ScheduledCallBack, "scheduled call-back", 0},
+        {From::TouchHandler, "touch handler", 1},
+    };
+    for (const Case& c : cases) {
+        for (On on : {On::Self, On::EarlierInWalk, On::LaterInWalk, On::NodeWithoutActions}) {
+            for (bool inSequence : {false, true}) {
+                Director::reset();
+                Scene* s = runScene();
+                Node* earlier = addNode(s);
+                earlier->runAction(DelayTime::create(100));
+                auto* starter = createObject<Starter>();
+                s->addChild(starter);
+                starter->runAction(DelayTime::create(100));
+                Node* later = addNode(s);
+                later->runAction(DelayTime::create(100));
+                Node* idle = addNode(s);
+                tick();  // all registered with the action manager, in this order
+                Node* target = on == On::Self            ? starter
+                               : on == On::EarlierInWalk ? earlier
+                               : on == On::LaterInWalk   ? later
+                                                         : idle;
+                starter->start = [target, inSequence] {
+                    Action* move = MoveTo::create(1, {60, 0});
+                    target->runAction(inSequence ? Sequence::create({move}) : move);
+                };
+                switch (c.from) {
+                    case From::SequenceCallBack:
+                        starter->runAction(
+                            Sequence::create({CallFunc::create([starter] { starter->start(); })}));
+                        break;
+                    case From::ScheduledCallBack:
+                        starter->schedule(&Starter::fire, 0);
+                        break;
+                    case From::TouchHandler:
+                        starter->setTouchEnabled(true);
+                        touch(TouchPhase::Began, {1, 1});
+                        break;
+                }
+                tick();
+                SCOPED_TRACE(std::string(c.what) + ", target " +
+                             std::to_string(static_cast<int>(on)) +
+                             (inSequence ? ", in a sequence" : ", alone"));
+                EXPECT_NEAR(target->position().x, c.xAfterStartingTick, 1e-3);
+                tick();
+                EXPECT_NEAR(target->position().x, c.xAfterStartingTick + 1, 1e-3);
+            }
+        }
+    }
 }

@@ -6,9 +6,13 @@
 //    by exactly one animation interval (1/60 s). After n ticks an action, a
 //    sequence of any steps or a repeat-forever stands where it would stand at
 //    t = n / 60 s after it started.
-//  - An action started on a node advances from the next update that runs
-//    while the node is running (an action started inside an update, from a
-//    call-back, begins on the next tick).
+//  - An action started on a node advances from the next action update that
+//    runs while the node is running. Within a tick, touches and the back key
+//    are handled before the actions advance, so an action started by a touch
+//    handler takes its first step in that same tick; one started while the
+//    actions advance (from a sequence's call-back, on any node, earlier or
+//    later in the walk) or by a scheduled call-back takes its first step on
+//    the next tick.
 //  - A step that ends inside a tick hands the rest of that tick to the next
 //    step, so a sequence never lags. Every call-back of a sequence runs exactly
 //    once per pass, in order, even when one tick crosses several steps.
@@ -56,6 +60,11 @@ protected:
     Node* target_ = nullptr;  // not retained: the node owns the action
     bool done_ = false;
     int tag_ = kInvalidTag;
+
+private:
+    friend class Node;
+    // The first action walk (ActionManager) in which the action may step.
+    unsigned long long firstWalk_ = 0;
 };
 
 // An action that spans a duration and maps its progress to update(t), t in [0, 1].

@@ -188,8 +188,9 @@ private:
     void insertChild(Node* child, int z);
     void detachChild(std::size_t index, bool cleanup);
     void markDirty() { transformDirty_ = true; }
-    // Advances this node's actions; called by the action manager.
-    void stepActions(TimeUnits dt);
+    // Advances this node's actions that may step in action walk `walk`;
+    // called by the action manager.
+    void stepActions(TimeUnits dt, unsigned long long walk);
 
     Point position_;
     Point anchor_{0.5f, 0.5f};

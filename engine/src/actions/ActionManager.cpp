@@ -35,13 +35,14 @@ void ActionManager::update(TimeUnits dt) {
     };
     compact();
     updating_ = true;
+    ++walks_;
     // Nodes that get their first action during this walk wait for the next tick.
     const std::size_t count = nodes_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Node* n = nodes_[i];
         if (!n || !n->isRunning()) continue;
         n->retain();
-        n->stepActions(dt);
+        n->stepActions(dt, walks_);
         n->release();
     }
     updating_ = false;

@@ -235,19 +235,20 @@ Action* Node::runAction(Action* action) {
         return nullptr;
     }
     action->retain();
+    // Not in a walk under way, even when this node's turn is still to come.
+    action->firstWalk_ = Director::instance().actionManager().walks() + 1;
     actions_.push_back(action);
     action->startWithTarget(this);
     if (actionSlot_ < 0) Director::instance().actionManager().add(this);
     return action;
 }
 
-void Node::stepActions(TimeUnits dt) {
+void Node::stepActions(TimeUnits dt, unsigned long long walk) {
     ++steppingDepth_;
-    // Actions added while stepping sit past `n` and start next tick.
     const std::size_t n = actions_.size();
     for (std::size_t i = 0; i < n && running_; ++i) {
         Action* a = actions_[i];
-        if (!a) continue;
+        if (!a || a->firstWalk_ > walk) continue;
         a->retain();
         a->step(dt);
         if (a->isDone() && actions_[i] == a) {
