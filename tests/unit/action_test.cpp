@@ -401,3 +401,57 @@ TEST_F(ActionTest, AStartedActionFirstStepsOnTheNextActionWalkWhateverNodeItIsOn
         }
     }
 }
+
+TEST_F(ActionTest, ToActionsStartFromWhatTheNodeHoldsAtTheirFirstStep) {
+    // The node's value changes after runAction and before the first tick:
+    // alone, eased or as a sequence's step, the action starts from the new
+    // value (`from`) and moves 1/60 of the way in the first tick.
+    struct Case {
+        const char* what;
+        std::function<ActionInterval*()> make;
+        std::function<void(Node*, float)> set;
+        std::function<float(Node*)> read;
+        float from, to, tolerance;
+    } cases[] = {
+        {"move",
+         [] {
+             return MoveTo::create(1, {60, 0});
+         },
+         [](Node* n, float v) { n->setPosition(v, 0); }, [](Node* n) { return n->position().x; },
+         30, 60, 1e-3f},
+        {"scale", [] { return ScaleTo::create(1, 2.2f); }, [](Node* n, float v) { n->setScale(v); },
+         [](Node* n) { return n->scaleX(); }, 1.6f, 2.2f, 1e-4f},
+        {"rotate", [] { return RotateTo::create(1, 90); },
+         [](Node* n, float v) { n->setRotation(v); }, [](Node* n) { return n->rotation(); }, 30, 90,
+         1e-3f},
+        {"rotate by", [] { return RotateBy::create(1, 60); },
+         [](Node* n, float v) { n->setRotation(v); }, [](Node* n) { return n->rotation(); }, 30, 90,
+         1e-3f},
+        {"fade", [] { return FadeTo::create(1, 0); },
+         [](Node* n, float v) { n->setOpacity(static_cast<std::uint8_t>(v)); },
+         [](Node* n) { return static_cast<float>(n->opacity()); }, 120, 0, 0.51f},
+        {"jump",
+         [] {
+             return JumpTo::create(1, {60, 0}, 0, 1);
+         },
+         [](Node* n, float v) { n->setPosition(v, 0); }, [](Node* n) { return n->position().x; },
+         30, 60, 1e-3f},
+    };
+    enum Form { Alone, Eased, InSequence };
+    for (const Case& c : cases) {
+        for (Form form : {Alone, Eased, InSequence}) {
+            Node* n = addNode(scene);
+            ActionInterval* a = c.make();
+            n->runAction(form == Alone   ? static_cast<Action*>(a)
+                         : form == Eased ? static_cast<Action*>(EaseSineInOut::create(a))
+                                         : Sequence::create({a}));
+            c.set(n, c.from);
+            tick();
+            const double t = form == Eased ? easing::sineInOut(1.0 / 60) : 1.0 / 60;
+            SCOPED_TRACE(std::string(c.what) + " form " + std::to_string(form));
+            EXPECT_NEAR(c.read(n), c.from + (c.to - c.from) * t, c.tolerance);
+            tick(59);
+            EXPECT_NEAR(c.read(n), c.to, c.tolerance);
+        }
+    }
+}

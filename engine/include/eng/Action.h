@@ -13,6 +13,10 @@
 //    actions advance (from a sequence's call-back, on any node, earlier or
 //    later in the walk) or by a scheduled call-back takes its first step on
 //    the next tick.
+//  - A "To" action (MoveTo, ScaleTo, RotateTo, FadeTo, ...) reads the node's
+//    start value on its first step, whether it runs alone or as a step of a
+//    sequence: what the node holds when the action first moves it is where it
+//    starts from.
 //  - A step that ends inside a tick hands the rest of that tick to the next
 //    step, so a sequence never lags. Every call-back of a sequence runs exactly
 //    once per pass, in order, even when one tick crosses several steps.
@@ -75,14 +79,19 @@ public:
     TimeUnits durationUnits() const override { return duration_; }
     // Sets the state at progress t (easings may pass values outside [0, 1]).
     virtual void update(double t) = 0;
+    // Reads the node's start values, once per start; the first step calls it.
+    void begin();
 
 protected:
+    // What begin() reads; actions that start from the node's value override it.
+    virtual void onBegin() {}
     void setDuration(double seconds) { duration_ = secondsToUnits(seconds); }
     void setDurationUnits(TimeUnits d) { duration_ = d; }
 
 private:
     TimeUnits duration_ = 0;
     TimeUnits elapsed_ = 0;
+    bool begun_ = false;
 };
 
 // Waits.

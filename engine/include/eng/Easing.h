@@ -26,6 +26,7 @@ public:
     ActionInterval* inner() const { return inner_; }
 
 protected:
+    void onBegin() override;
     virtual double ease(double t) const = 0;
 
 private:

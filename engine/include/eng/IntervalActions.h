@@ -1,6 +1,6 @@
 #pragma once
 // Actions that change a node over a duration. "To" actions read the node's
-// value when they start and end exactly on their target value.
+// value on their first step (Action.h) and end exactly on their target value.
 //
 //   sprite->runAction(MoveTo::create(0.7, {384, 512}));
 //   sprite->runAction(ScaleTo::create(0.2, 1.0f));
@@ -16,8 +16,10 @@ class MoveTo : public ActionInterval {
 public:
     static MoveTo* create(double seconds, Point to);
     bool init(double seconds, Point to);
-    void startWithTarget(Node* target) override;
     void update(double t) override;
+
+protected:
+    void onBegin() override;
 
 private:
     Point from_, to_;
@@ -28,8 +30,10 @@ public:
     static ScaleTo* create(double seconds, float s);
     static ScaleTo* create(double seconds, float sx, float sy);
     bool init(double seconds, float sx, float sy);
-    void startWithTarget(Node* target) override;
     void update(double t) override;
+
+protected:
+    void onBegin() override;
 
 private:
     float fromX_ = 1, fromY_ = 1, toX_ = 1, toY_ = 1;
@@ -40,8 +44,10 @@ class RotateTo : public ActionInterval {
 public:
     static RotateTo* create(double seconds, float degrees);
     bool init(double seconds, float degrees);
-    void startWithTarget(Node* target) override;
     void update(double t) override;
+
+protected:
+    void onBegin() override;
 
 private:
     float from_ = 0, to_ = 0, diff_ = 0;
@@ -51,8 +57,10 @@ class RotateBy : public ActionInterval {
 public:
     static RotateBy* create(double seconds, float degrees);
     bool init(double seconds, float degrees);
-    void startWithTarget(Node* target) override;
     void update(double t) override;
+
+protected:
+    void onBegin() override;
 
 private:
     float from_ = 0, by_ = 0;
@@ -79,8 +87,10 @@ class FadeTo : public ActionInterval {
 public:
     static FadeTo* create(double seconds, std::uint8_t opacity);
     bool init(double seconds, std::uint8_t opacity);
-    void startWithTarget(Node* target) override;
     void update(double t) override;
+
+protected:
+    void onBegin() override;
 
 private:
     std::uint8_t from_ = 255, to_ = 255;
@@ -91,8 +101,10 @@ class JumpTo : public ActionInterval {
 public:
     static JumpTo* create(double seconds, Point to, float height, int jumps);
     bool init(double seconds, Point to, float height, int jumps);
-    void startWithTarget(Node* target) override;
     void update(double t) override;
+
+protected:
+    void onBegin() override;
 
 private:
     Point from_, to_;
@@ -112,8 +124,10 @@ class BezierTo : public ActionInterval {
 public:
     static BezierTo* create(double seconds, const BezierConfig& c);
     bool init(double seconds, const BezierConfig& c);
-    void startWithTarget(Node* target) override;
     void update(double t) override;
+
+protected:
+    void onBegin() override;
 
 private:
     Point from_;
@@ -133,8 +147,10 @@ class ProgressTo : public ActionInterval {
 public:
     static ProgressTo* create(double seconds, float percent);
     bool init(double seconds, float percent);
-    void startWithTarget(Node* target) override;
     void update(double t) override;
+
+protected:
+    void onBegin() override;
 
 private:
     PercentageTarget* holder_ = nullptr;

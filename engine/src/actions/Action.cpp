@@ -12,11 +12,19 @@ void Action::startWithTarget(Node* target) {
 void ActionInterval::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     elapsed_ = 0;
+    begun_ = false;
+}
+
+void ActionInterval::begin() {
+    if (begun_ || !target_) return;
+    begun_ = true;
+    onBegin();
 }
 
 TimeUnits ActionInterval::step(TimeUnits dt) {
     if (done_) return dt;
     if (!target_) return 0;
+    begin();
     elapsed_ = addTime(elapsed_, dt);
     if (reachedTime(elapsed_, duration_)) {
         update(1.0);

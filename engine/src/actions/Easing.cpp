@@ -64,6 +64,10 @@ void ActionEase::startWithTarget(Node* target) {
     inner_->startWithTarget(target);
 }
 
+void ActionEase::onBegin() {
+    inner_->begin();
+}
+
 void ActionEase::stop() {
     inner_->stop();
     ActionInterval::stop();

@@ -29,9 +29,8 @@ bool MoveTo::init(double s, Point to) {
     to_ = to;
     return true;
 }
-void MoveTo::startWithTarget(Node* t) {
-    ActionInterval::startWithTarget(t);
-    from_ = t->position();
+void MoveTo::onBegin() {
+    from_ = target_->position();
 }
 void MoveTo::update(double t) {
     target_->setPosition(t == 1.0 ? to_ : lerp(from_, to_, t));
@@ -50,10 +49,9 @@ bool ScaleTo::init(double s, float sx, float sy) {
     toY_ = sy;
     return true;
 }
-void ScaleTo::startWithTarget(Node* t) {
-    ActionInterval::startWithTarget(t);
-    fromX_ = t->scaleX();
-    fromY_ = t->scaleY();
+void ScaleTo::onBegin() {
+    fromX_ = target_->scaleX();
+    fromY_ = target_->scaleY();
 }
 void ScaleTo::update(double t) {
     if (t == 1.0)
@@ -71,9 +69,8 @@ bool RotateTo::init(double s, float deg) {
     to_ = deg;
     return true;
 }
-void RotateTo::startWithTarget(Node* t) {
-    ActionInterval::startWithTarget(t);
-    from_ = t->rotation();
+void RotateTo::onBegin() {
+    from_ = target_->rotation();
     float diff = std::fmod(to_ - from_, 360.0f);
     if (diff > 180) diff -= 360;
     if (diff < -180) diff += 360;
@@ -91,9 +88,8 @@ bool RotateBy::init(double s, float deg) {
     by_ = deg;
     return true;
 }
-void RotateBy::startWithTarget(Node* t) {
-    ActionInterval::startWithTarget(t);
-    from_ = t->rotation();
+void RotateBy::onBegin() {
+    from_ = target_->rotation();
 }
 void RotateBy::update(double t) {
     target_->setRotation(lerp(from_, from_ + by_, t));
@@ -130,9 +126,8 @@ bool FadeTo::init(double s, std::uint8_t o) {
     to_ = o;
     return true;
 }
-void FadeTo::startWithTarget(Node* t) {
-    ActionInterval::startWithTarget(t);
-    from_ = t->opacity();
+void FadeTo::onBegin() {
+    from_ = target_->opacity();
 }
 void FadeTo::update(double t) {
     target_->setOpacity(toOpacity(from_ + (to_ - from_) * t));
@@ -149,9 +144,8 @@ bool JumpTo::init(double s, Point to, float height, int jumps) {
     jumps_ = jumps > 0 ? jumps : 1;
     return true;
 }
-void JumpTo::startWithTarget(Node* t) {
-    ActionInterval::startWithTarget(t);
-    from_ = t->position();
+void JumpTo::onBegin() {
+    from_ = target_->position();
 }
 void JumpTo::update(double t) {
     if (t == 1.0) {
@@ -173,9 +167,8 @@ bool BezierTo::init(double s, const BezierConfig& c) {
     config_ = c;
     return true;
 }
-void BezierTo::startWithTarget(Node* t) {
-    ActionInterval::startWithTarget(t);
-    from_ = t->position();
+void BezierTo::onBegin() {
+    from_ = target_->position();
 }
 void BezierTo::update(double t) {
     if (t == 1.0) {
@@ -201,9 +194,8 @@ bool ProgressTo::init(double s, float percent) {
     to_ = percent;
     return true;
 }
-void ProgressTo::startWithTarget(Node* t) {
-    ActionInterval::startWithTarget(t);
-    holder_ = dynamic_cast<PercentageTarget*>(t);
+void ProgressTo::onBegin() {
+    holder_ = dynamic_cast<PercentageTarget*>(target_);
     from_ = holder_ ? holder_->percentage() : 0;
 }
 void ProgressTo::update(double t) {
