@@ -1,9 +1,9 @@
 #include "MainScene.h"
 
+#include "Layout.h"
 #include "Links.h"
+#include "Motion.h"
 #include "SelectionScene.h"
-#include "eng/Audio.h"
-#include "eng/Easing.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
 #include "eng/Menu.h"
@@ -14,67 +14,68 @@ using namespace eng;
 namespace {
 constexpr const char* kClick = "sounds/btn_click.wav";
 
-Sprite* picture(Node* parent, const char* image, Point at, int z = 0) {
-    Sprite* s = Sprite::create(image);
-    s->setPosition(at);
-    parent->addChild(s, z);
-    return s;
-}
-
-// Waits, then moves in over 0.5 s with the given easing, then maybe calls back.
-template <class Ease>
-Action* entrance(double delay, Point to, Action* after = nullptr) {
-    return Sequence::create(
-        {DelayTime::create(delay), Ease::create(MoveTo::create(0.5, to)), after});
-}
+using lunetta::Shape;
+using lunetta::Units;
+// clang-format off
+constexpr lunetta::NodeRow kLayout[] = {
+    {.name = "background", .image = "mainscene/bg.png", .at = {0.5f, 0.5f}},
+    {.name = "titleText", .image = "mainscene/text.png", .at = {0.5f, 1.8f}, .to = {0.5f, 0.8f}},
+    {.name = "princess1", .image = "mainscene/1.png", .at = {1.848177f, 0.350781f}, .to = {0.848177f, 0.350781f}},
+    {.name = "princess2", .image = "mainscene/2.png", .at = {-1.180208f, 0.348828f}, .to = {0.180208f, 0.348828f}},
+    {.name = "playButton", .image = "mainscene/button.png", .at = {0.5f, -1.379151f}, .to = {0.5f, 0.379151f}},
+    {.name = "moreGamesButton", .image = "mainscene/moregames.png", .at = {-0.394966f, 0.22467f}, .to = {0.394966f, 0.22467f}, .scale = 1.15f},
+    {.name = "rateButton", .image = "mainscene/b3.png", .at = {1.603516f, 0.22467f}, .to = {0.603516f, 0.22467f}},
+    {.name = "quitDialog", .image = "mainscene/are-you-sure-you-to-quit.png", .at = {0.5f, 0.5f}, .z = 100, .scale = 0},
+    {.name = "dialogNo", .image = "mainscene/no.png", .parent = "quitDialog", .at = {410, 88.00009f}, .units = Units::Design},
+    {.name = "dialogYes", .image = "mainscene/yes.png", .parent = "quitDialog", .at = {169, 88.00009f}, .units = Units::Design},
+    {.name = "privacyMenu", .shape = Shape::Menu, .units = Units::Design},
+    {.name = "privacyButton", .shape = Shape::Button, .image = "mainscene/quillmoth.png", .parent = "privacyMenu", .at = {0.92f, 0.05f}, .tag = 4},
+};
+// clang-format on
 }  // namespace
+
+std::span<const lunetta::NodeRow> MainScene::layout() {
+    return kLayout;
+}
 
 bool MainScene::init() {
     if (!beginScreen()) return false;
-    background = addBackground("mainscene/bg.png");
-    background->setOpacity(255);
-    titleText = picture(this, "mainscene/text.png", {0.5f * w, 1.8f * h});
-    princess1 = picture(this, "mainscene/1.png", {1.848177f * w, 0.350781f * h});
-    princess2 = picture(this, "mainscene/2.png", {-1.180208f * w, 0.348828f * h});
-    playButton = picture(this, "mainscene/button.png", {0.5f * w, -1.379151f * h});
-    moreGamesButton = picture(this, "mainscene/moregames.png", {-0.394966f * w, 0.22467f * h});
-    moreGamesButton->setScale(1.15f);
-    rateButton = picture(this, "mainscene/b3.png", {1.603516f * w, 0.22467f * h});
-    quitDialog = picture(this, "mainscene/are-you-sure-you-to-quit.png", {0.5f * w, 0.5f * h}, 100);
-    quitDialog->setScale(0);
-    dialogNo = picture(quitDialog, "mainscene/no.png", {410, 88.00009f});
-    dialogYes = picture(quitDialog, "mainscene/yes.png", {169, 88.00009f});
+    const lunetta::Layout nodes(this, kLayout, w, h);
+    nodes.bind("background", background);
+    nodes.bind("titleText", titleText);
+    nodes.bind("princess1", princess1);
+    nodes.bind("princess2", princess2);
+    nodes.bind("playButton", playButton);
+    nodes.bind("moreGamesButton", moreGamesButton);
+    nodes.bind("rateButton", rateButton);
+    nodes.bind("quitDialog", quitDialog);
+    nodes.bind("dialogNo", dialogNo);
+    nodes.bind("dialogYes", dialogYes);
+    nodes.bind("privacyButton", privacyButton);
     CreatePrivacyPolicyButton();
 
-    princess1->runAction(entrance<EaseBackOut>(0.5, {0.848177f * w, 0.350781f * h}));
-    princess2->runAction(entrance<EaseBackOut>(1.0, {0.180208f * w, 0.348828f * h}));
-    titleText->runAction(entrance<EaseBounceOut>(1.5, {0.5f * w, 0.8f * h},
-                                                 CallFunc::create(this, &MainScene::rotateText)));
-    rateButton->runAction(entrance<EaseBackOut>(2.0, {0.603516f * w, 0.22467f * h}));
-    moreGamesButton->runAction(entrance<EaseBackOut>(2.5, {0.394966f * w, 0.22467f * h}));
-    playButton->runAction(entrance<EaseBackOut>(3.0, {0.5f * w, 0.379151f * h}));
-    playButton->runAction(RepeatForever::create(
-        Sequence::create({EaseBounceOut::create(ScaleTo::create(0.2, 0.8f, 1.0f)),
-                          ScaleTo::create(0.2, 1.0f, 1.0f), DelayTime::create(1.5)})));
+    // The pictures fly in one after another; the title then sways.
+    using lunetta::Ease;
+    using lunetta::slideAfter;
+    princess1->runAction(slideAfter(0.5, nodes.to("princess1"), 0.5, Ease::BackOut));
+    princess2->runAction(slideAfter(1.0, nodes.to("princess2"), 0.5, Ease::BackOut));
+    titleText->runAction(slideAfter(1.5, nodes.to("titleText"), 0.5, Ease::BounceOut,
+                                    CallFunc::create(this, &MainScene::rotateText)));
+    rateButton->runAction(slideAfter(2.0, nodes.to("rateButton"), 0.5, Ease::BackOut));
+    moreGamesButton->runAction(slideAfter(2.5, nodes.to("moreGamesButton"), 0.5, Ease::BackOut));
+    playButton->runAction(slideAfter(3.0, nodes.to("playButton"), 0.5, Ease::BackOut));
+    playButton->runAction(lunetta::pulse({.scaleX = 0.8f, .scaleY = 1.0f, .pause = 1.5}));
     return finishScreen();
 }
 
 void MainScene::rotateText() {
-    titleText->runAction(RepeatForever::create(
-        Sequence::create({EaseBounceOut::create(ScaleTo::create(0.4, 0.9f, 1.0f)),
-                          ScaleTo::create(0.3, 1.0f, 1.0f), DelayTime::create(2.0)})));
+    titleText->runAction(
+        lunetta::pulse({.scaleX = 0.9f, .scaleY = 1.0f, .out = 0.4, .back = 0.3, .pause = 2.0}));
 }
 
+// The privacy button is made with the layout; this gives it its call-back.
 void MainScene::CreatePrivacyPolicyButton() {
-    auto* item = MenuItem::create(Sprite::create("mainscene/quillmoth.png"),
-                                  Sprite::create("mainscene/quillmoth.png"), this,
-                                  &MainScene::OnPrivacyPolicyButtonClicked);
-    item->setPosition(0.92f * w, 0.05f * h);
-    item->setTag(4);
-    Menu* menu = Menu::create({item});
-    menu->setPosition(0, 0);
-    addChild(menu, 0);
-    privacyButton = item;
+    privacyButton->setCallback(this, &MainScene::OnPrivacyPolicyButtonClicked);
 }
 
 void MainScene::OnPrivacyPolicyButtonClicked(Node* sender) {
@@ -83,32 +84,17 @@ void MainScene::OnPrivacyPolicyButtonClicked(Node* sender) {
 
 void MainScene::onTouchesBegan(const TouchSet& touches) {
     const Point p = touches.front()->location();
-    Audio& audio = Audio::instance();
-    // Every test is made; none stops the others.
+    using lunetta::tapped;
+    // Every test is made; none stops the others. The dialog answers once fully open.
     if (quitDialog->scaleX() >= 1.0f) {
-        const Point inDialog = quitDialog->convertToNodeSpace(p);
-        if (dialogYes->boundingBox().containsPoint(inDialog)) {
-            audio.playEffect(kClick);
-            Director::instance().end();
-        }
-        if (dialogNo->boundingBox().containsPoint(inDialog)) {
-            audio.playEffect(kClick);
+        if (tapped(dialogYes, p, kClick)) Director::instance().end();
+        if (tapped(dialogNo, p, kClick))
             quitDialog->runAction(
                 Sequence::create({ScaleTo::create(0.1, 1.2f), ScaleTo::create(0.1, 0.0f)}));
-        }
     }
-    if (playButton->boundingBox().containsPoint(p)) {
-        audio.playEffect(kClick);
-        lunetta::crossFadeScreen(SelectionScene::scene());
-    }
-    if (moreGamesButton->boundingBox().containsPoint(p)) {
-        audio.playEffect(kClick);
-        openURL(lunetta::links::kMoreGamesPage);
-    }
-    if (rateButton->boundingBox().containsPoint(p)) {
-        audio.playEffect(kClick);
-        openURL(lunetta::links::kRatePage);
-    }
+    if (tapped(playButton, p, kClick)) lunetta::crossFadeScreen(SelectionScene::scene());
+    if (tapped(moreGamesButton, p, kClick)) openURL(lunetta::links::kMoreGamesPage);
+    if (tapped(rateButton, p, kClick)) openURL(lunetta::links::kRatePage);
 }
 
 void MainScene::onBackKey() {

@@ -2,15 +2,21 @@
 // The title screen: its pictures fly in one after another; a play button to
 // the princess selection, store buttons, a privacy button, and a quit
 // dialog that the back key pops open.
+#include <span>
+
+#include "Layout.h"
 #include "ScreenShell.h"
 
 namespace eng {
+class MenuItem;
 class Node;
 class Sprite;
 }  // namespace eng
 
 class MainScene : public lunetta::Screen<MainScene>, public lunetta::WebPages {
 public:
+    // The title's nodes, in creation order.
+    static std::span<const lunetta::NodeRow> layout();
     bool init() override;
     void rotateText();
     void CreatePrivacyPolicyButton();
@@ -30,5 +36,5 @@ private:
     eng::Sprite* quitDialog = nullptr;
     eng::Sprite* dialogNo = nullptr;
     eng::Sprite* dialogYes = nullptr;
-    eng::Node* privacyButton = nullptr;
+    eng::MenuItem* privacyButton = nullptr;
 };

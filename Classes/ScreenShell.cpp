@@ -3,11 +3,29 @@
 #include <cstdio>
 
 #include "eng/Animation.h"
+#include "eng/Audio.h"
 #include "eng/ParticleSystem.h"
 #include "eng/SpriteFrame.h"
 #include "lunetta/HostBridge.h"
 
 namespace lunetta {
+
+bool hit(const eng::Node* node, eng::Point design) {
+    const eng::Node* parent = node->parent();
+    return node->boundingBox().containsPoint(parent ? parent->convertToNodeSpace(design) : design);
+}
+
+bool tapped(const eng::Node* node, eng::Point design, const char* sound) {
+    if (!node->isVisible() || !hit(node, design)) return false;
+    eng::Audio::instance().playEffect(sound);
+    return true;
+}
+
+eng::Rect boxInGrandparent(const eng::Node* node) {
+    const eng::Node* parent = node->parent();
+    return parent ? parent->nodeToParentTransform().apply(node->boundingBox())
+                  : node->boundingBox();
+}
 
 void changeScreen(eng::Scene* next) {
     eng::Director::instance().replaceScene(eng::TransitionFade::create(0, next));

@@ -66,6 +66,18 @@ protected:
     float h = 0;
 };
 
+// The hit test: whether a design point lies in the node's box, the point
+// taken into the node's parent's space first.
+bool hit(const eng::Node* node, eng::Point design);
+// "Visible and hit: click and do X": true, after `sound` plays, when the
+// node shows and the point hits it.
+//
+//   if (lunetta::tapped(nextButton, p, "sounds/click.mp3")) ...
+bool tapped(const eng::Node* node, eng::Point design, const char* sound);
+// The node's box in the space of its parent's parent (its screen's, for a
+// grandchild of the screen).
+eng::Rect boxInGrandparent(const eng::Node* node);
+
 // Every screen change of the game but two: a fade of 0 seconds.
 void changeScreen(eng::Scene* next);
 // The title screen's hand-over to the princess selection.

@@ -111,4 +111,26 @@ void SceneTest::expectNoMissingAssets() const {
         EXPECT_NE(e.kind, eng::EventKind::AssetMissing) << "missing: " << e.subject;
 }
 
+namespace {
+eng::Point rowPlace(std::span<const lunetta::NodeRow> rows, std::string_view name, int index,
+                    bool landing) {
+    const lunetta::NodeRow* row = lunetta::findRow(rows, name, index);
+    if (!row) {
+        ADD_FAILURE() << "no layout row " << name << " " << index;
+        return {};
+    }
+    return lunetta::placeOf(*row, 768, 1024, landing);
+}
+}  // namespace
+
+eng::Point SceneTest::placeOf(std::span<const lunetta::NodeRow> rows, std::string_view name,
+                              int index) {
+    return rowPlace(rows, name, index, false);
+}
+
+eng::Point SceneTest::landingOf(std::span<const lunetta::NodeRow> rows, std::string_view name,
+                                int index) {
+    return rowPlace(rows, name, index, true);
+}
+
 }  // namespace scene_tests

@@ -10,10 +10,13 @@
 //       EXPECT_EQ(screen(), "SelectionScene");
 //   }
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "EngineTest.h"
+#include "Layout.h"
 #include "TempDir.h"
 #include "eng/HeadlessGL.h"
 #include "eng/Sprite.h"
@@ -40,6 +43,13 @@ protected:
     eng::Sprite* find(const std::string& image, int n = 1);
     // Taps the centre of that sprite's box on screen.
     void tapImage(const std::string& image, int n = 1);
+    // Where a screen's layout row puts its node (`at`), or where the node's
+    // entrance brings it (`to`), in its parent's space; fails the test for a
+    // row the table does not have.
+    static eng::Point placeOf(std::span<const lunetta::NodeRow> rows, std::string_view name,
+                              int index = 0);
+    static eng::Point landingOf(std::span<const lunetta::NodeRow> rows, std::string_view name,
+                                int index = 0);
     // Host calls so far, as "method arg".
     std::vector<std::string> hostCalls() const;
     // Sound effects played so far (their paths), in order.

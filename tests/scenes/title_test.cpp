@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "MainScene.h"
 #include "SceneTest.h"
 #include "eng/Application.h"
 #include "eng/Audio.h"
@@ -19,12 +20,12 @@ protected:
         events.clear();
     }
     // Where a picture will stand once its entrance is over.
-    static Point landed(float fx, float fy) { return {fx * 768, fy * 1024}; }
+    static Point landed(const char* name) { return landingOf(MainScene::layout(), name); }
 };
 }  // namespace
 
 TEST_F(TitleTest, ButtonsCannotBeHitBeforeTheirEntrance) {
-    const Point play = landed(0.5f, 0.379151f);
+    const Point play = landed("playButton");
     wait(2.9);
     tap(play);  // the play button is still below the screen
     EXPECT_EQ(screen(), "MainScene");
@@ -38,8 +39,8 @@ TEST_F(TitleTest, ButtonsCannotBeHitBeforeTheirEntrance) {
 TEST_F(TitleTest, StoreAndPrivacyButtons) {
     tapImage("mainscene/quillmoth.png");  // works at once
     wait(3.5);
-    tap(landed(0.394966f, 0.22467f));
-    tap(landed(0.603516f, 0.22467f));
+    tap(landed("moreGamesButton"));
+    tap(landed("rateButton"));
     EXPECT_EQ(hostCalls(),
               (std::vector<std::string>{"openURL https://www.quillmoth.com/privacy/account-4.html",
                                         "openURL market://search?q=pub:Quillmoth",

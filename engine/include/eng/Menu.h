@@ -8,8 +8,9 @@
 // touch is the menu's alone, no other handler sees it. A menu is placed by
 // its lower-left corner, like a layer; its buttons sit in its space.
 //
-//   auto* agree = MenuItemImage::create("GDPRView/i_agree.png", "GDPRView/i_agree.png",
-//                                       this, &GDPRScene::onAgreeButtonClicked);
+//   auto* agree = MenuItem::create(Sprite::create("GDPRView/i_agree.png"),
+//                                  Sprite::create("GDPRView/i_agree.png"), this,
+//                                  &GDPRScene::onAgreeButtonClicked);
 //   agree->setPosition(0.7f * w, 0.15f * h);
 //   auto* menu = Menu::create({agree});
 //   menu->setPosition(0, 0);
@@ -34,6 +35,11 @@ public:
                               [target, fn](Node* sender) { (target->*fn)(sender); });
     }
     bool init(Node* normal, Node* selected, Ref* watched, Callback cb);
+    // Replaces the call-back; it runs only while `target` is alive.
+    template <class T>
+    void setCallback(T* target, void (T::*fn)(Node*)) {
+        setWatchedCallback(target, [target, fn](Node* sender) { (target->*fn)(sender); });
+    }
 
     void setEnabled(bool on) { enabled_ = on; }
     bool isEnabled() const { return enabled_; }
@@ -47,6 +53,7 @@ public:
 
 private:
     static MenuItem* createWatching(Node* normal, Node* selected, Ref* watched, Callback cb);
+    void setWatchedCallback(Ref* watched, Callback cb);
     void showImages();
 
     Node* normal_ = nullptr;

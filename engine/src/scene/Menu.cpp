@@ -25,13 +25,15 @@ bool MenuItem::init(Node* normal, Node* selected, Ref* watched, Callback cb) {
         addChild(img);
     }
     setContentSize(normal_->contentSize());
-    if (watched) {
-        watched_ = WeakRef<Ref>(watched);
-        watching_ = true;
-    }
-    cb_ = std::move(cb);
+    setWatchedCallback(watched, std::move(cb));
     showImages();
     return true;
+}
+
+void MenuItem::setWatchedCallback(Ref* watched, Callback cb) {
+    watched_ = WeakRef<Ref>(watched);
+    watching_ = watched != nullptr;
+    cb_ = std::move(cb);
 }
 
 void MenuItem::showImages() {

@@ -1,0 +1,129 @@
+#include "Layout.h"
+
+#include "eng/Log.h"
+#include "eng/Menu.h"
+#include "eng/ProgressTimer.h"
+#include "eng/Sprite.h"
+#include "eng/SpriteFrame.h"
+
+using namespace eng;
+
+namespace lunetta {
+
+namespace {
+Point inUnits(Point p, Units units, float w, float h, Size parent) {
+    switch (units) {
+        case Units::Window:
+            return {p.x * w, p.y * h};
+        case Units::Parent:
+            return {p.x * parent.width, p.y * parent.height};
+        case Units::Design:
+            break;
+    }
+    return p;
+}
+
+Node* make(const NodeRow& row, float w, float h) {
+    switch (row.shape) {
+        case Shape::Picture:
+            return Sprite::create(row.image);
+        case Shape::Frame:
+            if (row.atlas) SpriteFrameCache::instance().addSpriteFramesWithFile(row.atlas);
+            return Sprite::createWithSpriteFrameName(row.image);
+        case Shape::Rect: {
+            Sprite* s = Sprite::create();
+            const Point size =
+                inUnits({row.size.width, row.size.height}, row.sizeUnits, w, h, {w, h});
+            s->setTextureRect({0, 0, size.x, size.y});
+            return s;
+        }
+        case Shape::Bar: {
+            ProgressTimer* bar = ProgressTimer::create(Sprite::create(row.image));
+            bar->setType(ProgressTimer::Type::Bar);
+            bar->setMidpoint(row.midpoint);
+            bar->setBarChangeRate(row.barRate);
+            bar->setPercentage(0);
+            return bar;
+        }
+        case Shape::Menu:
+            return Menu::create();
+        case Shape::Button:
+            return MenuItem::create(Sprite::create(row.image), Sprite::create(row.image), nullptr);
+        case Shape::Empty:
+            return Node::create();
+    }
+    return nullptr;
+}
+
+void apply(const NodeRow& row, Node* n, Point at) {
+    const NodeRow fresh;
+    if (!(row.anchor == fresh.anchor)) n->setAnchorPoint(row.anchor);
+    n->setPosition(at);
+    if (row.scaleY)
+        n->setScale(row.scale, *row.scaleY);
+    else if (row.scale != fresh.scale)
+        n->setScale(row.scale);
+    if (row.rotation != fresh.rotation) n->setRotation(row.rotation);
+    if (!(row.color == fresh.color)) n->setColor(row.color);
+    if (row.opacity != fresh.opacity) n->setOpacity(row.opacity);
+    if (row.visible != fresh.visible) n->setVisible(row.visible);
+    if (row.tag != fresh.tag) n->setTag(row.tag);
+    if (row.flipX || row.flipY) {
+        if (auto* s = dynamic_cast<Sprite*>(n)) {
+            if (row.flipX) s->setFlippedX(true);
+            if (row.flipY) s->setFlippedY(true);
+        }
+    }
+}
+}  // namespace
+
+const NodeRow* findRow(std::span<const NodeRow> rows, std::string_view name, int index) {
+    for (const NodeRow& r : rows)
+        if (r.index == index && name == r.name) return &r;
+    return nullptr;
+}
+
+Point placeOf(const NodeRow& row, float w, float h, bool landing, Size parentSize) {
+    return inUnits(landing ? row.to : row.at, row.units, w, h, parentSize) + row.offset;
+}
+
+Layout::Layout(Node* screen, std::span<const NodeRow> rows, float w, float h) : w_(w), h_(h) {
+    made_.reserve(rows.size());
+    for (const NodeRow& row : rows) {
+        Node* parent = screen;
+        if (*row.parent) {
+            const Made* p = find(row.parent, row.parentIndex);
+            if (!p) {
+                logWarning("layout: %s has no parent %s above it", row.name, row.parent);
+                continue;
+            }
+            parent = p->node;
+        }
+        Node* n = make(row, w, h);
+        if (!n) continue;
+        apply(row, n, placeOf(row, w, h, false, parent->contentSize()));
+        parent->addChild(n, row.z);
+        made_.push_back({&row, n});
+    }
+}
+
+const Layout::Made* Layout::find(std::string_view name, int index) const {
+    for (const Made& m : made_)
+        if (m.row->index == index && name == m.row->name) return &m;
+    return nullptr;
+}
+
+Node* Layout::node(std::string_view name, int index) const {
+    if (const Made* m = find(name, index)) return m->node;
+    logWarning("layout: no node %.*s %d", static_cast<int>(name.size()), name.data(), index);
+    return nullptr;
+}
+
+Point Layout::to(std::string_view name, int index) const {
+    const Made* m = find(name, index);
+    if (!m) return {};
+    const Node* parent = m->node->parent();
+    return placeOf(*m->row, w_, h_, true, parent ? parent->contentSize() : Size{});
+}
+
+}  // namespace lunetta

@@ -1,0 +1,125 @@
+#pragma once
+// A screen's nodes as a table: one row per node, in creation order. One
+// builder makes them in order, adds each to its parent (the screen, or an
+// earlier row) and hands the nodes back by name; the screen's code then holds
+// only what a player meets. Tests read the same rows for where things stand.
+//
+// Places: `at` (where the node is made) and `to` (where its entrance or slide
+// brings it, when it has one) are in `units`: fractions of the window size
+// w × h (computed as `x * w`, the way screens always have), design units, or
+// fractions of the parent's content size. `offset` is added in design units.
+// Fields left at their defaults are not applied, so a row says only what
+// differs from a fresh node.
+//
+//   // clang-format off
+//   constexpr lunetta::NodeRow kLayout[] = {
+//     {.name = "bg", .image = "mainscene/bg.png", .at = {0.5f, 0.5f}},
+//     {.name = "play", .image = "mainscene/button.png", .at = {0.5f, -1.4f}, .to = {0.5f, 0.4f}},
+//     {.name = "hit", .shape = Shape::Rect, .size = {20, 75}, .parent = "play", .tag = 1},
+//     {.name = "bee", .index = 2, .shape = Shape::Frame, .image = "bee1.png", .flipX = true},
+//   };
+//   // clang-format on
+//   const lunetta::Layout nodes(this, kLayout, w, h);
+//   nodes.bind("play", playButton);
+//   playButton->runAction(lunetta::slideAfter(3, nodes.to("play"), 0.5, lunetta::Ease::BackOut));
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "eng/Geometry.h"
+#include "eng/Node.h"
+
+namespace lunetta {
+
+// What a row makes.
+enum class Shape {
+    Picture,  // a sprite of the picture file `image`
+    Frame,    // a sprite of the atlas frame `image` (after loading `atlas`, if given)
+    Rect,     // an empty sprite with a texture rectangle of `size`
+    Bar,      // a bar progress timer over the picture `image`, empty, growing from `midpoint`
+    Menu,     // a menu, placed by its lower-left corner
+    Button,   // a menu button showing `image` (normal and pressed); its parent is a Menu row
+    Empty,    // a plain node
+};
+
+enum class Units {
+    Window,  // fractions of the window size
+    Design,  // design units
+    Parent,  // fractions of the parent's content size
+};
+
+struct NodeRow {
+    const char* name = "";  // the handle, unique with `index` in its table
+    int index = 0;          // for rows that form a numbered set (bee 1 to 4)
+    Shape shape = Shape::Picture;
+    const char* atlas = nullptr;
+    const char* image = "";
+    eng::Size size{};  // Rect: the rectangle, in `sizeUnits`
+    Units sizeUnits = Units::Design;
+    const char* parent = "";  // "" for the screen, otherwise an earlier row's name
+    int parentIndex = 0;
+    eng::Point at{};
+    eng::Point to{};
+    Units units = Units::Window;
+    eng::Point offset{};
+    eng::Point anchor{0.5f, 0.5f};
+    int z = 0;
+    std::uint8_t opacity = 255;
+    bool visible = true;
+    float scale = 1;
+    std::optional<float> scaleY{};  // when it differs from `scale`
+    float rotation = 0;
+    bool flipX = false;
+    bool flipY = false;
+    int tag = eng::Node::kInvalidTag;
+    eng::Color3B color{};
+    eng::Point midpoint{};           // Bar
+    eng::Point barRate{1.0f, 1.0f};  // Bar
+};
+
+// The row with that name and index, or null.
+const NodeRow* findRow(std::span<const NodeRow> rows, std::string_view name, int index = 0);
+// A row's place in its parent's space: `at`, or `to` when `landing` is set.
+// `parentSize` matters only for rows in Units::Parent.
+eng::Point placeOf(const NodeRow& row, float w, float h, bool landing = false,
+                   eng::Size parentSize = {});
+
+class Layout {
+public:
+    Layout() = default;
+    // Builds every row under `screen`; w × h is the window size.
+    Layout(eng::Node* screen, std::span<const NodeRow> rows, float w, float h);
+
+    // The node of a row, or null (logged) for a name the table does not have.
+    eng::Node* node(std::string_view name, int index = 0) const;
+    template <class T>
+    T* get(std::string_view name, int index = 0) const {
+        return dynamic_cast<T*>(node(name, index));
+    }
+    template <class T>
+    void bind(std::string_view name, T*& out, int index = 0) const {
+        out = get<T>(name, index);
+    }
+    // Rows `name` with indices 1 to N into out[0] to out[N - 1].
+    template <class T, std::size_t N>
+    void bindAll(std::string_view name, T* (&out)[N]) const {
+        for (std::size_t i = 0; i < N; ++i)
+            out[i] = get<T>(name, static_cast<int>(i + 1));
+    }
+    // Where a row's entrance or slide brings its node, in its parent's space.
+    eng::Point to(std::string_view name, int index = 0) const;
+
+private:
+    struct Made {
+        const NodeRow* row;
+        eng::Node* node;
+    };
+    const Made* find(std::string_view name, int index) const;
+
+    std::vector<Made> made_;
+    float w_ = 0, h_ = 0;
+};
+
+}  // namespace lunetta
