@@ -1,7 +1,8 @@
 #include "GDPRScene.h"
 
+#include "Layout.h"
 #include "Links.h"
-#include "eng/Easing.h"
+#include "Motion.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
 #include "eng/Menu.h"
@@ -11,55 +12,55 @@
 using namespace eng;
 
 int currentAccountTag = 0;
-Scene* sceneName = nullptr;
+// Never destroyed: a scene still held at exit must not be released after the
+// engine's own statics are gone.
+eng::RefPtr<eng::Scene>& sceneName = *new eng::RefPtr<eng::Scene>();
+
+namespace {
+using lunetta::Shape;
+using lunetta::Units;
+// The popup, made only until the player has agreed once.
+// clang-format off
+constexpr lunetta::NodeRow kPopupLayout[] = {
+    {.name = "backdrop", .shape = Shape::Rect, .size = {1, 1}, .sizeUnits = Units::Window, .at = {0.5f, 0.5f}, .color = {0, 0, 0}},
+    {.name = "popup", .image = "GDPRView/gdpr_popup.png", .parent = "backdrop", .at = {0.5f, 1.5f}, .to = {0.5f, 0.5f}},
+    {.name = "menu", .shape = Shape::Menu, .parent = "popup", .units = Units::Design},
+    {.name = "privacy", .shape = Shape::Button, .image = "GDPRView/privacy_policy.png", .parent = "menu", .at = {0.3f, 0.15f}, .units = Units::Parent},
+    {.name = "agree", .shape = Shape::Button, .image = "GDPRView/i_agree.png", .parent = "menu", .at = {0.7f, 0.15f}, .units = Units::Parent},
+};
+// clang-format on
+}  // namespace
+
+std::span<const lunetta::NodeRow> GDPRScene::popupLayout() {
+    return kPopupLayout;
+}
 
 Scene* GDPRScene::scene(int accountIndex, Scene* next) {
     currentAccountTag = accountIndex;
-    if (next) next->retain();
-    if (sceneName) sceneName->release();
     sceneName = next;
     return Screen<GDPRScene>::scene();
 }
 
 bool GDPRScene::init() {
     if (!beginScreen()) return false;
-    if (Settings::instance().getBool("UserConsent")) {
-        runAction(Sequence::create(
-            {DelayTime::create(0.2), CallFunc::create(this, &GDPRScene::isAgreeButtonClicked)}));
-    } else {
+    if (Settings::instance().getBool("UserConsent"))
+        runAction(lunetta::after(0.2, CallFunc::create(this, &GDPRScene::isAgreeButtonClicked)));
+    else
         getUserConsent();
-    }
     return finishScreen(false);  // no back key on this screen
 }
 
 void GDPRScene::getUserConsent() {
-    backdrop = Sprite::create();
-    backdrop->setTextureRect({0, 0, w, h});
-    backdrop->setColor({0, 0, 0});
-    backdrop->setOpacity(255);
-    backdrop->setPosition(0.5f * w, 0.5f * h);
-    addChild(backdrop, 0);
-
-    const Size b = backdrop->contentSize();
-    popup = Sprite::create("GDPRView/gdpr_popup.png");
-    popup->setPosition(0.5f * b.width, 0.5f * b.height + h);  // above the screen
-    backdrop->addChild(popup);
-
-    const Size p = popup->contentSize();
-    auto* privacy = MenuItem::create(Sprite::create("GDPRView/privacy_policy.png"),
-                                     Sprite::create("GDPRView/privacy_policy.png"), this,
-                                     &GDPRScene::onPrivacyPolicyButtonClicked);
-    privacy->setPosition(0.3f * p.width, 0.15f * p.height);
+    const lunetta::Layout nodes(this, kPopupLayout, w, h);
+    nodes.bind("backdrop", backdrop);
+    nodes.bind("popup", popup);
+    auto* privacy = nodes.get<MenuItem>("privacy");
     privacy->setTag(currentAccountTag);
-    auto* agree = MenuItem::create(Sprite::create("GDPRView/i_agree.png"),
-                                   Sprite::create("GDPRView/i_agree.png"), this,
-                                   &GDPRScene::onAgreeButtonClicked);
-    agree->setPosition(0.7f * p.width, 0.15f * p.height);
-    Menu* menu = Menu::create({privacy, agree});
-    menu->setPosition(0, 0);
-    popup->addChild(menu);
-
-    popup->runAction(EaseBackInOut::create(MoveTo::create(0.7, {0.5f * b.width, 0.5f * b.height})));
+    privacy->setCallback(this, &GDPRScene::onPrivacyPolicyButtonClicked);
+    nodes.get<MenuItem>("agree")->setCallback(this, &GDPRScene::onAgreeButtonClicked);
+    // The popup drops in from above the screen.
+    popup->runAction(
+        lunetta::eased(lunetta::Ease::BackInOut, MoveTo::create(0.7, nodes.to("popup"))));
 }
 
 void GDPRScene::onAgreeButtonClicked(Node*) {
@@ -73,9 +74,8 @@ void GDPRScene::onAgreeButtonClicked(Node*) {
 void GDPRScene::isAgreeButtonClicked() {
     if (!sceneName) return;  // already handed over
     showAdmobBannerAd();
+    // The scene manager holds it from here on.
     Director::instance().replaceScene(sceneName);
-    // The scene manager holds it now.
-    sceneName->release();
     sceneName = nullptr;
 }
 

@@ -55,6 +55,15 @@ Node* make(const NodeRow& row, float w, float h) {
     return nullptr;
 }
 
+// What Units::Parent measures: the parent, or for a menu's buttons the node
+// the menu covers.
+Size basisOf(const Node* parent) {
+    if (!parent) return {};
+    if (dynamic_cast<const Menu*>(parent) && parent->parent())
+        return parent->parent()->contentSize();
+    return parent->contentSize();
+}
+
 void apply(const NodeRow& row, Node* n, Point at) {
     const NodeRow fresh;
     if (!(row.anchor == fresh.anchor)) n->setAnchorPoint(row.anchor);
@@ -101,7 +110,7 @@ Layout::Layout(Node* screen, std::span<const NodeRow> rows, float w, float h) : 
         }
         Node* n = make(row, w, h);
         if (!n) continue;
-        apply(row, n, placeOf(row, w, h, false, parent->contentSize()));
+        apply(row, n, placeOf(row, w, h, false, basisOf(parent)));
         parent->addChild(n, row.z);
         made_.push_back({&row, n});
     }
@@ -122,8 +131,7 @@ Node* Layout::node(std::string_view name, int index) const {
 Point Layout::to(std::string_view name, int index) const {
     const Made* m = find(name, index);
     if (!m) return {};
-    const Node* parent = m->node->parent();
-    return placeOf(*m->row, w_, h_, true, parent ? parent->contentSize() : Size{});
+    return placeOf(*m->row, w_, h_, true, basisOf(m->node->parent()));
 }
 
 }  // namespace lunetta

@@ -7,7 +7,8 @@
 // Places: `at` (where the node is made) and `to` (where its entrance or slide
 // brings it, when it has one) are in `units`: fractions of the window size
 // w × h (computed as `x * w`, the way screens always have), design units, or
-// fractions of the parent's content size. `offset` is added in design units.
+// fractions of the parent's content size (for a menu's buttons, of the node
+// the menu covers). `offset` is added in design units.
 // Fields left at their defaults are not applied, so a row says only what
 // differs from a fresh node.
 //
@@ -47,7 +48,7 @@ enum class Shape {
 enum class Units {
     Window,  // fractions of the window size
     Design,  // design units
-    Parent,  // fractions of the parent's content size
+    Parent,  // fractions of the parent's content size (a menu's buttons: of what the menu covers)
 };
 
 struct NodeRow {

@@ -11,10 +11,7 @@ void resetRunState() {
     LevelSelection::CurrentLevel = 0;
     LevelSelection::adcount = 1;
     currentAccountTag = 0;
-    if (sceneName) {
-        sceneName->release();
-        sceneName = nullptr;
-    }
+    sceneName = nullptr;
 }
 
 }  // namespace lunetta
