@@ -1,9 +1,10 @@
 #include "SelectionScene.h"
 
+#include "Layout.h"
 #include "LevelSelection.h"
 #include "MainScene.h"
+#include "Motion.h"
 #include "eng/Audio.h"
-#include "eng/Easing.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
 #include "eng/Log.h"
@@ -15,66 +16,61 @@ using namespace eng;
 int SelectionScene::charSelected = 1;
 
 namespace {
-struct Choice {
-    const char* voice;
-    const char* picture;
-    float x, y;  // fractions of the window
+using lunetta::Shape;
+using lunetta::Units;
+// Princess k's hit area is a hidden rectangle in her picture: her body, or
+// for the middle one her head.
+// clang-format off
+constexpr lunetta::NodeRow kLayout[] = {
+    {.name = "background", .image = "selection/bg.png", .at = {0.5f, 0.5f}},
+    {.name = "princess", .index = 1, .image = "selection/1.png", .parent = "background", .at = {1.813021f, 0.348828f}, .to = {0.813021f, 0.348828f}, .z = 1},
+    {.name = "hitArea", .index = 1, .shape = Shape::Rect, .size = {200, 750}, .parent = "princess", .parentIndex = 1, .at = {0.471875f, 0.471875f}, .visible = false},
+    {.name = "princess", .index = 2, .image = "selection/2.png", .parent = "background", .at = {0.497917f, -1.571289f}, .to = {0.497917f, 0.371289f}},
+    {.name = "hitArea", .index = 2, .shape = Shape::Rect, .size = {200, 400}, .parent = "princess", .parentIndex = 2, .at = {0.470573f, 0.724805f}, .offset = {0, -50}, .visible = false},
+    {.name = "princess", .index = 3, .image = "selection/3.png", .parent = "background", .at = {-1.516667f, 0.504101f}, .to = {0.216667f, 0.295117f}},
+    {.name = "hitArea", .index = 3, .shape = Shape::Rect, .size = {200, 700}, .parent = "princess", .parentIndex = 3, .at = {0.427864f, 0.504101f}, .visible = false},
+    // A placeholder until the first choice: at scale 0 it can never be hit.
+    {.name = "continue", .image = "selection/3.png", .parent = "background", .at = {1103, 384.99994f}, .units = Units::Design, .z = 2, .scale = 0},
 };
-constexpr Choice kChoices[3] = {
-    {"sounds/alyssa.wav", "selection/n-1.png", 0.795312f, 0.351172f},
-    {"sounds/amelia.wav", "selection/n-2.png", 0.483333f, 0.442187f},
-    {"sounds/alexander.wav", "selection/n-3.png", 0.183333f, 0.34043f},
+// Each princess's highlighted picture, popped in (in the background) when she is chosen.
+constexpr lunetta::NodeRow kContinueRows[3] = {
+    {.name = "continue", .index = 1, .image = "selection/n-1.png", .at = {0.795312f, 0.351172f}, .z = 2, .scale = 0},
+    {.name = "continue", .index = 2, .image = "selection/n-2.png", .at = {0.483333f, 0.442187f}, .z = 2, .scale = 0},
+    {.name = "continue", .index = 3, .image = "selection/n-3.png", .at = {0.183333f, 0.34043f}, .z = 2, .scale = 0},
 };
-
-Sprite* makeHitArea(Sprite* princess, float width, float height, Point at) {
-    Sprite* area = Sprite::create();
-    area->setTextureRect({0, 0, width, height});
-    area->setPosition(at);
-    area->setVisible(false);
-    princess->addChild(area, 0);
-    return area;
-}
+// clang-format on
+constexpr const char* kVoices[3] = {"sounds/alyssa.wav", "sounds/amelia.wav",
+                                    "sounds/alexander.wav"};
 }  // namespace
+
+std::span<const lunetta::NodeRow> SelectionScene::layout() {
+    return kLayout;
+}
+
+std::span<const lunetta::NodeRow> SelectionScene::continueRows() {
+    return kContinueRows;
+}
 
 SelectionScene::SelectionScene() = default;
 SelectionScene::~SelectionScene() = default;
 
 bool SelectionScene::init() {
     if (!beginScreen()) return false;
-    background = addBackground("selection/bg.png");
-
-    princess[0] = Sprite::create("selection/1.png");
-    princess[0]->setPosition(1.813021f * w, 0.348828f * h);
-    background->addChild(princess[0], 1);
-    hitArea[0] = makeHitArea(princess[0], 200, 750, {0.471875f * w, 0.471875f * h});
-
-    princess[1] = Sprite::create("selection/2.png");
-    princess[1]->setPosition(0.497917f * w, -1.571289f * h);
-    background->addChild(princess[1], 0);
-    hitArea[1] = makeHitArea(princess[1], 200, 400, {0.470573f * w, 0.724805f * h - 50});
-
-    princess[2] = Sprite::create("selection/3.png");
-    princess[2]->setPosition(-1.516667f * w, 0.504101f * h);
-    background->addChild(princess[2], 0);
-    hitArea[2] = makeHitArea(princess[2], 200, 700, {0.427864f * w, 0.504101f * h});
-
-    // A placeholder until the first choice: at scale 0 it can never be hit.
-    continuePicture = Sprite::create("selection/3.png");
-    continuePicture->setPosition(1103, 384.99994f);
-    continuePicture->setScale(0);
-    background->addChild(continuePicture, 2);
+    const lunetta::Layout nodes(this, kLayout, w, h);
+    nodes.bind("background", background);
+    nodes.bindAll("princess", princess);
+    nodes.bindAll("hitArea", hitArea);
+    nodes.bind("continue", continuePicture);
 
     charSelected = 0;
     createParticles1();
-    auto enter = [](double delay, Point to) {
-        return Sequence::create(
-            {DelayTime::create(delay), EaseBackOut::create(MoveTo::create(0.5, to))});
-    };
-    princess[2]->runAction(enter(1.0, {0.216667f * w, 0.295117f * h}));
-    princess[0]->runAction(enter(2.0, {0.813021f * w, 0.348828f * h}));
-    princess[1]->runAction(enter(3.0, {0.497917f * w, 0.371289f * h}));
-    runAction(Sequence::create(
-        {DelayTime::create(4.0), CallFunc::create(this, &SelectionScene::ScaleText)}));
+    // They slide in one after another; taps count from 4 s on.
+    using lunetta::Ease;
+    using lunetta::slideAfter;
+    princess[2]->runAction(slideAfter(1.0, nodes.to("princess", 3), 0.5, Ease::BackOut));
+    princess[0]->runAction(slideAfter(2.0, nodes.to("princess", 1), 0.5, Ease::BackOut));
+    princess[1]->runAction(slideAfter(3.0, nodes.to("princess", 2), 0.5, Ease::BackOut));
+    runAction(lunetta::after(4.0, CallFunc::create(this, &SelectionScene::ScaleText)));
     touchEnabled = false;
     return finishScreen();
 }
@@ -87,6 +83,7 @@ void SelectionScene::createParticles1() {
     hearts->stop();
 }
 
+// Taps count from now on; the host is asked for an interstitial.
 void SelectionScene::ScaleText() {
     touchEnabled = true;
     ShowAd();
@@ -104,24 +101,17 @@ void SelectionScene::showNextScene() {
 void SelectionScene::onTouchesBegan(const TouchSet& touches) {
     if (!touchEnabled) return;
     const Point p = touches.front()->location();
-    Audio& audio = Audio::instance();
     if (continuePicture->scaleX() >= 1.0f &&
-        continuePicture->boundingBox().containsPoint(
-            continuePicture->parent()->convertToNodeSpace(p))) {
-        audio.playEffect("sounds/click.mp3");
+        lunetta::tapped(continuePicture, p, "sounds/click.mp3"))
         showNextScene();
-    }
     // All three are tested: the last princess hit wins.
     for (int k = 0; k < 3; ++k) {
-        if (!hitArea[k]->boundingBox().containsPoint(princess[k]->convertToNodeSpace(p))) continue;
-        const Choice& c = kChoices[k];
+        if (!lunetta::hit(hitArea[k], p)) continue;
         charSelected = k + 1;
-        audio.playEffect(c.voice);
+        Audio::instance().playEffect(kVoices[k]);
         continuePicture->removeFromParent(true);
-        continuePicture = Sprite::create(c.picture);
-        continuePicture->setPosition(c.x * w, c.y * h);
-        continuePicture->setScale(0);
-        background->addChild(continuePicture, 2);
+        const lunetta::Layout picked(background, std::span(&kContinueRows[k], 1), w, h);
+        picked.bind("continue", continuePicture, k + 1);
         continuePicture->runAction(ScaleTo::create(0.2, 1.0f));
         if (hearts) {
             hearts->setPosition(princess[k]->position());

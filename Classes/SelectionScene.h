@@ -2,6 +2,9 @@
 // The princess selection: three princesses slide in; tapping one plays her
 // voice, bursts hearts at her and pops up her highlighted picture; tapping
 // that picture goes on to the station map.
+#include <span>
+
+#include "Layout.h"
 #include "ScreenShell.h"
 #include "eng/Ref.h"
 
@@ -16,6 +19,11 @@ public:
     static int charSelected;
 
     // Out of line: the retained members are incomplete types here.
+    // The screen's nodes in creation order, and each princess's highlighted
+    // picture (made in the background when she is chosen).
+    static std::span<const lunetta::NodeRow> layout();
+    static std::span<const lunetta::NodeRow> continueRows();
+
     SelectionScene();
     ~SelectionScene() override;
     bool init() override;
