@@ -1,13 +1,14 @@
 #include "LevelSelection.h"
 
-#include <cstdio>
+#include <algorithm>
 
+#include "Layout.h"
+#include "Motion.h"
 #include "Progress.h"
 #include "SelectionScene.h"
 #include "Stations.h"
 #include "eng/Array.h"
 #include "eng/Audio.h"
-#include "eng/Easing.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
 #include "eng/Log.h"
@@ -19,36 +20,49 @@ int LevelSelection::CurrentLevel = 0;
 int LevelSelection::adcount = 1;
 
 namespace {
-struct Decor {
-    const char* image;
-    float x, y;
-};
-constexpr Decor kDecor[7] = {
-    {"level selection/Castle-scene.png", 0.266406f, 0.825977f},
-    {"level selection/Dress-up.png", 0.515104f, 0.542773f},
-    {"level selection/forest-scene.png", 0.373177f, 0.283985f},
-    {"level selection/pony-hourse.png", 0.716927f, 0.755664f},
-    {"level selection/rock scene.png", 0.926562f, 0.2f},
-    {"level selection/sap-scene.png", 0.235156f, 0.420703f},
-    {"level selection/snow-scene.png", 0.827604f, 0.829883f},
+// clang-format off
+constexpr lunetta::NodeRow kLayout[] = {
+    {.name = "background", .image = "level selection/bg.png", .at = {0.5f, 0.5f}},
+    {.name = "decor", .index = 1, .image = "level selection/Castle-scene.png", .at = {0.266406f, 0.825977f}},
+    {.name = "decor", .index = 2, .image = "level selection/Dress-up.png", .at = {0.515104f, 0.542773f}},
+    {.name = "decor", .index = 3, .image = "level selection/forest-scene.png", .at = {0.373177f, 0.283985f}},
+    {.name = "decor", .index = 4, .image = "level selection/pony-hourse.png", .at = {0.716927f, 0.755664f}},
+    {.name = "decor", .index = 5, .image = "level selection/rock scene.png", .at = {0.926562f, 0.2f}},
+    {.name = "decor", .index = 6, .image = "level selection/sap-scene.png", .at = {0.235156f, 0.420703f}},
+    {.name = "decor", .index = 7, .image = "level selection/snow-scene.png", .at = {0.827604f, 0.829883f}},
 };
 
-// Station 1 stands where the princess's rescue is; the others are shared.
-Point stationPosition(int k, int princess, float w, float h) {
-    switch (k) {
-        case 1:
-            if (princess == 1) return {0.920052f * w, 0.351368f * h};
-            if (princess == 3) return {0.232552f * w, 0.486133f * h};
-            return {0.332812f * w, 0.229297f * h};
-        case 2:
-            return {0.503385f * w, 0.545313f * h};
-        case 3:
-            return {0.825f * w, 0.759571f * h};
-        default:
-            return {0.357552f * w, 0.732227f * h};
-    }
-}
+// Station k's button and its lock; station 1 stands where the princess's
+// rescue is (princess 1, 2, 3), the others are shared.
+struct Station {
+    const char* image;
+    const char* lock;
+    eng::Point at[3];
+};
+constexpr Station kStations[4] = {
+    {"level selection/1.png", "level selection/lock/1.png", {{0.920052f, 0.351368f}, {0.332812f, 0.229297f}, {0.232552f, 0.486133f}}},
+    {"level selection/2.png", "level selection/lock/2.png", {{0.503385f, 0.545313f}, {0.503385f, 0.545313f}, {0.503385f, 0.545313f}}},
+    {"level selection/3.png", "level selection/lock/3.png", {{0.825f, 0.759571f}, {0.825f, 0.759571f}, {0.825f, 0.759571f}}},
+    {"level selection/4.png", "level selection/lock/4.png", {{0.357552f, 0.732227f}, {0.357552f, 0.732227f}, {0.357552f, 0.732227f}}},
+};
+// clang-format on
 }  // namespace
+
+std::span<const lunetta::NodeRow> LevelSelection::layout() {
+    return kLayout;
+}
+
+lunetta::NodeRow LevelSelection::stationRow(int k, int princess, bool lock) {
+    const Station& st = kStations[std::clamp(k, 1, 4) - 1];
+    // No princess chosen (never in play) reads as princess 2.
+    const int place = princess == 1 || princess == 3 ? princess - 1 : 1;
+    return {.name = lock ? "lock" : "station",
+            .index = k,
+            .image = lock ? st.lock : st.image,
+            .at = st.at[place],
+            .z = 2,
+            .tag = lock ? eng::Node::kInvalidTag : k};
+}
 
 LevelSelection::LevelSelection() = default;
 LevelSelection::~LevelSelection() = default;
@@ -57,43 +71,32 @@ bool LevelSelection::init() {
     if (!beginScreen()) return false;
     if (adcount == 2) {
         adcount = 1;
-        runAction(Sequence::create(
-            {DelayTime::create(0.2), CallFunc::create(this, &LevelSelection::showAd)}));
+        runAction(lunetta::after(0.2, CallFunc::create(this, &LevelSelection::showAd)));
     } else {
         ++adcount;
     }
     Audio::instance().stopAllEffects();
-    background = addBackground("level selection/bg.png");
+    const lunetta::Layout nodes(this, kLayout, w, h);
+    nodes.bind("background", background);
+    nodes.bindAll("decor", decor);
 
     storedLevel = lunetta::storedProgress(SelectionScene::charSelected);
     CurrentLevel = storedLevel;
     eng::log("%d", CurrentLevel);
 
-    stations = Array::create();
+    // Station k is open when k <= CurrentLevel + 1; the next one to play pulses.
+    lunetta::NodeRow rows[8];
     for (int k = 1; k <= 4; ++k) {
-        char image[64];
-        std::snprintf(image, sizeof image, "level selection/%d.png", k);
-        Sprite* station = Sprite::create(image);
-        std::snprintf(image, sizeof image, "level selection/lock/%d.png", k);
-        Sprite* lock = Sprite::create(image);
-        const Point at = stationPosition(k, SelectionScene::charSelected, w, h);
-        station->setPosition(at);
-        lock->setPosition(at);
-        lock->setVisible(k > 1 && CurrentLevel < k - 1);
-        station->setTag(k);
-        addChild(station, 2);
-        addChild(lock, 2);
-        stations->add(station);
+        rows[2 * k - 2] = stationRow(k, SelectionScene::charSelected, false);
+        rows[2 * k - 1] = stationRow(k, SelectionScene::charSelected, true);
+        rows[2 * k - 1].visible = k > 1 && CurrentLevel < k - 1;  // locked
     }
+    const lunetta::Layout marks(this, rows, w, h);
+    stations = Array::create();
+    for (int k = 1; k <= 4; ++k)
+        stations->add(marks.node("station", k));
     static_cast<Node*>(stations->at(static_cast<std::size_t>(CurrentLevel)))
-        ->runAction(RepeatForever::create(
-            Sequence::create({EaseBounceOut::create(ScaleTo::create(0.2, 0.8f, 1.0f)),
-                              ScaleTo::create(0.2, 1.0f, 1.0f), DelayTime::create(2.0)})));
-    for (int i = 0; i < 7; ++i) {
-        decor[i] = Sprite::create(kDecor[i].image);
-        decor[i]->setPosition(kDecor[i].x * w, kDecor[i].y * h);
-        addChild(decor[i], 0);
-    }
+        ->runAction(lunetta::pulse({.scaleX = 0.8f, .scaleY = 1.0f, .pause = 2.0}));
     acceptTaps = true;
     chosenStation = -1;
     return finishScreen();
@@ -103,8 +106,7 @@ Sprite* LevelSelection::openStationAt(Point p) const {
     if (!acceptTaps) return nullptr;
     for (Ref* r : *stations) {
         auto* s = static_cast<Sprite*>(r);
-        if (s->isVisible() && s->boundingBox().containsPoint(p) && s->tag() <= CurrentLevel + 1)
-            return s;
+        if (s->isVisible() && lunetta::hit(s, p) && s->tag() <= CurrentLevel + 1) return s;
     }
     return nullptr;
 }
@@ -128,6 +130,7 @@ void LevelSelection::onTouchesEnded(const TouchSet& touches) {
         Sequence::create({ScaleTo::create(2.0, 1.5f), CallFunc::create([this] { LoadLevel(0); })}));
 }
 
+// Opens the chosen station's screen; the argument is not used.
 void LevelSelection::LoadLevel(int) {
     eng::printStdout("tag %d", chosenStation);
     Scene* next = lunetta::stationScreen(chosenStation, SelectionScene::charSelected);

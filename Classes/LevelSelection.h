@@ -2,6 +2,9 @@
 // The station map: the four stations of the chosen princess, open one after
 // another, the next one to play pulsing; a tap zooms into a station and
 // opens its screen.
+#include <span>
+
+#include "Layout.h"
 #include "ScreenShell.h"
 #include "eng/Ref.h"
 
@@ -18,6 +21,11 @@ public:
     static int adcount;
 
     // Out of line: the retained members are incomplete types here.
+    // The map's fixed nodes in creation order, and the row of station k's
+    // button (or its lock) on princess p's map.
+    static std::span<const lunetta::NodeRow> layout();
+    static lunetta::NodeRow stationRow(int k, int princess, bool lock);
+
     LevelSelection();
     ~LevelSelection() override;
     bool init() override;

@@ -220,7 +220,8 @@ TEST_F(MapTest, AStandInStoresNothingAndItsBackKeyReturnsToTheSameMap) {
     EXPECT_FALSE(lockShown(3));
     EXPECT_TRUE(lockShown(4));
     EXPECT_EQ(station(3)->runningActionCount(), 1u);
-    EXPECT_EQ(station(1)->position(), (Point{0.232552f * 768, 0.486133f * 1024}));
+    EXPECT_EQ(station(1)->position(),
+              lunetta::placeOf(LevelSelection::stationRow(1, 3, false), 768, 1024));
     EXPECT_EQ(Settings::instance().getInt("level3"), 2);
     EXPECT_EQ(Settings::instance().getInt("level1"), 1);
 }
