@@ -2,18 +2,21 @@
 
 #include <string>
 
+#include "Layout.h"
 #include "LevelSelection.h"
 
 namespace {
-struct StandIn {
-    std::string_view screen;
-    const char* picture;  // says the station's name and that it is being built
+// One picture per screen still being built: it says the station's name and
+// that it is being built. The row's name is the intended screen's class.
+// clang-format off
+constexpr lunetta::NodeRow kStandIns[] = {
+    {.name = "StoneScene", .image = "interim/StoneScene.png", .at = {0.5f, 0.5f}},
+    {.name = "SnowScene", .image = "interim/SnowScene.png", .at = {0.5f, 0.5f}},
+    {.name = "SampleMasking", .image = "interim/SampleMasking.png", .at = {0.5f, 0.5f}},
+    {.name = "MakeupScene", .image = "interim/MakeupScene.png", .at = {0.5f, 0.5f}},
+    {.name = "DressUpScene", .image = "interim/DressUpScene.png", .at = {0.5f, 0.5f}},
 };
-constexpr StandIn kStandIns[] = {
-    {"StoneScene", "interim/StoneScene.png"},       {"SnowScene", "interim/SnowScene.png"},
-    {"SampleMasking", "interim/SampleMasking.png"}, {"MakeupScene", "interim/MakeupScene.png"},
-    {"DressUpScene", "interim/DressUpScene.png"},
-};
+// clang-format on
 }  // namespace
 
 eng::Scene* InterimScreen::scene(std::string_view screen) {
@@ -27,12 +30,10 @@ InterimScreen* InterimScreen::create(std::string_view screen) {
 }
 
 bool InterimScreen::init(std::string_view screen) {
-    const StandIn* standIn = nullptr;
-    for (const StandIn& s : kStandIns)
-        if (s.screen == screen) standIn = &s;
-    if (!standIn || !beginScreen()) return false;
-    setName(std::string(standIn->screen));
-    addBackground(standIn->picture);
+    const lunetta::NodeRow* row = lunetta::findRow(kStandIns, screen);
+    if (!row || !beginScreen()) return false;
+    setName(row->name);
+    const lunetta::Layout nodes(this, std::span(row, 1), w, h);
     return finishScreen();
 }
 
