@@ -13,7 +13,7 @@ DEPS := cmake ninja-build g++ make pkg-config git clang-format \
 # CI builds with warnings as errors.
 export LUNETTA_WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: deps configure build play test test-asan demo format format-check bench clean
+.PHONY: deps configure build play test test-asan demo format format-check check-layers bench clean
 
 deps:
 	@missing=""; \
@@ -61,6 +61,10 @@ format:
 
 format-check:
 	clang-format --dry-run --Werror $(FORMAT_FILES)
+
+# The game includes only engine and game headers (no GL, SDL, JNI or host-only ones).
+check-layers:
+	tools/check-game-includes
 
 clean:
 	rm -rf build
