@@ -49,7 +49,6 @@ eng::Action* FrameAnimations::Animation(const char* format, int count, float del
 
 eng::ParticleSystem* createStarBurst(eng::Node* parent, const StarBurst& row) {
     eng::ParticleSystem* stars = eng::ParticleSystem::create(row.definition);
-    if (!stars) return nullptr;
     if (row.startSize >= 0) stars->setStartSize(row.startSize);
     if (row.endSize >= 0) stars->setEndSize(row.endSize);
     if (row.duration >= 0) stars->setDuration(row.duration);

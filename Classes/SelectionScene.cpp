@@ -77,7 +77,6 @@ bool SelectionScene::init() {
 
 void SelectionScene::createParticles1() {
     hearts = ParticleSystem::create("selection/heart.plist");
-    if (!hearts) return;
     hearts->setPosition(250, 400);
     addChild(hearts.get(), 6);
     hearts->stop();
@@ -113,10 +112,8 @@ void SelectionScene::onTouchesBegan(const TouchSet& touches) {
         const lunetta::Layout picked(background, std::span(&kContinueRows[k], 1), w, h);
         picked.bind("continue", continuePicture, k + 1);
         continuePicture->runAction(ScaleTo::create(0.2, 1.0f));
-        if (hearts) {
-            hearts->setPosition(princess[k]->position());
-            hearts->reset();
-        }
+        hearts->setPosition(princess[k]->position());
+        hearts->reset();
         if (k == 0) eng::log("character 1");
     }
 }

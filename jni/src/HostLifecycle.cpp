@@ -29,7 +29,8 @@ void rendererInit(int width, int height, ApplicationFactory create) {
 void restoreAfterContextLoss() {
     eng::Renderer& renderer = eng::Renderer::instance();
     renderer.invalidateStateCache();
-    renderer.reloadDefaultPrograms();
+    if (!renderer.reloadDefaultPrograms())
+        eng::logError("the restored context could not build the drawing programs");
     renderer.reinitPrimitives();
     eng::TextureCache::instance().reloadAllTextures();
     eng::NotificationCenter::instance().post(kComeToForegroundNotification);

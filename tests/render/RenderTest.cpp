@@ -94,7 +94,7 @@ void RenderTest::loseContext() {
     std::string why;
     ASSERT_TRUE(gl().recreateContext(&why)) << why;
     r.invalidateStateCache();
-    r.reloadDefaultPrograms();
+    EXPECT_TRUE(r.reloadDefaultPrograms());
     r.reinitPrimitives();
     eng::TextureCache::instance().reloadAllTextures();
     eng::NotificationCenter::instance().post("event_come_to_foreground");

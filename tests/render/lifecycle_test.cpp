@@ -94,7 +94,7 @@ TEST_F(DirectorDrawTest, ATargetWithoutASnapshotComesBackClear) {
     std::string why;
     ASSERT_TRUE(gl().recreateContext(&why)) << why;
     Renderer::instance().invalidateStateCache();
-    Renderer::instance().reloadDefaultPrograms();
+    EXPECT_TRUE(Renderer::instance().reloadDefaultPrograms());
     Renderer::instance().reinitPrimitives();
     TextureCache::instance().reloadAllTextures();
     director().setGLDefaultValues();

@@ -91,10 +91,10 @@ public:
     void end();
     bool hasEnded() const { return ended_; }
     void setEndHandler(std::function<void()> onEnd) { onEnd_ = std::move(onEnd); }
-    void setProjection2D() { projection2D_ = true; }
-    bool isProjection2D() const { return projection2D_; }
-    void setDisplayStats(bool on) { displayStats_ = on; }
-    bool isDisplayingStats() const { return displayStats_; }
+    // Launch steps that change nothing here: the engine only ever draws with
+    // a 2D projection and has no statistics overlay to show.
+    void setProjection2D() {}
+    void setDisplayStats(bool) {}
 
     // --- input (from the host, any time; delivered at the next tick) ---------
     void handleTouches(TouchPhase phase, const TouchPoint* points, std::size_t n) {
@@ -133,8 +133,6 @@ private:
     TimeUnits intervalBaseTime_ = 0;
     bool animating_ = true;
     bool ended_ = false;
-    bool projection2D_ = false;
-    bool displayStats_ = false;
     Scene* running_ = nullptr;
     Scene* pending_ = nullptr;
     std::function<void()> onEnd_;

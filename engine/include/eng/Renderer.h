@@ -139,7 +139,8 @@ public:
     // to a lost context and are never used or deleted again.
     unsigned generation() const { return generation_; }
     void invalidateStateCache();
-    void reloadDefaultPrograms();
+    // False when one of them did not link (each failure is logged as well).
+    [[nodiscard]] bool reloadDefaultPrograms();
     void reinitPrimitives();
     // Sets the GL values the renderer assumes (blend on, depth and cull off,
     // full colour mask, no scissor).

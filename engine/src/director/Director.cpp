@@ -27,8 +27,6 @@ void Director::reset() {
     d.intervalBaseTime_ = 0;
     d.animating_ = true;
     d.ended_ = false;
-    d.projection2D_ = false;
-    d.displayStats_ = false;
     d.onEnd_ = nullptr;
     d.touches_.reset();
     events::setClock(0, 0);

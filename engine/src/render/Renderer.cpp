@@ -182,11 +182,12 @@ bool Renderer::loadProgram(int index, const char* fragmentSource) {
     return ok != 0;
 }
 
-void Renderer::reloadDefaultPrograms() {
-    loadProgram(0, kFragmentShader);
-    loadProgram(kTextureOnly, kTextureOnlyShader);
-    loadProgram(kCopy, kCopyShader);
+bool Renderer::reloadDefaultPrograms() {
+    bool ok = loadProgram(0, kFragmentShader);
+    ok = loadProgram(kTextureOnly, kTextureOnlyShader) && ok;
+    ok = loadProgram(kCopy, kCopyShader) && ok;
     checkGL("program load");
+    return ok;
 }
 
 void Renderer::reinitPrimitives() {
@@ -230,7 +231,7 @@ void Renderer::restoreDefaultState() {
 }
 
 void Renderer::ensureReady() {
-    if (!programs_[0].name) reloadDefaultPrograms();
+    if (!programs_[0].name && !reloadDefaultPrograms()) logError("drawing without its programs");
     if (!vertexBuffer_) reinitPrimitives();
     if (!stateKnown_) restoreDefaultState();
 }
