@@ -55,7 +55,8 @@ void GDPRScene::getUserConsent() {
     nodes.bind("backdrop", backdrop);
     nodes.bind("popup", popup);
     auto* privacy = nodes.get<MenuItem>("privacy");
-    privacy->setTag(currentAccountTag);
+    privacyAccount = currentAccountTag;
+    privacy->setTag(privacyAccount);
     privacy->setCallback(this, &GDPRScene::onPrivacyPolicyButtonClicked);
     nodes.get<MenuItem>("agree")->setCallback(this, &GDPRScene::onAgreeButtonClicked);
     // The popup drops in from above the screen.
@@ -83,6 +84,6 @@ void GDPRScene::showAdmobBannerAd() {
     lunetta::host::setAdmobBannerVisibility("true");
 }
 
-void GDPRScene::onPrivacyPolicyButtonClicked(Node* sender) {
-    if (const char* page = lunetta::links::privacyPage(sender ? sender->tag() : 0)) openURL(page);
+void GDPRScene::onPrivacyPolicyButtonClicked(Node*) {
+    if (const char* page = lunetta::links::privacyPage(privacyAccount)) openURL(page);
 }

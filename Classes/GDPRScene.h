@@ -36,4 +36,5 @@ public:
 private:
     eng::Sprite* backdrop = nullptr;
     eng::Sprite* popup = nullptr;
+    int privacyAccount = 0;  // the account index the privacy button was made with
 };

@@ -102,27 +102,32 @@ bool LevelSelection::init() {
     return finishScreen();
 }
 
-Sprite* LevelSelection::openStationAt(Point p) const {
-    if (!acceptTaps) return nullptr;
-    for (Ref* r : *stations) {
-        auto* s = static_cast<Sprite*>(r);
-        if (s->isVisible() && lunetta::hit(s, p) && s->tag() <= CurrentLevel + 1) return s;
+int LevelSelection::openStationAt(Point p) const {
+    if (!acceptTaps) return 0;
+    for (int k = 1; k <= 4; ++k) {
+        const auto* s = static_cast<const Sprite*>(stations->at(static_cast<std::size_t>(k - 1)));
+        if (s->isVisible() && lunetta::hit(s, p) && k <= CurrentLevel + 1) return k;
     }
-    return nullptr;
+    return 0;
+}
+
+Sprite* LevelSelection::station(int k) const {
+    return static_cast<Sprite*>(stations->at(static_cast<std::size_t>(k - 1)));
 }
 
 void LevelSelection::onTouchesBegan(const TouchSet& touches) {
-    if (Sprite* s = openStationAt(touches.front()->location())) {
-        s->setScale(0.9f);
+    if (const int k = openStationAt(touches.front()->location())) {
+        station(k)->setScale(0.9f);
         Audio::instance().playEffect("sounds/click.mp3");
     }
 }
 
 void LevelSelection::onTouchesEnded(const TouchSet& touches) {
-    Sprite* s = openStationAt(touches.front()->location());
-    if (!s) return;
+    const int k = openStationAt(touches.front()->location());
+    if (!k) return;
+    Sprite* s = station(k);
     s->setScale(1.0f);
-    chosenStation = s->tag();
+    chosenStation = k;
     acceptTaps = false;
     // Zoom about the station: the layer scales about its anchor, its position stays.
     setAnchorPoint({s->position().x / w, s->position().y / h});

@@ -37,8 +37,9 @@ public:
     void onBackKey() override;
 
 private:
-    // The first open station under a point, or null.
-    eng::Sprite* openStationAt(eng::Point p) const;
+    // The first open station (1 to 4) under a point, or 0.
+    int openStationAt(eng::Point p) const;
+    eng::Sprite* station(int k) const;
 
     eng::Sprite* background = nullptr;
     eng::RefPtr<eng::Array> stations;

@@ -13,6 +13,7 @@ using namespace eng;
 
 namespace {
 constexpr const char* kClick = "sounds/btn_click.wav";
+constexpr int kPrivacyAccount = 4;  // whose privacy page the title's button opens
 
 using lunetta::Shape;
 using lunetta::Units;
@@ -29,7 +30,7 @@ constexpr lunetta::NodeRow kLayout[] = {
     {.name = "dialogNo", .image = "mainscene/no.png", .parent = "quitDialog", .at = {410, 88.00009f}, .units = Units::Design},
     {.name = "dialogYes", .image = "mainscene/yes.png", .parent = "quitDialog", .at = {169, 88.00009f}, .units = Units::Design},
     {.name = "privacyMenu", .shape = Shape::Menu, .units = Units::Design},
-    {.name = "privacyButton", .shape = Shape::Button, .image = "mainscene/quillmoth.png", .parent = "privacyMenu", .at = {0.92f, 0.05f}, .tag = 4},
+    {.name = "privacyButton", .shape = Shape::Button, .image = "mainscene/quillmoth.png", .parent = "privacyMenu", .at = {0.92f, 0.05f}, .tag = kPrivacyAccount},
 };
 // clang-format on
 }  // namespace
@@ -78,8 +79,8 @@ void MainScene::CreatePrivacyPolicyButton() {
     privacyButton->setCallback(this, &MainScene::OnPrivacyPolicyButtonClicked);
 }
 
-void MainScene::OnPrivacyPolicyButtonClicked(Node* sender) {
-    if (const char* page = lunetta::links::privacyPage(sender ? sender->tag() : 0)) openURL(page);
+void MainScene::OnPrivacyPolicyButtonClicked(Node*) {
+    if (const char* page = lunetta::links::privacyPage(kPrivacyAccount)) openURL(page);
 }
 
 void MainScene::onTouchesBegan(const TouchSet& touches) {
