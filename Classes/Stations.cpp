@@ -6,27 +6,46 @@
 
 namespace lunetta {
 
+eng::Scene* stationScene(Station s) {
+    // Each line moves to its real screen as that screen lands.
+    switch (s) {
+        case Station::Stone:
+            return InterimScreen::scene("StoneScene");
+        case Station::RockPet:
+            return InterimScreen::scene("RockPetScene");
+        case Station::Snow:
+            return InterimScreen::scene("SnowScene");
+        case Station::Spa:
+            return InterimScreen::scene("SampleMasking");
+        case Station::Makeup:
+            return InterimScreen::scene("MakeupScene");
+        case Station::DressUp:
+            return InterimScreen::scene("DressUpScene");
+        case Station::Finale:
+            return InterimScreen::scene("BeachScene");
+    }
+    return nullptr;
+}
+
 eng::Scene* stationScreen(int station, int princess) {
-    // Screens not in the game yet open their stand-in; each entry moves to
-    // its real screen as that screen lands.
     switch (station) {
         case 1:
             switch (princess) {
                 case 1:
-                    return InterimScreen::scene("StoneScene");
+                    return stationScene(Station::Stone);
                 case 2:
                     return ForestScene::scene();
                 case 3:
-                    return InterimScreen::scene("SnowScene");
+                    return stationScene(Station::Snow);
                 default:
                     return nullptr;
             }
         case 2:
-            return InterimScreen::scene("SampleMasking");
+            return stationScene(Station::Spa);
         case 3:
-            return InterimScreen::scene("MakeupScene");
+            return stationScene(Station::Makeup);
         case 4:
-            return InterimScreen::scene("DressUpScene");
+            return stationScene(Station::DressUp);
         default:
             return nullptr;
     }
