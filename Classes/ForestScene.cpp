@@ -1,195 +1,141 @@
 #include "ForestScene.h"
 
-#include <string>
+#include <string_view>
 
 #include "LevelSelection.h"
+#include "Motion.h"
 #include "Progress.h"
 #include "eng/Audio.h"
-#include "eng/Easing.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
 #include "eng/ParticleSystem.h"
 #include "eng/ProgressTimer.h"
-#include "eng/SpriteFrame.h"
 
 using namespace eng;
 
 namespace {
 using Callback = void (ForestScene::*)();
+using lunetta::Shape;
+using lunetta::Units;
 
-constexpr const char* kPetFolder = "Lunetta png/forest scene/pet in forest scene/";
+constexpr const char* kClick = "sounds/btn_click.wav";
 
-// A bee flies from home to a far point and back, resting at each end; it
-// faces the way it flies. Positions are fractions of the window.
+// `to`: where a bee flies out to, where the hint hand points, where the pet,
+// its tray, the tools in it and the hair brush slide in, where the princess
+// leaves to, and where a pouring bottle (made in the tray) tips over the pet.
+// clang-format off
+constexpr lunetta::NodeRow kLayout[] = {
+    {.name = "background", .image = "Lunetta png/forest scene/bg.png", .at = {0.5f, 0.5f}},
+    {.name = "princess", .image = "Lunetta png/forest scene/princess.png", .at = {0.5f, 0.5f}, .to = {1.461979f, 0.5f}},
+    {.name = "tears", .shape = Shape::Bar, .image = "Lunetta png/forest scene/Forest priencess tears.png", .at = {0.482552f, 0.791992f}, .midpoint = {0, 1}, .barRate = {0, 1}},
+    {.name = "eyelids", .image = "Lunetta png/forest scene/forest priencess eye lids.png", .at = {0.489583f, 0.814648f}, .opacity = 0},
+    {.name = "princessHair", .image = "Lunetta png/forest scene/Forest-priencess-rough-hairs.png", .at = {0.473958f, 0.80293f}},
+    {.name = "bush", .index = 1, .image = "Lunetta png/forest scene/Bush-1.png", .at = {0.574219f, 0.409375f}},
+    {.name = "bush", .index = 2, .image = "Lunetta png/forest scene/bush-2.png", .at = {0.388021f, 0.20625f}},
+    {.name = "bush", .index = 3, .image = "Lunetta png/forest scene/Bush-1.png", .at = {0.596354f, 0.67207f}},
+    {.name = "bush", .index = 4, .image = "Lunetta png/forest scene/bush-2.png", .at = {0.402344f, 0.606641f}},
+    {.name = "bee", .index = 2, .shape = Shape::Frame, .atlas = "Lunetta png/forest scene/bee.plist", .image = "bee1.png", .at = {0.457031f, 0.886223f}, .to = {0.147135f, 0.346875f}, .flipX = true},
+    {.name = "bee", .index = 1, .shape = Shape::Frame, .atlas = "Lunetta png/forest scene/bee.plist", .image = "bee1.png", .at = {0.148438f, 0.739453f}, .to = {0.78125f, 0.36347f}},
+    {.name = "bee", .index = 4, .shape = Shape::Frame, .atlas = "Lunetta png/forest scene/bee.plist", .image = "bee1.png", .at = {0.888021f, 0.689934f}, .to = {0.089844f, 0.448723f}, .flipX = true},
+    {.name = "bee", .index = 3, .shape = Shape::Frame, .atlas = "Lunetta png/forest scene/bee.plist", .image = "bee1.png", .at = {0.1875f, 0.160351f}, .to = {0.858073f, 0.840039f}},
+    {.name = "hairBrush", .image = "Lunetta png/forest scene/Hair Brush.png", .at = {1.2f, 0.75293f}, .to = {0.8f, 0.75f}, .scale = 0.6f},
+    {.name = "pet", .image = "Lunetta png/forest scene/pet in forest scene/pet.png", .at = {-1.463021f, 0.376368f}, .to = {0.463021f, 0.376368f}},
+    {.name = "petHair", .image = "Lunetta png/forest scene/pet in forest scene/rough hairs.png", .parent = "pet", .at = {0.159635f, 0.35293f}},
+    {.name = "petSmile", .image = "Lunetta png/forest scene/pet in forest scene/smile.png", .parent = "pet", .at = {0.185677f, 0.283594f}, .opacity = 0},
+    {.name = "petLashes", .image = "Lunetta png/forest scene/pet in forest scene/eye lashes of a pet.png", .parent = "pet", .at = {0.176563f, 0.35293f}, .opacity = 0},
+    {.name = "petLook", .index = 1, .image = "Lunetta png/forest scene/pet in forest scene/2.png", .parent = "pet", .at = {0.311979f, 0.398829f}, .opacity = 0},
+    {.name = "petLook", .index = 2, .image = "Lunetta png/forest scene/pet in forest scene/3.png", .parent = "pet", .at = {0.311979f, 0.398829f}, .opacity = 0},
+    {.name = "petLook", .index = 3, .image = "Lunetta png/forest scene/pet in forest scene/4.png", .parent = "pet", .at = {0.311979f, 0.398829f}, .opacity = 0},
+    {.name = "tray", .image = "Lunetta png/forest scene/pet in forest scene/grid/Grid.png", .at = {-1.076302f, 0.472071f}, .to = {0.076302f, 0.472071f}},
+    {.name = "petBrushButton", .image = "Lunetta png/forest scene/pet in forest scene/grid/Hair brush button.png", .at = {-1.061979f, 0.683985f}, .to = {0.061979f, 0.683985f}},
+    {.name = "potionIcon", .index = 1, .image = "Lunetta png/forest scene/pet in forest scene/grid/potion 1 button 2.png", .at = {-1.061979f, 0.539454f}, .to = {0.061979f, 0.539454f}},
+    {.name = "potionIcon", .index = 2, .image = "Lunetta png/forest scene/pet in forest scene/grid/Potion 2 button 2.png", .at = {-1.061979f, 0.386133f}, .to = {0.061979f, 0.386133f}},
+    {.name = "potionIcon", .index = 3, .image = "Lunetta png/forest scene/pet in forest scene/grid/Potion3 button 2.png", .at = {-1.061979f, 0.240625f}, .to = {0.061979f, 0.240625f}},
+    {.name = "pouringPotion", .index = 1, .image = "Lunetta png/forest scene/pet in forest scene/grid/potion 1 button.png", .at = {0.061979f, 0.539454f}, .to = {0.480469f, 0.664062f}, .visible = false},
+    {.name = "cap", .index = 1, .image = "Lunetta png/forest scene/pet in forest scene/grid/cap.png", .parent = "pouringPotion", .parentIndex = 1, .at = {0.06849f, 0.115625f}},
+    {.name = "pouringPotion", .index = 2, .image = "Lunetta png/forest scene/pet in forest scene/grid/Potion 2 button.png", .at = {0.061979f, 0.386133f}, .to = {0.480469f, 0.664062f}, .visible = false},
+    {.name = "pouringPotion", .index = 3, .image = "Lunetta png/forest scene/pet in forest scene/grid/Potion3 button.png", .at = {0.061979f, 0.240625f}, .to = {0.480469f, 0.664062f}, .visible = false},
+    {.name = "cap", .index = 2, .image = "Lunetta png/forest scene/pet in forest scene/grid/cap.png", .parent = "pouringPotion", .parentIndex = 2, .at = {0.06849f, 0.115625f}},
+    {.name = "cap", .index = 3, .image = "Lunetta png/forest scene/pet in forest scene/grid/cap.png", .parent = "pouringPotion", .parentIndex = 3, .at = {0.06849f, 0.115625f}},
+    {.name = "dropTarget", .image = "Lunetta png/forest scene/pet in forest scene/grid/cap.png", .at = {0.417448f, 0.644922f}, .visible = false},
+    {.name = "hintHand", .image = "Lunetta png/hand.png", .at = {0.464844f, 0.168945f}, .to = {0.502605f, 0.144531f}, .z = 15},
+    {.name = "nextButton", .image = "spa/grid/next.png", .z = 10, .visible = false},
+};
+// clang-format on
+
+// Where a row makes its node, in its parent's space.
+Point madeAt(std::string_view name, float w, float h, int index = 0) {
+    return lunetta::placeOf(*lunetta::findRow(kLayout, name, index), w, h);
+}
+// A point given in fractions of the window.
+Point inWindow(Point f, float w, float h) {
+    return {f.x * w, f.y * h};
+}
+
+// The brush's bar: parked off to the right, shown at the right edge.
+constexpr Point kGaugeParked{1.2f, 0.6f};
+constexpr Point kGaugeShown{0.9f, 0.6f};
+// The hint hand's second loop, over the pet brush in its tray.
+constexpr Point kHandAtBrush{0.225261f, 0.582031f};
+constexpr Point kHandTowardBrush{0.199219f, 0.639649f};
+// Where the pet brush rests once the pet is brushed: a hair below its tray place.
+constexpr float kPetBrushRestY = 0.68398f;
+
+// A bee flies out to its far point and back, resting at each end; it faces
+// the way it flies.
 struct BeeFlight {
-    Point home;
-    bool flipped;  // at home
-    double wait;   // before it sets off
-    Point away;
+    double wait;  // before it sets off
     double out, rest, back, restHome;
     float tumble;  // degrees a tapped bee turns every 0.2 s
     Callback start, stop;
 };
+// clang-format off
 const BeeFlight kBees[4] = {
-    {{0.148438f, 0.739453f},
-     false,
-     0.5,
-     {0.78125f, 0.36347f},
-     2,
-     1.5,
-     2,
-     0.5,
-     120,
-     &ForestScene::beestart1,
-     &ForestScene::beestop1},
-    {{0.457031f, 0.886223f},
-     true,
-     0.8,
-     {0.147135f, 0.346875f},
-     1.5,
-     1,
-     1.8,
-     0.5,
-     -120,
-     &ForestScene::beestart2,
-     &ForestScene::beestop2},
-    {{0.1875f, 0.160351f},
-     false,
-     0.7,
-     {0.858073f, 0.840039f},
-     1.3,
-     1.7,
-     1.4,
-     0.6,
-     120,
-     &ForestScene::beestart3,
-     &ForestScene::beestop3},
-    {{0.888021f, 0.689934f},
-     true,
-     0.4,
-     {0.089844f, 0.448723f},
-     1.1,
-     0.5,
-     1.2,
-     0.3,
-     -120,
-     &ForestScene::beestart4,
-     &ForestScene::beestop4},
+    {0.5, 2, 1.5, 2, 0.5, 120, &ForestScene::beestart1, &ForestScene::beestop1},
+    {0.8, 1.5, 1, 1.8, 0.5, -120, &ForestScene::beestart2, &ForestScene::beestop2},
+    {0.7, 1.3, 1.7, 1.4, 0.6, 120, &ForestScene::beestart3, &ForestScene::beestop3},
+    {0.4, 1.1, 0.5, 1.2, 0.3, -120, &ForestScene::beestart4, &ForestScene::beestop4},
 };
-// Bees are made in this order and tested for taps in another.
-constexpr int kBeeCreation[4] = {2, 1, 4, 3};
+// clang-format on
+// Bees are tested for taps in another order than the one they are made in.
 constexpr int kBeeTapOrder[4] = {1, 4, 3, 2};
 
 struct Bush {
-    const char* image;
-    Point at;
     double wait;  // the wiggle: wait, tilt and back, pause
     float tilt;
     double pause;
     const char* sound;  // when tapped away
     float fall;         // the angle it falls over to
 };
+// clang-format off
 const Bush kBushes[4] = {
-    {"Lunetta png/forest scene/Bush-1.png",
-     {0.574219f, 0.409375f},
-     0.5,
-     2,
-     1,
-     "sounds/tweezer.wav",
-     50},
-    {"Lunetta png/forest scene/bush-2.png",
-     {0.388021f, 0.20625f},
-     0.8,
-     -2,
-     1.2,
-     "sounds/tweezer.wav",
-     -50},
-    {"Lunetta png/forest scene/Bush-1.png",
-     {0.596354f, 0.67207f},
-     0.8,
-     -2,
-     1.2,
-     "sounds/btn_click.wav",
-     -50},
-    {"Lunetta png/forest scene/bush-2.png",
-     {0.402344f, 0.606641f},
-     0.5,
-     2,
-     1,
-     "sounds/btn_click.wav",
-     -50},
+    {0.5, 2, 1, "sounds/tweezer.wav", 50},
+    {0.8, -2, 1.2, "sounds/tweezer.wav", -50},
+    {0.8, -2, 1.2, "sounds/btn_click.wav", -50},
+    {0.5, 2, 1, "sounds/btn_click.wav", -50},
 };
+// clang-format on
 
-constexpr float kTrayX = 0.061979f;
 struct Potion {
-    const char* icon;
-    const char* pourer;
-    float trayY;     // where icon and bottle rest
-    float releaseY;  // where a released icon returns (a hair lower for potion 3)
+    float releaseY;  // where a released icon returns (a hair below the tray for potion 3)
     double approachDelay, capFlight;
     Color3B glow;
     Callback glowStart, glowEnd, poured, returned;
 };
+// clang-format off
 const Potion kPotions[3] = {
-    {"grid/potion 1 button 2.png",
-     "grid/potion 1 button.png",
-     0.539454f,
-     0.539454f,
-     1,
-     1,
-     {0, 204, 0},
-     &ForestScene::particlestart,
-     &ForestScene::particleend,
-     &ForestScene::potionagain1,
-     &ForestScene::setpotionagain1},
-    {"grid/Potion 2 button 2.png",
-     "grid/Potion 2 button.png",
-     0.386133f,
-     0.386133f,
-     0.3,
-     0.3,
-     {255, 51, 255},
-     &ForestScene::particlestart2,
-     &ForestScene::particleend2,
-     &ForestScene::potionagain2,
-     &ForestScene::setpotionagain2},
-    {"grid/Potion3 button 2.png",
-     "grid/Potion3 button.png",
-     0.240625f,
-     0.24062f,
-     0.3,
-     0.3,
-     {255, 51, 51},
-     &ForestScene::particlestart3,
-     &ForestScene::particleend3,
-     &ForestScene::potionagain3,
-     &ForestScene::setpotionagain3},
+    {0.539454f, 1, 1, {0, 204, 0}, &ForestScene::particlestart, &ForestScene::particleend, &ForestScene::potionagain1, &ForestScene::setpotionagain1},
+    {0.386133f, 0.3, 0.3, {255, 51, 255}, &ForestScene::particlestart2, &ForestScene::particleend2, &ForestScene::potionagain2, &ForestScene::setpotionagain2},
+    {0.24062f, 0.3, 0.3, {255, 51, 51}, &ForestScene::particlestart3, &ForestScene::particleend3, &ForestScene::potionagain3, &ForestScene::setpotionagain3},
 };
+// clang-format on
 // Potions are dragged in this order on a move.
 constexpr int kPotionDragOrder[3] = {0, 2, 1};
-
-std::string petImage(const char* name) {
-    return std::string(kPetFolder) + name;
-}
-
-Sprite* addSprite(Node* parent, const std::string& image, Point at, int z = 0) {
-    Sprite* s = Sprite::create(image);
-    s->setPosition(at);
-    parent->addChild(s, z);
-    return s;
-}
-
-// A wait, then a back-in-out slide.
-Action* slideAfter(double wait, Point to, double seconds) {
-    return Sequence::create(
-        {DelayTime::create(wait), EaseBackInOut::create(MoveTo::create(seconds, to))});
-}
-
-// The box of a node that is not a direct child of the layer, in the layer's space.
-Rect boxInScene(const Node* n) {
-    return n->parent()->nodeToParentTransform().apply(n->boundingBox());
-}
 }  // namespace
+
+std::span<const lunetta::NodeRow> ForestScene::layout() {
+    return kLayout;
+}
 
 ForestScene::ForestScene() = default;
 ForestScene::~ForestScene() = default;
@@ -199,115 +145,70 @@ bool ForestScene::init() {
     // The buzz loops until the last bee is gone.
     Audio::instance().playEffect("sounds/bee.mp3", true);
 
-    background = addBackground("Lunetta png/forest scene/bg.png");
-    princess = addSprite(this, "Lunetta png/forest scene/princess.png", {0.5f * w, 0.5f * h});
-    tears = ProgressTimer::create(
-        Sprite::create("Lunetta png/forest scene/Forest priencess tears.png"));
-    tears->setType(ProgressTimer::Type::Bar);
-    tears->setMidpoint({0, 1});
-    tears->setBarChangeRate({0, 1});
-    tears->setPosition(0.482552f * w, 0.791992f * h);
-    tears->setPercentage(0);
-    addChild(tears, 0);
-    eyelids = addSprite(this, "Lunetta png/forest scene/forest priencess eye lids.png",
-                        {0.489583f * w, 0.814648f * h});
-    eyelids->setOpacity(0);
-    princessHair = addSprite(this, "Lunetta png/forest scene/Forest-priencess-rough-hairs.png",
-                             {0.473958f * w, 0.80293f * h});
-    princessHair->setOpacity(255);
-    // The tears run down once; the eyes blink.
-    tears->runAction(Sequence::create({DelayTime::create(1), ProgressTo::create(3, 100)}));
-    eyelids->runAction(RepeatForever::create(
-        Sequence::create({DelayTime::create(4), FadeIn::create(0.1), FadeOut::create(0.1)})));
+    // The brush's bar waits off screen. Made before the table: its cover (z 15)
+    // draws over every node but the hint hand, which comes later at the same z.
+    gauge = lunetta::BarGauge::create(this, inWindow(kGaugeParked, w, h), w, h);
+    nodes = lunetta::Layout(this, kLayout, w, h);
+    nodes.bind("background", background);
+    nodes.bind("princess", princess);
+    nodes.bind("tears", tears);
+    nodes.bind("eyelids", eyelids);
+    nodes.bind("princessHair", princessHair);
+    nodes.bindAll("bush", bush);
+    nodes.bindAll("bee", bee);
+    nodes.bind("hairBrush", hairBrush);
+    nodes.bind("pet", pet);
+    nodes.bind("petHair", petHair);
+    nodes.bind("petSmile", petSmile);
+    nodes.bind("petLashes", petLashes);
+    nodes.bindAll("petLook", petLook);
+    nodes.bind("tray", tray);
+    nodes.bind("petBrushButton", petBrushButton);
+    nodes.bindAll("potionIcon", potionIcon);
+    nodes.bindAll("pouringPotion", pouringPotion);
+    nodes.bindAll("cap", cap);
+    nodes.bind("dropTarget", dropTarget);
+    nodes.bind("hintHand", hintHand);
+    nodes.bind("nextButton", nextButton);
+    nextButton->setPosition(w - 0.325f * nextButton->contentSize().width - 50, 800);
 
+    // The tears run down once; the eyes blink.
+    tears->runAction(lunetta::after(1, ProgressTo::create(3, 100)));
+    eyelids->runAction(
+        lunetta::forever({DelayTime::create(4), FadeIn::create(0.1), FadeOut::create(0.1)}));
     for (int i = 0; i < 4; ++i) {
         const Bush& b = kBushes[i];
-        bush[i] = addSprite(this, b.image, {b.at.x * w, b.at.y * h});
-    }
-    for (int n : kBeeCreation) {
-        const BeeFlight& f = kBees[n - 1];
-        SpriteFrameCache::instance().addSpriteFramesWithFile("Lunetta png/forest scene/bee.plist");
-        bee[n - 1] = Sprite::createWithSpriteFrameName("bee1.png");
-        bee[n - 1]->setPosition(f.home.x * w, f.home.y * h);
-        bee[n - 1]->setFlippedX(f.flipped);
-        addChild(bee[n - 1], 0);
-    }
-    for (int i = 0; i < 4; ++i) {
-        const Bush& b = kBushes[i];
-        bush[i]->runAction(RepeatForever::create(
-            Sequence::create({DelayTime::create(b.wait), RotateTo::create(0.2, b.tilt),
-                              RotateTo::create(0.2, 0), DelayTime::create(b.pause)})));
+        bush[i]->runAction(
+            lunetta::forever({DelayTime::create(b.wait), RotateTo::create(0.2, b.tilt),
+                              RotateTo::create(0.2, 0), DelayTime::create(b.pause)}));
     }
     for (int i = 0; i < 4; ++i) {
         const BeeFlight& f = kBees[i];
-        bee[i]->runAction(RepeatForever::create(Sequence::create({
+        const Point home = bee[i]->position(), away = nodes.to("bee", i + 1);
+        const bool flipped = bee[i]->isFlippedX();
+        using lunetta::Ease;
+        bee[i]->runAction(lunetta::forever({
             DelayTime::create(f.wait),
             CallFunc::create(this, f.start),
-            EaseSineInOut::create(MoveTo::create(f.out, {f.away.x * w, f.away.y * h})),
+            lunetta::eased(Ease::SineInOut, MoveTo::create(f.out, away)),
             CallFunc::create(this, f.stop),
             DelayTime::create(f.rest),
-            FlipX::create(!f.flipped),
+            FlipX::create(!flipped),
             CallFunc::create(this, f.start),
-            EaseSineInOut::create(MoveTo::create(f.back, {f.home.x * w, f.home.y * h})),
+            lunetta::eased(Ease::SineInOut, MoveTo::create(f.back, home)),
             CallFunc::create(this, f.stop),
             DelayTime::create(f.restHome),
-            FlipX::create(f.flipped),
-        })));
+            FlipX::create(flipped),
+        }));
     }
-
-    hairBrush =
-        addSprite(this, "Lunetta png/forest scene/Hair Brush.png", {1.2f * w, 0.75293f * h});
-    hairBrush->setScale(0.6f);
     for (int i = 0; i < 4; ++i)
         beeactive[i] = bushactive[i] = true;
-
-    gauge = lunetta::BarGauge::create(this, {1.2f * w, 0.6f * h}, w, h);
-    pet = addSprite(this, petImage("pet.png"), {-1.463021f * w, 0.376368f * h});
-    petHair = addSprite(pet, petImage("rough hairs.png"), {0.159635f * w, 0.35293f * h});
-    petHair->setOpacity(255);
-    petSmile = addSprite(pet, petImage("smile.png"), {0.185677f * w, 0.283594f * h});
-    petSmile->setOpacity(0);
-    petLashes = addSprite(pet, petImage("eye lashes of a pet.png"), {0.176563f * w, 0.35293f * h});
-    petLashes->setOpacity(0);
-    constexpr const char* kLooks[3] = {"2.png", "3.png", "4.png"};
-    for (int i = 0; i < 3; ++i) {
-        petLook[i] = addSprite(pet, petImage(kLooks[i]), {0.311979f * w, 0.398829f * h});
-        petLook[i]->setOpacity(0);
-    }
-    tray = addSprite(this, petImage("grid/Grid.png"), {-1.076302f * w, 0.472071f * h});
-    petBrushButton =
-        addSprite(this, petImage("grid/Hair brush button.png"), {-1.061979f * w, 0.683985f * h});
-    for (int i = 0; i < 3; ++i)
-        potionIcon[i] =
-            addSprite(this, petImage(kPotions[i].icon), {-1.061979f * w, kPotions[i].trayY * h});
-    const auto addPourer = [this](int i) {
-        pouringPotion[i] =
-            addSprite(this, petImage(kPotions[i].pourer), {kTrayX * w, kPotions[i].trayY * h});
-        pouringPotion[i]->setVisible(false);
-    };
-    const auto addCap = [this](int i) {
-        cap[i] =
-            addSprite(pouringPotion[i], petImage("grid/cap.png"), {0.06849f * w, 0.115625f * h});
-    };
-    addPourer(0);
-    addCap(0);
-    addPourer(1);
-    addPourer(2);
-    addCap(1);
-    addCap(2);
-    dropTarget = addSprite(this, petImage("grid/cap.png"), {0.417448f * w, 0.644922f * h});
-    dropTarget->setVisible(false);
-    hintHand = addSprite(this, "Lunetta png/hand.png", {0.464844f * w, 0.168945f * h}, 15);
-    nextButton = Sprite::create("spa/grid/next.png");
-    nextButton->setPosition(w - 0.325f * nextButton->contentSize().width - 50, 800);
-    nextButton->setVisible(false);
-    addChild(nextButton, 10);
     // The pet smiles and blinks while it waits off screen and after.
-    petSmile->runAction(RepeatForever::create(Sequence::create(
-        {DelayTime::create(4), FadeIn::create(0.1), DelayTime::create(2), FadeOut::create(0.1)})));
-    petLashes->runAction(RepeatForever::create(
-        Sequence::create({DelayTime::create(4), FadeIn::create(0.1), FadeOut::create(0.1)})));
-    lunetta::loopHintHand(hintHand, hintHand->position(), {0.502605f * w, 0.144531f * h});
+    petSmile->runAction(lunetta::forever(
+        {DelayTime::create(4), FadeIn::create(0.1), DelayTime::create(2), FadeOut::create(0.1)}));
+    petLashes->runAction(
+        lunetta::forever({DelayTime::create(4), FadeIn::create(0.1), FadeOut::create(0.1)}));
+    lunetta::loopHintHand(hintHand, hintHand->position(), nodes.to("hintHand"));
     lunetta::pulseForever(nextButton);
 
     removedcount = 0;
@@ -344,33 +245,30 @@ void ForestScene::createStarParticle() {
 
 void ForestScene::onTouchesBegan(const TouchSet& touches) {
     const Point p = touches.front()->location();
-    Audio& audio = Audio::instance();
-    if (nextButton->isVisible() && nextButton->boundingBox().containsPoint(p)) {
-        audio.playEffect("sounds/click.mp3");
+    using lunetta::tapped;
+    if (tapped(nextButton, p, "sounds/click.mp3")) {
         lunetta::completeStation(1);
         lunetta::changeScreen(LevelSelection::scene());
     }
+    // An icon hides while it pours: its flag, not whether it shows, says it can be taken.
     for (int i = 0; i < 3; ++i) {
-        if (!potionenabled[i] || !potionIcon[i]->boundingBox().containsPoint(p)) continue;
+        if (!potionenabled[i] || !lunetta::hit(potionIcon[i], p)) continue;
         hintHand->setVisible(false);
-        audio.playEffect("sounds/btn_click.wav");
+        Audio::instance().playEffect(kClick);
         potionmoving[i] = true;
     }
-    if (combenabled && hairBrush->boundingBox().containsPoint(p)) {
-        audio.playEffect("sounds/btn_click.wav");
+    if (combenabled && tapped(hairBrush, p, kClick)) {
         hairBrush->setRotation(10);
         combmoving = true;
     }
-    if (petcombenabled && petBrushButton->boundingBox().containsPoint(p)) {
-        audio.playEffect("sounds/btn_click.wav");
+    if (petcombenabled && tapped(petBrushButton, p, kClick)) {
         hintHand->setVisible(false);
         petBrushButton->setRotation(10);
         petcombmoving = true;
     }
     for (int n : kBeeTapOrder) {
         Sprite* b = bee[n - 1];
-        if (!beeactive[n - 1] || !b->boundingBox().containsPoint(p)) continue;
-        audio.playEffect("sounds/lice.wav");
+        if (!beeactive[n - 1] || !tapped(b, p, "sounds/lice.wav")) continue;
         b->setTag(1);
         ++removedcount;
         beeactive[n - 1] = false;
@@ -381,10 +279,9 @@ void ForestScene::onTouchesBegan(const TouchSet& touches) {
     }
     for (int i = 0; i < 4; ++i) {
         Sprite* b = bush[i];
-        if (!bushactive[i] || !b->boundingBox().containsPoint(p)) continue;
+        if (!bushactive[i] || !tapped(b, p, kBushes[i].sound)) continue;
         ++removedcount;
         hintHand->setVisible(false);
-        audio.playEffect(kBushes[i].sound);
         bushactive[i] = false;
         b->stopAllActions();
         b->runAction(RotateTo::create(0.3, kBushes[i].fall));
@@ -410,20 +307,21 @@ void ForestScene::onTouchesMoved(const TouchSet& touches) {
     }
     if (petcombmoving) {
         petBrushButton->setPosition(p);
-        if (petBrushButton->boundingBox().intersectsRect(boxInScene(petHair)) && brushing(petHair))
+        if (petBrushButton->boundingBox().intersectsRect(lunetta::boxInGrandparent(petHair)) &&
+            brushing(petHair))
             petBrushed();
     }
 }
 
 // One stroke; the bar comes in, empty, with the first stroke of each hair.
 bool ForestScene::brushing(Node* hair) {
-    if (gauge.slideIn({0.9f * w, 0.6f * h}, 1)) gauge.bar->setPercentage(0);
+    if (gauge.slideIn(inWindow(kGaugeShown, w, h), 1)) gauge.bar->setPercentage(0);
     return gauge.brush(hair);
 }
 
 void ForestScene::princessDone() {
     gauge.bar->setPercentage(100);
-    gauge.slideOut({1.2f * w, 0.6f * h}, 0.5, true);
+    gauge.slideOut(inWindow(kGaugeParked, w, h), 0.5, true);
     combenabled = false;
     combmoving = false;
     starBurst->reset();
@@ -433,21 +331,24 @@ void ForestScene::princessDone() {
     tears->sprite()->setOpacity(0);
     eyelids->setVisible(false);
     // The pet and its tray come in one after another; the princess and the brush leave.
-    pet->runAction(slideAfter(1.5, {0.463021f * w, 0.376368f * h}, 0.5));
-    tray->runAction(slideAfter(2, {0.076302f * w, 0.472071f * h}, 0.5));
-    petBrushButton->runAction(slideAfter(2.5, {kTrayX * w, 0.683985f * h}, 0.5));
-    potionIcon[0]->runAction(slideAfter(3, {kTrayX * w, kPotions[0].trayY * h}, 0.5));
-    potionIcon[1]->runAction(slideAfter(3.5, {kTrayX * w, kPotions[1].trayY * h}, 0.5));
-    potionIcon[2]->runAction(
-        Sequence::create({slideAfter(4, {kTrayX * w, kPotions[2].trayY * h}, 0.5),
-                          CallFunc::create(this, &ForestScene::handstart)}));
-    princess->runAction(slideAfter(1, {1.461979f * w, princess->position().y}, 0.5));
-    hairBrush->runAction(slideAfter(0.5, {1.2f * w, hairBrush->position().y}, 0.5));
+    using lunetta::Ease;
+    using lunetta::slideAfter;
+    pet->runAction(slideAfter(1.5, nodes.to("pet"), 0.5, Ease::BackInOut));
+    tray->runAction(slideAfter(2, nodes.to("tray"), 0.5, Ease::BackInOut));
+    petBrushButton->runAction(slideAfter(2.5, nodes.to("petBrushButton"), 0.5, Ease::BackInOut));
+    potionIcon[0]->runAction(slideAfter(3, nodes.to("potionIcon", 1), 0.5, Ease::BackInOut));
+    potionIcon[1]->runAction(slideAfter(3.5, nodes.to("potionIcon", 2), 0.5, Ease::BackInOut));
+    potionIcon[2]->runAction(slideAfter(4, nodes.to("potionIcon", 3), 0.5, Ease::BackInOut,
+                                        CallFunc::create(this, &ForestScene::handstart)));
+    princess->runAction(slideAfter(1, nodes.to("princess"), 0.5, Ease::BackInOut));
+    // The brush leaves at the height it was let go.
+    hairBrush->runAction(slideAfter(0.5, {madeAt("hairBrush", w, h).x, hairBrush->position().y},
+                                    0.5, Ease::BackInOut));
 }
 
 void ForestScene::petBrushed() {
     gauge.bar->setPercentage(100);
-    gauge.slideOut({1.2f * w, 0.6f * h}, 1, false);  // not parked: it does not come back
+    gauge.slideOut(inWindow(kGaugeParked, w, h), 1, false);  // not parked: it does not come back
     petcombenabled = false;
     petcombmoving = false;
     starBurst->reset();
@@ -455,14 +356,15 @@ void ForestScene::petBrushed() {
     for (bool& e : potionenabled)
         e = true;
     ++petstepcount;
-    petBrushButton->runAction(EaseBackInOut::create(MoveTo::create(1, {kTrayX * w, 0.68398f * h})));
+    const Point rest{nodes.to("petBrushButton").x, kPetBrushRestY * h};
+    petBrushButton->runAction(lunetta::eased(lunetta::Ease::BackInOut, MoveTo::create(1, rest)));
 }
 
 void ForestScene::pour(int i) {
     const Potion& k = kPotions[i];
     lunetta::PourPlan plan;
-    plan.home = {kTrayX * w, k.trayY * h};
-    plan.over = {0.480469f * w, 0.664062f * h};
+    plan.home = nodes.to("potionIcon", i + 1);
+    plan.over = nodes.to("pouringPotion", i + 1);
     plan.approachDelay = k.approachDelay;
     plan.capFlight = k.capFlight;
     plan.w = w;
@@ -477,22 +379,24 @@ void ForestScene::pour(int i) {
     for (int l = 0; l < 3; ++l) {
         Sprite* look = petLook[l];
         if (l == i && look->opacity() != 255)
-            look->runAction(Sequence::create({DelayTime::create(3), FadeIn::create(2.5)}));
+            look->runAction(lunetta::after(3, FadeIn::create(2.5)));
         else if (l != i && look->opacity() == 255)
-            look->runAction(Sequence::create({DelayTime::create(3), FadeOut::create(2.5)}));
+            look->runAction(lunetta::after(3, FadeOut::create(2.5)));
     }
 }
 
 // ---- touch up -------------------------------------------------------------------------------
 
 void ForestScene::onTouchesEnded(const TouchSet&) {
+    using lunetta::Ease;
+    using lunetta::eased;
     bool beesGone = true;
     for (Sprite* b : bee)
         beesGone = beesGone && b->tag() == 1;
     if (beesGone) Audio::instance().stopAllEffects();
     if (removedcount == 8) {
         removedcount = 0;
-        hairBrush->runAction(EaseBackInOut::create(MoveTo::create(1, {0.8f * w, 0.75f * h})));
+        hairBrush->runAction(eased(Ease::BackInOut, MoveTo::create(1, nodes.to("hairBrush"))));
         combenabled = true;
     }
     combmoving = false;
@@ -503,16 +407,16 @@ void ForestScene::onTouchesEnded(const TouchSet&) {
         petcombenabled = false;
         petcombmoving = false;
         petBrushButton->runAction(
-            Sequence::create({EaseBackIn::create(MoveTo::create(0.5, {kTrayX * w, 0.683985f * h})),
+            Sequence::create({eased(Ease::BackIn, MoveTo::create(0.5, nodes.to("petBrushButton"))),
                               CallFunc::create(this, &ForestScene::petcomb)}));
     }
     for (int i = 0; i < 3; ++i) {
         if (!potionenabled[i]) continue;
         potionenabled[i] = false;
         potionmoving[i] = false;
-        potionIcon[i]->runAction(Sequence::create(
-            {EaseBackIn::create(MoveTo::create(0.5, {kTrayX * w, kPotions[i].releaseY * h})),
-             CallFunc::create(this, kPotions[i].returned)}));
+        const Point home{nodes.to("potionIcon", i + 1).x, kPotions[i].releaseY * h};
+        potionIcon[i]->runAction(Sequence::create({eased(Ease::BackIn, MoveTo::create(0.5, home)),
+                                                   CallFunc::create(this, kPotions[i].returned)}));
     }
     if (petstepcount >= 2) {
         petstepcount = 0;
@@ -602,7 +506,7 @@ void ForestScene::potionAgain(int i) {
         e = true;
     pouringPotion[i]->setVisible(false);
     // Its opacity stays 0: a potion shows its cap on the first pour only.
-    cap[i]->setPosition(0.06849f * w, 0.115625f * h);
+    cap[i]->setPosition(madeAt("cap", w, h, i + 1));
     potionIcon[i]->setVisible(true);
 }
 
@@ -618,7 +522,7 @@ void ForestScene::setpotionagain3() {
 
 void ForestScene::handstart() {
     petcombenabled = true;
-    lunetta::loopHintHand(hintHand, {0.225261f * w, 0.582031f * h}, {0.199219f * w, 0.639649f * h});
+    lunetta::loopHintHand(hintHand, inWindow(kHandAtBrush, w, h), inWindow(kHandTowardBrush, w, h));
 }
 
 void ForestScene::petcomb() {

@@ -4,6 +4,9 @@
 // hair; once it is smooth her pet comes in with a tool tray: its hair is
 // brushed and potions are poured over it, each giving it another look. A
 // next button then records the station and returns to the map.
+#include <span>
+
+#include "Layout.h"
 #include "RescueHelpers.h"
 #include "ScreenShell.h"
 #include "eng/Ref.h"
@@ -21,6 +24,8 @@ public:
     // Out of line: the retained members are incomplete types here.
     ForestScene();
     ~ForestScene() override;
+    // The forest's nodes, in creation order.
+    static std::span<const lunetta::NodeRow> layout();
     bool init() override;
 
     // Wings of bee N flap while it flies, and stop when it rests.
@@ -73,7 +78,8 @@ private:
     void pour(int potion);
     void potionAgain(int potion);
 
-    // Nodes; index N - 1 is bee, bush or potion N.
+    // Nodes; index N - 1 is bee, bush or potion N. `nodes` also knows where they go.
+    lunetta::Layout nodes;
     eng::Sprite* background = nullptr;
     eng::Sprite* princess = nullptr;
     eng::ProgressTimer* tears = nullptr;

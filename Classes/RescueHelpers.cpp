@@ -1,7 +1,8 @@
 #include "RescueHelpers.h"
 
+#include "Layout.h"
+#include "Motion.h"
 #include "eng/Audio.h"
-#include "eng/Easing.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
 #include "eng/ParticleSystem.h"
@@ -12,19 +13,21 @@ using namespace eng;
 
 namespace lunetta {
 
+namespace {
+// clang-format off
+constexpr NodeRow kGauge[] = {
+    {.name = "cover", .image = "Lunetta png/barCover.png", .z = 15, .tag = 1},
+    {.name = "bar", .shape = Shape::Bar, .image = "Lunetta png/bar.png", .parent = "cover", .at = {0.02474f, 0.122526f}, .z = 1, .midpoint = {0, 0}, .barRate = {0, 1}},
+};
+// clang-format on
+}  // namespace
+
 BarGauge BarGauge::create(Node* parent, Point at, float w, float h) {
+    const Layout nodes(parent, kGauge, w, h);
     BarGauge g;
-    g.cover = Sprite::create("Lunetta png/barCover.png");
+    nodes.bind("cover", g.cover);
+    nodes.bind("bar", g.bar);
     g.cover->setPosition(at);
-    g.cover->setTag(1);
-    parent->addChild(g.cover, 15);
-    g.bar = ProgressTimer::create(Sprite::create("Lunetta png/bar.png"));
-    g.bar->setType(ProgressTimer::Type::Bar);
-    g.bar->setMidpoint({0, 0});
-    g.bar->setBarChangeRate({0, 1});
-    g.bar->setPosition(0.02474f * w, 0.122526f * h);
-    g.bar->setPercentage(0);
-    g.cover->addChild(g.bar, 1);
     return g;
 }
 
@@ -35,12 +38,12 @@ bool BarGauge::parked() const {
 bool BarGauge::slideIn(Point to, double seconds) {
     if (!parked()) return false;
     cover->setTag(0);
-    cover->runAction(EaseBackInOut::create(MoveTo::create(seconds, to)));
+    cover->runAction(eased(Ease::BackInOut, MoveTo::create(seconds, to)));
     return true;
 }
 
 void BarGauge::slideOut(Point to, double seconds, bool park) {
-    cover->runAction(EaseBackInOut::create(MoveTo::create(seconds, to)));
+    cover->runAction(eased(Ease::BackInOut, MoveTo::create(seconds, to)));
     if (park) cover->setTag(1);
 }
 
@@ -95,10 +98,10 @@ void pourPotion(Node* scene, Sprite* icon, Sprite* pourer, Sprite* cap, const Po
         DelayTime::create(plan.approachDelay),
         MoveTo::create(0.7, plan.over),
         DelayTime::create(0.3),
-        EaseBackInOut::create(RotateTo::create(0.5, -60)),
+        eased(Ease::BackInOut, RotateTo::create(0.5, -60)),
         DelayTime::create(2.5),
         RotateTo::create(0.5, 0),
-        EaseBackIn::create(MoveTo::create(0.4, plan.home)),
+        eased(Ease::BackIn, MoveTo::create(0.4, plan.home)),
         poured,
     }));
     // The curve is in the bottle's space: up and over its shoulder, then down out of sight.
@@ -116,14 +119,12 @@ void loopHintHand(Sprite* hand, Point rest, Point toward) {
     hand->stopAllActions();
     hand->setPosition(rest);
     hand->setVisible(true);
-    hand->runAction(RepeatForever::create(Sequence::create(
-        {DelayTime::create(0.3), MoveTo::create(0.8, toward), MoveTo::create(0.2, rest)})));
+    hand->runAction(
+        forever({DelayTime::create(0.3), MoveTo::create(0.8, toward), MoveTo::create(0.2, rest)}));
 }
 
 void pulseForever(Node* button) {
-    button->runAction(RepeatForever::create(
-        Sequence::create({EaseBounceOut::create(ScaleTo::create(0.2, 0.8f)),
-                          ScaleTo::create(0.2, 1.0f), DelayTime::create(2)})));
+    button->runAction(pulse({}));
 }
 
 }  // namespace lunetta

@@ -78,8 +78,8 @@ void pourPotion(eng::Node* scene, eng::Sprite* icon, eng::Sprite* pourer, eng::S
 // back: wait 0.3 s, 0.8 s there, 0.2 s back. Replaces what it ran before.
 void loopHintHand(eng::Sprite* hand, eng::Point rest, eng::Point toward);
 
-// The next button's pulse, for ever: bounce-out to 0.8 in 0.2 s, back to 1.0
-// in 0.2 s, wait 2 s.
+// The next button's pulse, for ever (lunetta::pulse as it comes): bounce-out to
+// 0.8 in 0.2 s, back to 1.0 in 0.2 s, wait 2 s.
 void pulseForever(eng::Node* button);
 
 }  // namespace lunetta

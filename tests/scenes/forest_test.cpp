@@ -29,8 +29,6 @@ const std::string kPourers[3] = {kPet + "grid/potion 1 button.png",
                                  kPet + "grid/Potion 2 button.png",
                                  kPet + "grid/Potion3 button.png"};
 constexpr float kW = 768, kH = 1024;
-const Point kDropTarget{0.417448f * kW, 0.644922f * kH};
-const Point kNextButton{kW - 0.325f * 130 - 50, 800};
 
 Point centre(const Node* n) {
     const Size s = n->contentSize();
@@ -40,6 +38,13 @@ Point centre(const Node* n) {
 
 class ForestTest : public SceneTest {
 protected:
+    // Where the forest's layout makes a node, or where its slide brings it.
+    static Point placed(const char* name, int index = 0) {
+        return placeOf(ForestScene::layout(), name, index);
+    }
+    static Point landed(const char* name, int index = 0) {
+        return landingOf(ForestScene::layout(), name, index);
+    }
     // Straight into the scene for princess 2, as the map's station 1 would.
     void openForest() {
         storeConsent();
@@ -149,11 +154,12 @@ protected:
     }
     // Drops potion N on the pet and lets go; returns the game time of the drop.
     double dropPotion(int n) {
+        const Point target = placed("dropTarget");
         press(centre(node(kIcons[n - 1])));
-        move({kDropTarget.x - 30, kDropTarget.y - 40});
-        move(kDropTarget);
+        move({target.x - 30, target.y - 40});
+        move(target);
         const double dropped = director().gameTime();
-        release(kDropTarget);
+        release(target);
         return dropped;
     }
     void waitUntil(double gameTime) { wait(gameTime - director().gameTime()); }
@@ -199,10 +205,10 @@ TEST_F(ForestTest, ThePrincessCriesAndTheBeesFlapOnlyWhileTheyFly) {
         int bee;
         double setsOff, arrives, rests;
         Point far;
-    } cases[] = {{4, 0.4, 1.5, 0.5, {0.089844f * kW, 0.448723f * kH}},
-                 {1, 0.5, 2.5, 1.5, {0.78125f * kW, 0.36347f * kH}},
-                 {3, 0.7, 2.0, 1.7, {0.858073f * kW, 0.840039f * kH}},
-                 {2, 0.8, 2.3, 1.0, {0.147135f * kW, 0.346875f * kH}}};
+    } cases[] = {{4, 0.4, 1.5, 0.5, landed("bee", 4)},
+                 {1, 0.5, 2.5, 1.5, landed("bee", 1)},
+                 {3, 0.7, 2.0, 1.7, landed("bee", 3)},
+                 {2, 0.8, 2.3, 1.0, landed("bee", 2)}};
     const double start = director().gameTime();
     for (const auto& c : cases) {
         waitUntil(start + c.setsOff - 0.05);
@@ -241,8 +247,8 @@ TEST_F(ForestTest, ABeeAndABushUnderOneTouchCountTwo) {
     EXPECT_EQ(node(kBrush)->runningActionCount(), 0u);
     tap(centre(bush(4)));
     wait(1.0);
-    EXPECT_FLOAT_EQ(node(kBrush)->position().x, 0.8f * kW);
-    EXPECT_FLOAT_EQ(node(kBrush)->position().y, 0.75f * kH);
+    EXPECT_FLOAT_EQ(node(kBrush)->position().x, landed("hairBrush").x);
+    EXPECT_FLOAT_EQ(node(kBrush)->position().y, landed("hairBrush").y);
 }
 
 TEST_F(ForestTest, TheBrushSlidesInAtTheTouchUpAfterTheEighthRemoval) {
@@ -256,11 +262,11 @@ TEST_F(ForestTest, TheBrushSlidesInAtTheTouchUpAfterTheEighthRemoval) {
     press(centre(bush(4)));
     wait(0.5);
     EXPECT_EQ(brush->runningActionCount(), 0u);
-    EXPECT_FLOAT_EQ(brush->position().x, 1.2f * kW);
+    EXPECT_FLOAT_EQ(brush->position().x, placed("hairBrush").x);
     release(centre(bush(4)));
     EXPECT_EQ(brush->runningActionCount(), 1u);
     wait(1.0);
-    EXPECT_FLOAT_EQ(brush->position().x, 0.8f * kW);
+    EXPECT_FLOAT_EQ(brush->position().x, landed("hairBrush").x);
     EXPECT_FLOAT_EQ(bush(4)->position().y, -111);
     EXPECT_FLOAT_EQ(bush(1)->rotation(), 50);
     EXPECT_FLOAT_EQ(bush(2)->rotation(), -50);
@@ -306,8 +312,9 @@ TEST_F(ForestTest, EightyFiveStrokesClearTheHairAndTheBarThenShowsAHundred) {
     release({100, 100});
     wait(1.6);
     EXPECT_FLOAT_EQ(barCover()->position().x, 1.2f * kW);
-    EXPECT_FLOAT_EQ(brush->position().x, 1.2f * kW);
-    EXPECT_FLOAT_EQ(node("Lunetta png/forest scene/princess.png")->position().x, 1.461979f * kW);
+    EXPECT_FLOAT_EQ(brush->position().x, placed("hairBrush").x);
+    EXPECT_FLOAT_EQ(node("Lunetta png/forest scene/princess.png")->position().x,
+                    landed("princess").x);
     EXPECT_FALSE(node("Lunetta png/forest scene/forest priencess eye lids.png")->isVisible());
 }
 
@@ -316,7 +323,7 @@ TEST_F(ForestTest, ThePetBrushReturnsOnReleaseAndIsTakenAgainOnlyOnceBack) {
     clearAll();
     brushPrincess();
     Sprite* button = node(kPetBrush);
-    const Point tray{0.061979f * kW, 0.683985f * kH};
+    const Point tray = landed("petBrushButton");
     wait(4.4);  // in the tray, but the pet is not in yet
     events.clear();
     tap(tray);
@@ -369,7 +376,7 @@ TEST_F(ForestTest, TheBarSlidesInAgainForThePetFromZero) {
     // Gone for good, and the brush rests in the tray, disabled.
     EXPECT_FLOAT_EQ(barCover()->position().x, 1.2f * kW);
     EXPECT_EQ(barCover()->tag(), 0);
-    const Point rest{0.061979f * kW, 0.68398f * kH};
+    const Point rest{landed("petBrushButton").x, 0.68398f * kH};  // a hair below the tray
     EXPECT_EQ(node(kPetBrush)->position(), rest);
     events.clear();
     press(rest);
@@ -433,7 +440,7 @@ TEST_F(ForestTest, ADroppedPotionPoursAndDisablesEveryPotionUntilItsPourEnds) {
     EXPECT_FALSE(node(kPourers[0])->isVisible());
     Sprite* cap1 = node(kPet + "grid/cap.png");
     EXPECT_EQ(cap1->opacity(), 0);
-    EXPECT_EQ(cap1->position(), (Point{0.06849f * kW, 0.115625f * kH}));
+    EXPECT_EQ(cap1->position(), placed("cap", 1));
     events.clear();
     press(centre(icon2));
     EXPECT_EQ(count("sounds/btn_click.wav"), 1);
@@ -468,7 +475,7 @@ TEST_F(ForestTest, TheNextButtonRecordsStationOneOnlyOverNoProgress) {
         enterForest();
         playToNextButton();
         events.clear();
-        tap(kNextButton);
+        tap(nextButton()->position());
         EXPECT_EQ(soundsPlayed().front(), "sounds/click.mp3");
         EXPECT_EQ(screen(), "LevelSelection") << c.stored;
         EXPECT_EQ(Settings::instance().getInt("level2"), c.after) << c.stored;
@@ -573,7 +580,7 @@ TEST_F(ForestTest, PrincessTwoIsRescuedFromTheMapToStationTwo) {
     wait(1.0);
     shot("forest-4-done");
     EXPECT_EQ(node(kPet + "4.png")->opacity(), 255);
-    tap(kNextButton);
+    tap(nextButton()->position());
     ASSERT_EQ(screen(), "LevelSelection");
     EXPECT_EQ(Settings::instance().getInt("level2"), 1);
     tick();
