@@ -391,8 +391,8 @@ void ForestScene::onTouchesEnded(const TouchSet&) {
     using lunetta::Ease;
     using lunetta::eased;
     bool beesGone = true;
-    for (Sprite* b : bee)
-        beesGone = beesGone && b->tag() == 1;
+    for (bool active : beeactive)
+        beesGone = beesGone && !active;
     if (beesGone) Audio::instance().stopAllEffects();
     if (removedcount == 8) {
         removedcount = 0;

@@ -28,15 +28,17 @@ BarGauge BarGauge::create(Node* parent, Point at, float w, float h) {
     nodes.bind("cover", g.cover);
     nodes.bind("bar", g.bar);
     g.cover->setPosition(at);
+    g.isParked = true;
     return g;
 }
 
 bool BarGauge::parked() const {
-    return cover->tag() == 1;
+    return isParked;
 }
 
 bool BarGauge::slideIn(Point to, double seconds) {
     if (!parked()) return false;
+    isParked = false;
     cover->setTag(0);
     cover->runAction(eased(Ease::BackInOut, MoveTo::create(seconds, to)));
     return true;
@@ -44,7 +46,9 @@ bool BarGauge::slideIn(Point to, double seconds) {
 
 void BarGauge::slideOut(Point to, double seconds, bool park) {
     cover->runAction(eased(Ease::BackInOut, MoveTo::create(seconds, to)));
-    if (park) cover->setTag(1);
+    if (!park) return;
+    isParked = true;
+    cover->setTag(1);
 }
 
 bool BarGauge::brush(Node* overlay) {

@@ -29,6 +29,7 @@ namespace lunetta {
 struct BarGauge {
     eng::Sprite* cover = nullptr;
     eng::ProgressTimer* bar = nullptr;
+    bool isParked = false;  // the cover's tag says the same: 1 while parked
 
     // The cover parked at `at` in `parent` (z 15, tag 1) with an empty bar.
     static BarGauge create(eng::Node* parent, eng::Point at, float w, float h);

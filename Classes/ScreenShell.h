@@ -8,7 +8,7 @@
 //   public:
 //       bool init() override {
 //           if (!beginScreen()) return false;
-//           addBackground("Lunetta png/forest scene/bg.png");
+//           const lunetta::Layout nodes(this, kLayout, w, h);  // Layout.h
 //           ...
 //           return finishScreen();
 //       }
@@ -47,13 +47,6 @@ protected:
         w = s.width;
         h = s.height;
         return true;
-    }
-    // The background picture at the centre, z-order 0.
-    eng::Sprite* addBackground(const char* image) {
-        eng::Sprite* bg = eng::Sprite::create(image);
-        bg->setPosition(0.5f * w, 0.5f * h);
-        addChild(bg, 0);
-        return bg;
     }
     // Last steps: the back key (unless the screen has none) and touch.
     bool finishScreen(bool backKey = true) {
