@@ -28,8 +28,8 @@ bool isScriptValue(const std::string& v) {
 
 // A key as the setting command reads it: one word, or quoted.
 std::string scriptKey(const std::string& key) {
-    const bool plain = !key.empty() && key.front() != '"' &&
-                       key.find_first_of(" \t\"\\") == std::string::npos;
+    const bool plain =
+        !key.empty() && key.front() != '"' && key.find_first_of(" \t\"\\") == std::string::npos;
     if (plain) return key;
     std::string out = "\"";
     for (char c : key) {
@@ -44,7 +44,8 @@ std::string scriptKey(const std::string& key) {
 std::string scriptNumber(float value) {
     if (value == 0) return "0";  // no "-0"
     char buf[64];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::fixed);
+    const auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::fixed);
     if (ec == std::errc()) {
         *end = '\0';
         if (readsBackAs(buf, value)) return buf;

@@ -33,9 +33,9 @@ TEST(Recorder, NumbersAreShortAndReadBackAsTheSameFloat) {
         float value;
         const char* text;  // null: only the round trip matters
     } cases[] = {
-        {0.0f, "0"},           {-0.0f, "0"},        {100.0f, "100"},      {0.5f, "0.5"},
-        {-12.25f, "-12.25"},   {1.0f / 3, nullptr}, {767.99994f, nullptr}, {1e-7f, nullptr},
-        {123456.79f, nullptr},
+        {0.0f, "0"},           {-0.0f, "0"},        {100.0f, "100"},
+        {0.5f, "0.5"},         {-12.25f, "-12.25"}, {1.0f / 3, nullptr},
+        {767.99994f, nullptr}, {1e-7f, nullptr},    {123456.79f, nullptr},
     };
     for (const Case& c : cases) {
         const std::string text = scriptNumber(c.value);
@@ -53,22 +53,24 @@ TEST(Recorder, NumbersAreShortAndReadBackAsTheSameFloat) {
 // window hands the game that same point, so both get identical touches.
 TEST(Recorder, DesignUnitsMapBackToTheViewPixel) {
     eng::Director& d = eng::Director::instance();
-    for (const eng::Size frame : {eng::Size{384, 512}, eng::Size{1000, 1333},
-                                  eng::Size{1080, 1920}, eng::Size{577, 769}}) {
+    for (const eng::Size frame :
+         {eng::Size{384, 512}, eng::Size{1000, 1333}, eng::Size{1080, 1920}, eng::Size{577, 769}}) {
         d.setFrameSize(frame);
         float worst = 0;
         for (int v = 0; v <= static_cast<int>(frame.height); ++v) {
             const float px = static_cast<float>(v);
             const eng::Point guess = d.convertToGL({px, px});
-            const float x =
-                exactDesign(px, guess.x, [&](float c) { return d.convertToView({c, 0}).x; });
-            const float y =
-                exactDesign(px, guess.y, [&](float c) { return d.convertToView({0, c}).y; });
+            const float x = exactDesign(px, guess.x, [&](float c) {
+                return d.convertToView({c, 0}).x;
+            });
+            const float y = exactDesign(px, guess.y, [&](float c) {
+                return d.convertToView({0, c}).y;
+            });
             const eng::Point handed = d.convertToView({x, y});
             // What the runner reads from the script's text.
-            const eng::Point replayed =
-                d.convertToView({static_cast<float>(std::strtod(scriptNumber(x).c_str(), nullptr)),
-                                 static_cast<float>(std::strtod(scriptNumber(y).c_str(), nullptr))});
+            const eng::Point replayed = d.convertToView(
+                {static_cast<float>(std::strtod(scriptNumber(x).c_str(), nullptr)),
+                 static_cast<float>(std::strtod(scriptNumber(y).c_str(), nullptr))});
             ASSERT_EQ(replayed.x, handed.x);
             ASSERT_EQ(replayed.y, handed.y);
             worst = std::max({worst, std::fabs(handed.x - px), std::fabs(handed.y - px)});
@@ -102,7 +104,8 @@ TEST_F(RecorderFile, WritesASessionTheReplayParserReadsBack) {
                       {"future", "word"},
                       {"two\nlines", "1"},
                       {"level1", "007"}});
-        EXPECT_EQ(rec.skippedSettings(), (std::vector<std::string>{"future", "level1", "two\nlines"}));
+        EXPECT_EQ(rec.skippedSettings(),
+                  (std::vector<std::string>{"future", "level1", "two\nlines"}));
         rec.surface(384, 512);
         rec.ticked();
         rec.ticked();

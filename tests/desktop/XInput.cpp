@@ -79,12 +79,26 @@ void pointer(::Display* d, ::Window w, int type, int x, int y, bool held) {
     int rootX = 0, rootY = 0;
     XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rootX, &rootY, &child);
     if (type == MotionNotify) {
-        e.xmotion = {MotionNotify, 0, True, d, w, DefaultRootWindow(d), 0, CurrentTime, x, y,
-                     rootX, rootY, held ? Button1Mask : 0u, NotifyNormal, True};
+        e.xmotion = {MotionNotify, 0, True, d,     w,     DefaultRootWindow(d),    0,
+                     CurrentTime,  x, y,    rootX, rootY, held ? Button1Mask : 0u, NotifyNormal,
+                     True};
         XSendEvent(d, w, True, PointerMotionMask, &e);
     } else {
-        e.xbutton = {type, 0, True, d, w, DefaultRootWindow(d), 0, CurrentTime, x, y,
-                     rootX, rootY, type == ButtonRelease ? Button1Mask : 0u, Button1, True};
+        e.xbutton = {type,
+                     0,
+                     True,
+                     d,
+                     w,
+                     DefaultRootWindow(d),
+                     0,
+                     CurrentTime,
+                     x,
+                     y,
+                     rootX,
+                     rootY,
+                     type == ButtonRelease ? Button1Mask : 0u,
+                     Button1,
+                     True};
         XSendEvent(d, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
     }
     XFlush(d);
