@@ -476,9 +476,13 @@ TEST_F(ScriptedPlayerUnderXvfb, ARecordedSessionPlaysBackHeadlessToTheSameScreen
     x->release(w, x1, y1);
     std::this_thread::sleep_for(500ms);
     x->key(w, "Escape");  // back to the title
-    std::this_thread::sleep_for(700ms);
     // While the window is open, what happened so far is on disk already.
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (readText(script).find("\nback\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(50ms);
     EXPECT_NE(readText(script).find("\nback\n"), std::string::npos) << readText(script);
+    std::this_thread::sleep_for(500ms);
     player.signal(SIGINT);
     ASSERT_EQ(player.wait(30s), 0) << player.err();
 
@@ -564,9 +568,15 @@ TEST_F(ScriptedPlayerUnderXvfb, F12WritesTheWindowIntoTheDataFolderAndTheWindowI
     ASSERT_TRUE(x);
     const unsigned long w = x->findWindow("Lunetta", 90s);
     ASSERT_NE(w, 0u) << "no window titled Lunetta: " << player.err();
-    // The castle, 230 x 210, centred in a square.
-    EXPECT_EQ(x->iconSize(w), (std::pair<long, long>{230, 230}));
+    // The icon is set once the window exists: look after the player says it is open.
     ASSERT_TRUE(waitForOutput(player, "window", 30s));
+    std::pair<long, long> icon{0, 0};
+    for (int i = 0; i < 100 && icon.first == 0; ++i) {
+        icon = x->iconSize(w);
+        std::this_thread::sleep_for(20ms);
+    }
+    // The castle, 230 x 210, centred in a square.
+    EXPECT_EQ(icon, (std::pair<long, long>{230, 230}));
     std::this_thread::sleep_for(1000ms);
 
     x->key(w, "F12");
