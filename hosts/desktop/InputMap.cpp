@@ -54,6 +54,8 @@ void InputMapper::map(const SDL_Event& e, std::vector<InputAction>& out) {
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
                 e.key.keysym.sym == SDLK_AC_BACK) {
                 out.push_back(InputAction::of(Kind::BackKey));
+            } else if (e.key.keysym.sym == SDLK_F12) {
+                out.push_back(InputAction::of(Kind::Screenshot));
             }
             break;
         case SDL_WINDOWEVENT:

@@ -10,8 +10,8 @@
 //  - Positions are in drawable pixels (y down): window coordinates times the
 //    drawable / window ratio (HiDPI); finger positions are fractions of the
 //    window.
-//  - Escape, Backspace and the Android back key are the back key; held keys
-//    repeating are not.
+//  - Escape, Backspace and the Android back key are the back key; F12 asks
+//    for a screenshot; held keys repeating are not.
 //  - The game is in the background while the window is minimised or hidden,
 //    has lost the focus, or the system put the app there. Only changes are
 //    reported; touches in progress are cancelled just before going there.
@@ -30,7 +30,7 @@
 namespace lunetta::desktop {
 
 struct InputAction {
-    enum class Kind { Touch, BackKey, Background, Foreground, Resized, Exposed, Quit };
+    enum class Kind { Touch, BackKey, Screenshot, Background, Foreground, Resized, Exposed, Quit };
     Kind kind = Kind::Touch;
     eng::TouchPhase phase = eng::TouchPhase::Began;
     eng::TouchPoint point;

@@ -16,17 +16,27 @@ const char* const kUsage =
     "  --assets DIR      the asset folder (default: the build's)\n"
     "  --data DIR        the writable folder (default: $XDG_DATA_HOME/lunetta,\n"
     "                    or ~/.local/share/lunetta)\n"
-    "  --seed N          seed for the particle effects (default: from the clock)\n"
+    "  --seed N          seed for the particle effects (default: from the clock;\n"
+    "                    1 with --record or --replay, as lunetta-replay)\n"
     "  --open-urls       open web pages the game asks for in the browser\n"
     "                    (otherwise they are only printed)\n"
+    "  --record FILE     write the session as a script for lunetta-replay: the\n"
+    "                    settings it starts from, the window size, touches, the\n"
+    "                    back key, pause and resume and the ticks between them\n"
+    "  --replay FILE     play a lunetta-replay script in the window in real time;\n"
+    "                    the mouse and back key are ignored until it ends, and it\n"
+    "                    plays in a fresh temporary data folder unless --data is given\n"
     "  --help            this text\n"
     "\n"
     "For debugging and tests (seconds of real time since the window opened):\n"
     "  --quit-after S               close the window and exit 0\n"
     "  --screenshot-after S FILE    write the frame drawn then as a PNG\n"
     "  --lose-context-after S       re-create the GL context once\n"
+    "  --dump-at-exit FILE          the tree dump when the window closes\n"
+    "  --settings-at-exit FILE      the settings store as JSON when it closes\n"
     "\n"
-    "Mouse or fingers touch; Escape, Backspace or the back key go back.\n";
+    "Mouse or fingers touch; Escape, Backspace or the back key go back;\n"
+    "F12 writes a screenshot into the data folder.\n";
 
 namespace {
 
@@ -58,6 +68,10 @@ public:
         ParsedArguments out;
         for (i_ = 1; i_ < argc_ && out.error.empty(); ++i_)
             out.error = one(out.options);
+        if (out.error.empty() && !out.options.recordFile.empty() &&
+            !out.options.replayFile.empty()) {
+            out.error = "--record and --replay cannot be used together";
+        }
         if (!out.error.empty()) out.options = Options{};
         return out;
     }
@@ -81,6 +95,10 @@ private:
         }
         if (arg == "--assets") return path(o.assets);
         if (arg == "--data") return path(o.data);
+        if (arg == "--record") return path(o.recordFile);
+        if (arg == "--replay") return path(o.replayFile);
+        if (arg == "--dump-at-exit") return path(o.dumpAtExit);
+        if (arg == "--settings-at-exit") return path(o.settingsAtExit);
         if (arg == "--seed") {
             std::string_view v;
             if (auto e = value(v); !e.empty()) return e;

@@ -24,11 +24,19 @@ struct Options {
     std::string data;    // empty: the user's data folder
     std::optional<std::uint64_t> seed;
     bool openUrls = false;
+    // A session written as a replay script; a script played in the window.
+    // Never both.
+    std::string recordFile;
+    std::string replayFile;
     // Debugging and tests.
     std::optional<double> quitAfter;
     std::optional<double> screenshotAfter;
     std::string screenshotFile;
     std::optional<double> loseContextAfter;
+    // The tree dump and the settings, as lunetta-replay's dump and settings
+    // write them, when the window closes.
+    std::string dumpAtExit;
+    std::string settingsAtExit;
 };
 
 struct ParsedArguments {

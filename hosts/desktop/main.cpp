@@ -9,14 +9,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Environment.h"
+#include "GameState.h"
 #include "HostCalls.h"
 #include "InputMap.h"
 #include "Options.h"
+#include "Recorder.h"
+#include "Script.h"
+#include "ScriptPlayer.h"
 #include "TickClock.h"
 #include "WindowFit.h"
 #include "eng/Audio.h"
@@ -41,6 +48,8 @@ using namespace lunetta::desktop;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kExitUsage = 2;  // bad arguments, no display, no asset folder
+// The window's icon: the castle of the station map.
+constexpr const char* kIconAsset = "level selection/Castle-scene.png";
 
 bool isDirectory(const std::string& path) {
     struct stat st {};
@@ -68,25 +77,57 @@ struct Drawable {
     int pixelsW = 0, pixelsH = 0;
 };
 
+// What the session does besides playing: record, or play a script.
+struct Session {
+    Recorder* recorder = nullptr;
+    const replay::Script* script = nullptr;
+    std::string scriptName;
+    std::uint64_t seed = 0;
+    std::string screenshotFolder;  // F12, ends with '/'
+};
+
+// A new file in `folder` named after the local time, "-2", "-3" added when taken.
+std::string screenshotPath(const std::string& folder) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = folder + "lunetta-" + stamp;
+    std::string path = base + ".png";
+    for (int n = 2; std::filesystem::exists(path); ++n)
+        path = base + "-" + std::to_string(n) + ".png";
+    return path;
+}
+
 class Player {
 public:
-    Player(const Options& options, HostCalls& calls) : options_(options), calls_(calls) {}
+    Player(const Options& options, HostCalls& calls, Session session)
+        : options_(options), calls_(calls), session_(std::move(session)) {}
 
     int run();
 
 private:
-    bool openWindow();
+    bool openWindow(std::optional<ScriptPlayer::Surface> surface);
     bool makeContext();
+    void setIcon();
     void closeWindow();
     Drawable drawable() const;
     void apply(const InputAction& action);
+    void touch(const InputAction& action);
+    void tick(bool last);
     void runDebugTimers(double seconds);
+    std::optional<std::string> framePng(std::string* why);
     bool writeScreenshot(const std::string& file);
+    bool writeAtExit(const std::string& file, const std::string& json);
     void loseContext();
     void draw();
+    bool scriptPlaying() const { return script_ && script_->playing(); }
 
     const Options& options_;
     HostCalls& calls_;
+    Session session_;
+    std::unique_ptr<ScriptPlayer> script_;
     InputMapper input_;
     TickClock clock_;
     SDL_Window* window_ = nullptr;
@@ -98,6 +139,11 @@ private:
     bool screenshotFailed_ = false;
     bool contextLost_ = false;
     bool drawNeeded_ = false;
+    bool screenshotAsked_ = false;
+    bool recordingReported_ = false;
+    // While recording, the one contact the game is given (as touch 0): a
+    // script holds one touch at a time.
+    std::optional<int> recordedContact_;
 };
 
 Drawable Player::drawable() const {
@@ -119,7 +165,7 @@ bool Player::makeContext() {
     return true;
 }
 
-bool Player::openWindow() {
+bool Player::openWindow(std::optional<ScriptPlayer::Surface> surface) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -133,7 +179,9 @@ bool Player::openWindow() {
     ScreenArea area;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
         area = {usable.x, usable.y, usable.w, usable.h};
-    const WindowSize size = fitWindow(area, options_.scale);
+    WindowSize size = fitWindow(area, options_.scale);
+    // A script that starts with a surface plays at its size, unless --scale says otherwise.
+    if (surface && !options_.scale) size = {surface->width, surface->height};
 
     window_ = SDL_CreateWindow("Lunetta", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                size.width, size.height,
@@ -142,7 +190,31 @@ bool Player::openWindow() {
         std::fprintf(stderr, "lunetta: cannot open the window: %s\n", SDL_GetError());
         return false;
     }
+    setIcon();
     return makeContext();
+}
+
+void Player::setIcon() {
+    const auto bytes = eng::files::readAsset(kIconAsset);
+    std::string why = "missing";
+    const auto picture = bytes ? eng::decodePng(bytes->data(), bytes->size(), &why) : std::nullopt;
+    if (!picture) {
+        std::fprintf(stderr, "lunetta: no window icon: %s%s: %s\n", eng::files::assetRoot().c_str(),
+                     kIconAsset, why.c_str());
+        return;
+    }
+    // Square, the picture centred, so that no window manager stretches it.
+    const int side = std::max(picture->width, picture->height);
+    eng::Image icon(side, side);
+    const int x0 = (side - picture->width) / 2, y0 = (side - picture->height) / 2;
+    for (int y = 0; y < picture->height; ++y)
+        std::copy_n(picture->pixel(0, y), static_cast<std::size_t>(picture->width) * 4,
+                    icon.pixel(x0, y0 + y));
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), side, side, 32,
+                                                              side * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
 }
 
 void Player::closeWindow() {
@@ -152,21 +224,61 @@ void Player::closeWindow() {
     window_ = nullptr;
 }
 
+void Player::touch(const InputAction& a) {
+    eng::Director& director = eng::Director::instance();
+    Recorder* rec = session_.recorder;
+    if (!rec) {
+        director.handleTouches(a.phase, &a.point, 1);
+        return;
+    }
+    if (a.phase == eng::TouchPhase::Began) {
+        if (recordedContact_) return;  // a second finger
+        recordedContact_ = a.point.id;
+    } else if (recordedContact_ != a.point.id) {
+        return;
+    }
+    if (a.phase == eng::TouchPhase::Ended || a.phase == eng::TouchPhase::Cancelled)
+        recordedContact_.reset();
+    // The design units nearest the pointer that the script can hold; the game
+    // is handed the view point the runner will make of them, which is within
+    // a thousandth of a pixel of the pointer, so both runs get the same touch.
+    const eng::Point guess = director.convertToGL({a.point.x, a.point.y});
+    const float x = exactDesign(a.point.x, guess.x, [&](float c) {
+        return director.convertToView({c, 0}).x;
+    });
+    const float y = exactDesign(a.point.y, guess.y, [&](float c) {
+        return director.convertToView({0, c}).y;
+    });
+    const eng::Point view = director.convertToView({x, y});
+    const eng::TouchPoint p{0, view.x, view.y};
+    director.handleTouches(a.phase, &p, 1);
+    rec->touch(a.phase, x, y);
+}
+
 void Player::apply(const InputAction& a) {
     eng::Director& director = eng::Director::instance();
+    Recorder* rec = session_.recorder;
     switch (a.kind) {
         case InputAction::Kind::Touch:
-            director.handleTouches(a.phase, &a.point, 1);
+            if (!scriptPlaying()) touch(a);
             break;
         case InputAction::Kind::BackKey:
+            if (scriptPlaying()) break;
             director.handleBackKey();
+            if (rec) rec->backKey();
+            break;
+        case InputAction::Kind::Screenshot:
+            screenshotAsked_ = true;
+            drawNeeded_ = true;
             break;
         case InputAction::Kind::Background:
             lunetta::host::enterBackground();
+            if (rec) rec->pause();
             inBackground_ = true;
             break;
         case InputAction::Kind::Foreground:
             lunetta::host::enterForeground();
+            if (rec) rec->resume();
             inBackground_ = false;
             clock_.reset();  // time away is not played back
             break;
@@ -174,6 +286,7 @@ void Player::apply(const InputAction& a) {
             const Drawable d = drawable();
             input_.setView(d.windowW, d.windowH, d.pixelsW, d.pixelsH);
             lunetta::host::surfaceChanged(d.pixelsW, d.pixelsH);
+            if (rec) rec->surface(d.pixelsW, d.pixelsH);
             drawNeeded_ = true;
             break;
         }
@@ -186,7 +299,7 @@ void Player::apply(const InputAction& a) {
     }
 }
 
-bool Player::writeScreenshot(const std::string& file) {
+std::optional<std::string> Player::framePng(std::string* why) {
     const Drawable d = drawable();
     eng::Image image(d.pixelsW, d.pixelsH);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -205,8 +318,13 @@ bool Player::writeScreenshot(const std::string& file) {
             dst[i + 3] = 255;
         }
     }
+    return eng::encodePng(image, why);
+}
+
+bool Player::writeScreenshot(const std::string& file) {
+    const Drawable d = drawable();
     std::string why;
-    const auto png = eng::encodePng(image, &why);
+    const auto png = framePng(&why);
     if (png && eng::files::writeFileAtomically(file, png->data(), png->size(), &why)) {
         std::printf("lunetta: screenshot %dx%d written to %s\n", d.pixelsW, d.pixelsH,
                     file.c_str());
@@ -215,6 +333,14 @@ bool Player::writeScreenshot(const std::string& file) {
     }
     std::fprintf(stderr, "lunetta: cannot write the screenshot %s: %s\n", file.c_str(),
                  why.c_str());
+    return false;
+}
+
+bool Player::writeAtExit(const std::string& file, const std::string& json) {
+    const std::string text = json + "\n";
+    std::string why;
+    if (eng::files::writeFileAtomically(file, text.data(), text.size(), &why)) return true;
+    std::fprintf(stderr, "lunetta: cannot write %s: %s\n", file.c_str(), why.c_str());
     return false;
 }
 
@@ -230,6 +356,7 @@ void Player::loseContext() {
     }
     const Drawable d = drawable();
     lunetta::host::rendererInit(d.pixelsW, d.pixelsH, &lunettaCreateApplication);
+    if (session_.recorder) session_.recorder->loseContext();
     std::printf("lunetta: GL context re-created\n");
     std::fflush(stdout);
 }
@@ -246,8 +373,39 @@ void Player::draw() {
     if (eng::Director::instance().openGLView()) eng::Director::instance().drawScene();
 }
 
+// One tick of the game; the last of a loop draws too.
+void Player::tick(bool last) {
+    if (script_) script_->beforeTick();
+    if (last) {
+        if (!lunetta::host::frame()) running_ = false;
+    } else {
+        eng::Director::instance().tick();
+    }
+    if (session_.recorder) session_.recorder->ticked();
+    if (script_) script_->afterTick();
+}
+
 int Player::run() {
-    if (!openWindow()) {
+    std::optional<ScriptPlayer::Surface> surface;
+    if (session_.script) {
+        ScriptPlayer::Window window;
+        window.resize = [this](int w, int h) {
+            // Pixels to window units, as the window stands now.
+            const Drawable d = drawable();
+            const double sx = d.pixelsW > 0 ? double(d.windowW) / d.pixelsW : 1.0;
+            const double sy = d.pixelsH > 0 ? double(d.windowH) / d.pixelsH : 1.0;
+            SDL_SetWindowSize(window_, static_cast<int>(w * sx + 0.5),
+                              static_cast<int>(h * sy + 0.5));
+        };
+        window.loseContext = [this] { loseContext(); };
+        window.shot = [this](std::string* why) {
+            draw();
+            return framePng(why);
+        };
+        script_ = std::make_unique<ScriptPlayer>(*session_.script, session_.scriptName, window);
+        surface = script_->prelude();
+    }
+    if (!openWindow(surface)) {
         closeWindow();
         return 1;
     }
@@ -260,6 +418,18 @@ int Player::run() {
                 vsync_ ? "" : ", no vsync");
     std::fflush(stdout);
 
+    if (Recorder* rec = session_.recorder) {
+        rec->begin(session_.seed, eng::Settings::instance().entries());
+        if (!rec->skippedSettings().empty()) {
+            std::string keys;
+            for (const auto& k : rec->skippedSettings())
+                keys += (keys.empty() ? "" : ", ") + quoteArgument(k);
+            std::fprintf(stderr,
+                         "lunetta: the recording leaves out settings a script cannot set: %s\n",
+                         keys.c_str());
+        }
+        rec->surface(start.pixelsW, start.pixelsH);
+    }
     lunetta::host::rendererInit(start.pixelsW, start.pixelsH, &lunettaCreateApplication);
 
     const Clock::time_point opened = Clock::now();
@@ -297,14 +467,10 @@ int Player::run() {
                 SDL_Delay(static_cast<Uint32>(std::clamp<std::int64_t>(ms, 1, 17)));
                 ticks = ticksDue();
             }
-            for (int i = 1; i < ticks; ++i)
-                eng::Director::instance().tick();
+            for (int i = 1; i <= ticks && running_; ++i)
+                tick(i == ticks);
             // The last tick of the loop draws too; with none due the frame is drawn as it is.
-            if (ticks > 0) {
-                if (!lunetta::host::frame()) running_ = false;
-            } else {
-                draw();
-            }
+            if (ticks == 0) draw();
             drew = true;
         } else {
             last = Clock::now();
@@ -323,14 +489,39 @@ int Player::run() {
                 screenshotDone_ = true;
                 screenshotFailed_ = !writeScreenshot(options_.screenshotFile);
             }
+            if (screenshotAsked_) {
+                screenshotAsked_ = false;
+                writeScreenshot(screenshotPath(session_.screenshotFolder));
+            }
             SDL_GL_SwapWindow(window_);
         }
         runDebugTimers(seconds);
+        if (session_.recorder && !session_.recorder->healthy() && !recordingReported_) {
+            recordingReported_ = true;
+            std::fprintf(stderr, "lunetta: cannot write the recording %s: %s\n",
+                         options_.recordFile.c_str(), session_.recorder->error().c_str());
+        }
     }
 
+    bool failed = screenshotFailed_ || (script_ && script_->status() != 0);
+    if (!options_.dumpAtExit.empty())
+        failed |= !writeAtExit(options_.dumpAtExit, replay::treeDumpJson());
+    if (!options_.settingsAtExit.empty())
+        failed |= !writeAtExit(options_.settingsAtExit, replay::settingsJson());
+    if (Recorder* rec = session_.recorder) {
+        rec->finish(replay::screenDescription());
+        if (!rec->healthy()) {
+            if (!recordingReported_)
+                std::fprintf(stderr, "lunetta: cannot write the recording %s: %s\n",
+                             options_.recordFile.c_str(), rec->error().c_str());
+            failed = true;
+        } else {
+            std::printf("lunetta: session recorded in %s\n", options_.recordFile.c_str());
+        }
+    }
     eng::Settings::instance().flush();
     closeWindow();
-    return screenshotFailed_ ? 1 : 0;
+    return failed ? 1 : 0;
 }
 
 }  // namespace
@@ -345,6 +536,21 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(kUsage, stdout);
         return 0;
+    }
+    // A script is read before anything opens: a bad one is a usage error.
+    std::optional<replay::Script> script;
+    if (!options.replayFile.empty()) {
+        const auto text = eng::files::readFile(options.replayFile);
+        if (!text) {
+            std::fprintf(stderr, "lunetta: cannot read %s\n", options.replayFile.c_str());
+            return kExitUsage;
+        }
+        script = replay::parseScript(*text);
+        if (script->error) {
+            std::fprintf(stderr, "lunetta: %s:%d: %s\n", options.replayFile.c_str(),
+                         script->error->line, script->error->message.c_str());
+            return kExitUsage;
+        }
     }
 
     // Mesa refuses GLES contexts through GLX on X11; EGL gives them.
@@ -380,9 +586,24 @@ int main(int argc, char** argv) {
         SDL_Quit();
         return kExitUsage;
     }
+    // A script plays from the settings it sets, as lunetta-replay does: in a
+    // fresh folder of its own, never over the player's progress.
+    std::string temporaryData;
+    if (script && options.data.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/lunetta-replay-XXXXXX";
+        if (!mkdtemp(name.data())) {
+            std::fprintf(stderr, "lunetta: cannot make a temporary data folder\n");
+            SDL_Quit();
+            return kExitUsage;
+        }
+        temporaryData = name;
+    }
     const std::string data =
-        options.data.empty() ? defaultDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))
-                             : options.data;
+        !temporaryData.empty() ? temporaryData
+        : options.data.empty()
+            ? defaultDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"))
+            : options.data;
     if (data.empty()) {
         std::fprintf(stderr,
                      "lunetta: no folder for the game's data (HOME is unset): pass --data DIR\n");
@@ -393,27 +614,54 @@ int main(int argc, char** argv) {
     eng::files::setAssetRoot(assets);
     eng::files::setWritablePath(data);
     eng::Settings::instance().open(eng::files::writablePath());
+    // Recorded and replayed sessions use lunetta-replay's seed unless told otherwise.
+    const bool scripted = script || !options.recordFile.empty();
     const std::uint64_t seed = options.seed.value_or(
-        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+        scripted ? 1
+                 : static_cast<std::uint64_t>(
+                       std::chrono::system_clock::now().time_since_epoch().count()));
     eng::ParticleSystem::setRandomSeed(seed);
     std::printf("lunetta: assets %s, data %s, seed %llu\n", eng::files::assetRoot().c_str(),
                 eng::files::writablePath().c_str(), static_cast<unsigned long long>(seed));
     std::fflush(stdout);
 
+    Recorder recorder;
+    if (!options.recordFile.empty()) {
+        std::string why;
+        if (!recorder.open(options.recordFile, &why)) {
+            std::fprintf(stderr, "lunetta: cannot write the recording %s: %s\n",
+                         options.recordFile.c_str(), why.c_str());
+            SDL_Quit();
+            return kExitUsage;
+        }
+    }
+
     silenceAlsa();
     eng::Audio::useBackend(eng::makeSdlMixerAudio());
+
+    Session session;
+    session.recorder = recorder.isOpen() ? &recorder : nullptr;
+    session.script = script ? &*script : nullptr;
+    session.scriptName = options.replayFile;
+    session.seed = seed;
+    // Screenshots of a session in a temporary folder would go with it.
+    session.screenshotFolder = temporaryData.empty() ? eng::files::writablePath() : "./";
 
     int status = 0;
     {
         HostCalls calls({.openUrls = options.openUrls});
         lunetta::host::setSink([&calls](std::string_view cls, std::string_view method,
                                         std::string_view arg) { calls.handle(cls, method, arg); });
-        Player player(options, calls);
+        Player player(options, calls, session);
         status = player.run();
         lunetta::host::setSink({});
     }
 
     eng::Audio::useBackend(nullptr);
     SDL_Quit();
+    if (!temporaryData.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(temporaryData, ec);
+    }
     return status;
 }

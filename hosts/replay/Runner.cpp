@@ -4,12 +4,13 @@
 
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <map>
 
 #include "EventLog.h"
+#include "GameState.h"
 #include "Json.h"
 #include "RunState.h"
+#include "Steps.h"
 #include "eng/Application.h"
 #include "eng/Audio.h"
 #include "eng/AudioBackend.h"
@@ -43,7 +44,6 @@ bool gLive = false;  // one runner at a time: the engine is made of singletons
 
 constexpr int kDefaultWidth = 768;
 constexpr int kDefaultHeight = 1024;
-constexpr double kTicksPerSecond = 60;
 
 Outcome failure(int status, int line, std::string message) {
     Outcome o;
@@ -51,10 +51,6 @@ Outcome failure(int status, int line, std::string message) {
     o.line = line;
     o.message = std::move(message);
     return o;
-}
-
-long ticksFor(double seconds) {
-    return std::lround(seconds * kTicksPerSecond);
 }
 
 // The game's own statics, as a new process has them, so a later run in this
@@ -186,21 +182,8 @@ void Runner::touch(int phase, double x, double y) {
 }
 
 Outcome Runner::tapNode(const Command& c) {
-    const eng::Node* found = nullptr;
-    long left = c.count, seen = 0;
-    std::function<void(const eng::Node*)> walk = [&](const eng::Node* n) {
-        if (found || !n->isVisible()) return;
-        if (n->imageName() == c.text) {
-            ++seen;
-            if (--left == 0) {
-                found = n;
-                return;
-            }
-        }
-        for (const eng::Node* child : n->children())
-            walk(child);
-    };
-    if (const eng::Scene* root = eng::Director::instance().runningScene()) walk(root);
+    long seen = 0;
+    const eng::Node* found = findShownNode(c.text, c.count, &seen);
     if (!found) {
         if (seen == 0)
             return failure(kFailed, c.line, "tap-node: no visible node shows '" + c.text + "'");
@@ -208,41 +191,30 @@ Outcome Runner::tapNode(const Command& c) {
                        "tap-node: " + std::to_string(seen) + " visible node(s) show '" + c.text +
                            "', not " + std::to_string(c.count));
     }
-    const eng::Size size = found->contentSize();
-    const eng::Rect world =
-        found->nodeToWorldTransform().apply(eng::Rect{0, 0, size.width, size.height});
-    touch(static_cast<int>(eng::TouchPhase::Began), world.midX(), world.midY());
-    advance(1);
-    touch(static_cast<int>(eng::TouchPhase::Ended), world.midX(), world.midY());
-    advance(1);
+    const eng::Point centre = worldCentre(*found);
+    play(tapSteps(centre.x, centre.y));
     return {};
 }
 
+void Runner::play(const std::vector<Step>& steps) {
+    for (const Step& s : steps) {
+        if (s.kind == Step::Kind::Ticks)
+            advance(s.ticks);
+        else
+            touch(static_cast<int>(s.phase), s.x, s.y);
+    }
+}
+
 std::string Runner::dumpJson() const {
-    const eng::Director& d = eng::Director::instance();
-    std::string out = "{\"scene\":" + json::quoted(d.runningScreenName());
-    out += ",\"time\":" + json::number(d.gameTime());
-    out += ",\"root\":" + eng::dumpTree(d.runningScene()) + "}";
-    return out;
+    return treeDumpJson();
 }
 
 std::string Runner::screenDescription() const {
-    const eng::Director& d = eng::Director::instance();
-    std::string out = d.runningScreenName();
-    const eng::Scene* s = d.runningScene();
-    if (auto* t = dynamic_cast<const eng::TransitionScene*>(s); t && t->next()) s = t->next();
-    if (s && !s->children().empty() && !s->children().front()->name().empty())
-        out += " " + s->children().front()->name();
-    return out;
+    return replay::screenDescription();
 }
 
 std::string Runner::settingsJson() const {
-    std::string out = "{";
-    for (const auto& [key, value] : eng::Settings::instance().entries()) {
-        if (out.size() > 1) out += ',';
-        out += json::quoted(key) + ":" + json::settingValue(value);
-    }
-    return out + "}";
+    return replay::settingsJson();
 }
 
 Outcome Runner::write(const Command& c, const std::string& bytes, bool isJson, bool inlineOutput) {
@@ -280,48 +252,20 @@ Outcome Runner::run(const Command& c, bool inlineOutput) {
         Outcome o = startGame(kDefaultWidth, kDefaultHeight, c.line);
         if (o.status != kOk) return o;
     }
-    using eng::TouchPhase;
     const auto& n = c.numbers;
     switch (c.op) {
         case Op::Surface:
             return surface(static_cast<int>(n[0]), static_cast<int>(n[1]), c.line);
         case Op::Wait:
-            advance(ticksFor(n[0]));
-            return {};
         case Op::Tick:
-            advance(c.count);
-            return {};
         case Op::Down:
-            touch(static_cast<int>(TouchPhase::Began), n[0], n[1]);
-            return {};
         case Op::Move:
-            touch(static_cast<int>(TouchPhase::Moved), n[0], n[1]);
-            return {};
         case Op::Up:
-            touch(static_cast<int>(TouchPhase::Ended), n[0], n[1]);
-            return {};
+        case Op::Cancel:
         case Op::Tap:
-            touch(static_cast<int>(TouchPhase::Began), n[0], n[1]);
-            advance(1);
-            touch(static_cast<int>(TouchPhase::Ended), n[0], n[1]);
-            advance(1);
+        case Op::Drag:
+            play(timedSteps(c));
             return {};
-        case Op::Drag: {
-            const long steps = c.count;
-            const double seconds = n.size() >= 6 ? n[5] : 0;
-            touch(static_cast<int>(TouchPhase::Began), n[0], n[1]);
-            long done = 0;
-            for (long i = 1; i <= steps; ++i) {
-                const double f = static_cast<double>(i) / static_cast<double>(steps);
-                touch(static_cast<int>(TouchPhase::Moved), n[0] + (n[2] - n[0]) * f,
-                      n[1] + (n[3] - n[1]) * f);
-                const long target = ticksFor(seconds * f);
-                advance(target - done);
-                done = target;
-            }
-            touch(static_cast<int>(TouchPhase::Ended), n[2], n[3]);
-            return {};
-        }
         case Op::TapNode:
             return tapNode(c);
         case Op::Back:

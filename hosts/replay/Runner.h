@@ -20,6 +20,7 @@
 //   wait S          round(S x 60) ticks;  tick [N]  N ticks.
 //   down/move/up    one touch (id 0) handed over now, delivered at the next tick;
 //                   design units (y up) converted to view pixels.
+//   cancel X Y      the touch cancelled (a host that went away while it was held).
 //   tap X Y         down, one tick, up, one tick.
 //   drag ...        down, then STEPS moves evenly spaced up to the end point,
 //                   the ticks of S seconds spread over them (after move i the
@@ -56,8 +57,10 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Script.h"
+#include "Steps.h"
 
 namespace eng {
 class HeadlessGL;
@@ -112,6 +115,7 @@ private:
     Outcome surface(int width, int height, int line);
     void advance(long ticks);
     void touch(int phase, double x, double y);
+    void play(const std::vector<Step>& steps);
     Outcome tapNode(const Command& c);
     Outcome write(const Command& c, const std::string& bytes, bool isJson, bool inlineOutput);
     std::string dumpJson() const;

@@ -97,23 +97,15 @@ struct Shape {
 };
 
 constexpr Shape kShapes[] = {
-    {"surface", Op::Surface, 2, 0, false},
-    {"wait", Op::Wait, 1, 0, false},
-    {"tick", Op::Tick, 0, 1, false},
-    {"down", Op::Down, 2, 0, false},
-    {"move", Op::Move, 2, 0, false},
-    {"up", Op::Up, 2, 0, false},
-    {"tap", Op::Tap, 2, 0, false},
-    {"drag", Op::Drag, 4, 2, false},
-    {"tap-node", Op::TapNode, 0, 0, true},
-    {"back", Op::Back, 0, 0, false},
-    {"pause", Op::Pause, 0, 0, false},
-    {"resume", Op::Resume, 0, 0, false},
-    {"lose-context", Op::LoseContext, 0, 0, false},
-    {"shot", Op::Shot, 0, 0, true},
-    {"dump", Op::Dump, 0, 0, true},
-    {"settings", Op::Settings, 0, 0, true},
-    {"setting", Op::Setting, 0, 0, false},
+    {"surface", Op::Surface, 2, 0, false},   {"wait", Op::Wait, 1, 0, false},
+    {"tick", Op::Tick, 0, 1, false},         {"down", Op::Down, 2, 0, false},
+    {"move", Op::Move, 2, 0, false},         {"up", Op::Up, 2, 0, false},
+    {"cancel", Op::Cancel, 2, 0, false},     {"tap", Op::Tap, 2, 0, false},
+    {"drag", Op::Drag, 4, 2, false},         {"tap-node", Op::TapNode, 0, 0, true},
+    {"back", Op::Back, 0, 0, false},         {"pause", Op::Pause, 0, 0, false},
+    {"resume", Op::Resume, 0, 0, false},     {"lose-context", Op::LoseContext, 0, 0, false},
+    {"shot", Op::Shot, 0, 0, true},          {"dump", Op::Dump, 0, 0, true},
+    {"settings", Op::Settings, 0, 0, true},  {"setting", Op::Setting, 0, 0, false},
     {"expect", Op::ExpectScene, 0, 0, true},
 };
 
@@ -161,6 +153,7 @@ bool checkRanges(Command& c, ParseError* e) {
         case Op::Down:
         case Op::Move:
         case Op::Up:
+        case Op::Cancel:
         case Op::Tap:
             for (double v : c.numbers)
                 if (std::fabs(v) > kMaxCoordinate) return bad("a coordinate is out of range");

@@ -30,6 +30,7 @@ enum class Op {
     Down,
     Move,
     Up,
+    Cancel,
     Tap,
     Drag,
     TapNode,

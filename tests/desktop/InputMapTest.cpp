@@ -147,10 +147,13 @@ TEST_F(InputMapTest, FingersBeyondWhatTheEngineFollowsAreDropped) {
     EXPECT_TRUE(out.empty());
 }
 
-TEST_F(InputMapTest, BackKeysOncePerPress) {
-    const auto got = feed({key(SDLK_ESCAPE), key(SDLK_ESCAPE, 1), key(SDLK_BACKSPACE),
-                           key(SDLK_AC_BACK), key(SDLK_SPACE), key(SDLK_RETURN)});
-    EXPECT_EQ(got, std::vector<InputAction>(3, InputAction::of(Kind::BackKey)));
+TEST_F(InputMapTest, BackKeysAndTheScreenshotKeyOncePerPress) {
+    const auto got =
+        feed({key(SDLK_ESCAPE), key(SDLK_ESCAPE, 1), key(SDLK_BACKSPACE), key(SDLK_AC_BACK),
+              key(SDLK_SPACE), key(SDLK_RETURN), key(SDLK_F12), key(SDLK_F12, 1), key(SDLK_F11)});
+    std::vector<InputAction> want(3, InputAction::of(Kind::BackKey));
+    want.push_back(InputAction::of(Kind::Screenshot));
+    EXPECT_EQ(got, want);
 }
 
 TEST_F(InputMapTest, BackgroundWhileMinimisedOrUnfocusedReportedOnChange) {

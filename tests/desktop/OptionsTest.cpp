@@ -30,9 +30,11 @@ TEST(Options, NothingGivenMeansDefaults) {
 }
 
 TEST(Options, EveryOptionInBothSpellings) {
-    const auto p = parse({"--scale", "0.5", "--assets=/a b", "--data", "/d",
-                          "--seed=18446744073709551615", "--open-urls", "--quit-after", "2.5",
-                          "--screenshot-after", "1", "s.png", "--lose-context-after=0", "--help"});
+    const auto p =
+        parse({"--scale", "0.5", "--assets=/a b", "--data", "/d", "--seed=18446744073709551615",
+               "--open-urls", "--quit-after", "2.5", "--screenshot-after", "1", "s.png",
+               "--lose-context-after=0", "--help", "--record", "a session.replay",
+               "--dump-at-exit=d.json", "--settings-at-exit", "s.json"});
     ASSERT_EQ(p.error, "");
     const Options& o = p.options;
     EXPECT_TRUE(o.help);
@@ -45,13 +47,18 @@ TEST(Options, EveryOptionInBothSpellings) {
     EXPECT_EQ(o.screenshotAfter, 1.0);
     EXPECT_EQ(o.screenshotFile, "s.png");
     EXPECT_EQ(o.loseContextAfter, 0.0);
+    EXPECT_EQ(o.recordFile, "a session.replay");
+    EXPECT_EQ(o.dumpAtExit, "d.json");
+    EXPECT_EQ(o.settingsAtExit, "s.json");
 
-    const auto eq = parse({"--screenshot-after=3", "x.png", "--scale=2", "--seed", "0"});
+    const auto eq =
+        parse({"--screenshot-after=3", "x.png", "--scale=2", "--seed", "0", "--replay=w.replay"});
     ASSERT_EQ(eq.error, "");
     EXPECT_EQ(eq.options.screenshotAfter, 3.0);
     EXPECT_EQ(eq.options.screenshotFile, "x.png");
     EXPECT_EQ(eq.options.scale, 2.0);
     EXPECT_EQ(eq.options.seed, 0u);
+    EXPECT_EQ(eq.options.replayFile, "w.replay");
 }
 
 TEST(Options, TheLastOfARepeatedOptionWins) {
@@ -90,6 +97,9 @@ TEST(Options, BadArgumentsAreOneLineErrorsAndApplyNothing) {
         {{"--screenshot-after", "1"}, "--screenshot-after needs SECONDS and FILE"},
         {{"--screenshot-after", "soon", "f.png"},
          "--screenshot-after: 'soon' is not a number of seconds from 0 to 1000000"},
+        {{"--scale", "1", "--record", "a.replay", "--replay", "b.replay"},
+         "--record and --replay cannot be used together"},
+        {{"--record="}, "--record needs a non-empty value"},
     };
     for (const Case& c : cases) {
         const auto p = parse(c.args);
@@ -104,7 +114,8 @@ TEST(Options, BadArgumentsAreOneLineErrorsAndApplyNothing) {
 TEST(Options, UsageNamesEveryOption) {
     const std::string usage = lunetta::desktop::kUsage;
     for (const char* name : {"--scale", "--assets", "--data", "--seed", "--open-urls", "--help",
-                             "--quit-after", "--screenshot-after", "--lose-context-after"}) {
+                             "--quit-after", "--screenshot-after", "--lose-context-after",
+                             "--record", "--replay", "--dump-at-exit", "--settings-at-exit"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
 }

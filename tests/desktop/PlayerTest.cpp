@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "XInput.h"
 #include "eng/Image.h"
 
 namespace {
@@ -154,6 +155,13 @@ TEST(PlayerWithoutDisplay, BadArgumentsExit2InOneLineAndHelpExits0) {
     Child bad({LUNETTA_PLAYER, "--scale", "2", "--frobnicate"}, dir, {}, kNoDisplay);
     ASSERT_EQ(bad.wait(60s), 2);
     EXPECT_EQ(bad.err(), "lunetta: unknown option '--frobnicate' (see lunetta --help)\n");
+
+    // A script that would stop half-way is refused before anything opens.
+    const fs::path script = dir / "bad.replay";
+    std::ofstream(script) << "wait 1\njump 3 4\n";
+    Child badScript({LUNETTA_PLAYER, "--replay", script.string()}, dir, {}, kNoDisplay);
+    ASSERT_EQ(badScript.wait(60s), 2);
+    EXPECT_EQ(badScript.err(), "lunetta: " + script.string() + ":2: unknown command 'jump'\n");
 
     Child help({LUNETTA_PLAYER, "--help"}, dir, {}, kNoDisplay);
     ASSERT_EQ(help.wait(60s), 0);
@@ -390,6 +398,209 @@ TEST_F(PlayerUnderXvfb, AScreenshotThatCannotBeWrittenIsAFailure) {
                     (dir / "missing" / "folder" / "x.png").string(), "--quit-after", "1"});
     EXPECT_EQ(player.wait(120s), 1);
     EXPECT_NE(player.err().find("cannot write the screenshot"), std::string::npos) << player.err();
+}
+
+// --- recording and replaying -------------------------------------------------
+
+// The player at half size (384 x 512 pixels), with the settings and tree
+// written when it closes; no --seed, so recordings use lunetta-replay's.
+class ScriptedPlayerUnderXvfb : public PlayerUnderXvfb {
+protected:
+    Child startPlayer(const fs::path& dir, std::vector<std::string> args) {
+        args.insert(args.begin(), {LUNETTA_PLAYER, "--scale", "0.5", "--dump-at-exit",
+                                   (dir / "window-dump.json").string(), "--settings-at-exit",
+                                   (dir / "window-settings.json").string()});
+        return Child(args, dir, {"DISPLAY=" + *display_, sanitizerOptions()},
+                     {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    }
+    // Plays `script` headless with `extra` lines after it; the run's folder.
+    static fs::path replayHeadless(const fs::path& dir, const fs::path& script,
+                                   const std::string& extra) {
+        const fs::path run = dir / "headless";
+        fs::create_directories(run);
+        const fs::path copy = run / "script.replay";
+        std::ofstream(copy) << readText(script) << extra;
+        Child replay({LUNETTA_REPLAY, "--data", (run / "data").string(), "--out", run.string(),
+                      copy.string()},
+                     run, {sanitizerOptions()});
+        EXPECT_EQ(replay.wait(120s), 0) << replay.err();
+        return run;
+    }
+    // Design units (768 x 1024, y up) to the half-size window's pixels.
+    static std::pair<int, int> px(double x, double y) {
+        return {static_cast<int>(x / 2), static_cast<int>((1024 - y) / 2)};
+    }
+    void click(xinput::Session& x, unsigned long w, double dx, double dy) {
+        const auto [cx, cy] = px(dx, dy);
+        x.press(w, cx, cy);
+        std::this_thread::sleep_for(60ms);
+        x.release(w, cx, cy);
+    }
+
+    static bool waitForOutput(Child& child, const std::string& what, std::chrono::seconds limit) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (child.out().find(what) == std::string::npos && child.running() &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(50ms);
+        return child.out().find(what) != std::string::npos;
+    }
+};
+
+TEST_F(ScriptedPlayerUnderXvfb, ARecordedSessionPlaysBackHeadlessToTheSameScreenTreeAndSettings) {
+    const fs::path dir = freshDir("record");
+    const fs::path script = dir / "session.replay";
+    Child player =
+        startPlayer(dir, {"--data", (dir / "data").string(), "--record", script.string()});
+    auto x = xinput::Session::open(*display_);
+    ASSERT_TRUE(x);
+    const unsigned long w = x->findWindow("Lunetta", 90s);
+    ASSERT_NE(w, 0u) << player.out() << player.err();
+    ASSERT_TRUE(waitForOutput(player, "window", 30s)) << player.out();
+
+    // The consent popup slides in; "I agree" leads to the title.
+    std::this_thread::sleep_for(1500ms);
+    click(*x, w, 504, 330);
+    // The title's pictures fly in; then Play.
+    std::this_thread::sleep_for(4500ms);
+    click(*x, w, 384, 388);
+    std::this_thread::sleep_for(1000ms);
+    // A drag across the princess selection, a move every 30 ms.
+    const auto [x0, y0] = px(200, 600);
+    x->press(w, x0, y0);
+    for (int i = 1; i <= 12; ++i) {
+        std::this_thread::sleep_for(30ms);
+        const auto [mx, my] = px(200 + 30 * i, 600 - 15 * i);
+        x->move(w, mx, my);
+    }
+    const auto [x1, y1] = px(560, 420);
+    x->release(w, x1, y1);
+    std::this_thread::sleep_for(500ms);
+    x->key(w, "Escape");  // back to the title
+    // While the window is open, what happened so far is on disk already.
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (readText(script).find("\nback\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_NE(readText(script).find("\nback\n"), std::string::npos) << readText(script);
+    std::this_thread::sleep_for(500ms);
+    player.signal(SIGINT);
+    ASSERT_EQ(player.wait(30s), 0) << player.err();
+
+    const std::string recorded = readText(script);
+    const auto ls = lines(recorded);
+    EXPECT_EQ(countContaining(ls, "surface 384 512"), 1u) << recorded;
+    EXPECT_EQ(countContaining(ls, "down "), 3u) << recorded;
+    EXPECT_EQ(countContaining(ls, "up "), 3u) << recorded;
+    EXPECT_GE(countContaining(ls, "move "), 6u) << recorded;
+    ASSERT_FALSE(ls.empty());
+    EXPECT_EQ(ls.back(), "expect scene MainScene") << recorded;
+
+    const std::string windowDump = readText(dir / "window-dump.json");
+    EXPECT_NE(windowDump.find("\"scene\":\"MainScene\""), std::string::npos);
+    EXPECT_NE(readText(dir / "window-settings.json").find("\"UserConsent\":true"),
+              std::string::npos);
+
+    const fs::path run =
+        replayHeadless(dir, script, "dump replay-dump.json\nsettings replay-settings.json\n");
+    EXPECT_EQ(readText(run / "replay-dump.json"), windowDump);
+    EXPECT_EQ(readText(run / "replay-settings.json"), readText(dir / "window-settings.json"));
+}
+
+TEST_F(ScriptedPlayerUnderXvfb, ReplayingAScriptInTheWindowReachesItsEndScreenAsHeadless) {
+    const fs::path dir = freshDir("replay");
+    const fs::path script = dir / "walk.replay";
+    const std::string walk =
+        "surface 384 512\n"
+        "wait 1\n"
+        "tap-node GDPRView/i_agree.png\n"
+        "wait 4\n"
+        "tap 384 388\n"
+        "drag 200 600 560 420 6 0.25\n"
+        "wait 1\n"
+        "expect scene SelectionScene\n";
+    std::ofstream(script) << walk << "dump " << (dir / "end.json").string() << "\nshot "
+                          << (dir / "end.png").string() << "\n";
+    Child player = startPlayer(dir, {"--replay", script.string()});
+    auto x = xinput::Session::open(*display_);
+    ASSERT_TRUE(x);
+    const unsigned long w = x->findWindow("Lunetta", 90s);
+    ASSERT_NE(w, 0u) << player.out() << player.err();
+    // Clicks on "I agree" while the script plays change nothing.
+    for (int i = 0; i < 6; ++i) {
+        std::this_thread::sleep_for(150ms);
+        click(*x, w, 504, 330);
+    }
+    ASSERT_TRUE(waitForOutput(player, "played to its end", 60s)) << player.out() << player.err();
+    player.signal(SIGTERM);
+    ASSERT_EQ(player.wait(30s), 0) << player.err();
+    EXPECT_NE(player.out().find("walk.replay played to its end after 379 ticks, on SelectionScene"),
+              std::string::npos)
+        << player.out();
+    const auto shot = readPng(dir / "end.png");
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width, 384);
+    EXPECT_EQ(shot->height, 512);
+
+    // The same script headless gives the same tree at its end.
+    std::ofstream(dir / "headless.replay") << walk;
+    const fs::path run = replayHeadless(dir, dir / "headless.replay", "dump replay-dump.json\n");
+    const std::string windowEnd = readText(dir / "end.json");
+    EXPECT_NE(windowEnd.find("\"scene\":\"SelectionScene\",\"time\":6.31"), std::string::npos)
+        << windowEnd.substr(0, 80);
+    EXPECT_EQ(readText(run / "replay-dump.json"), windowEnd);
+
+    // A failed expect is named with its line, and the exit says so.
+    const fs::path failing = dir / "failing.replay";
+    std::ofstream(failing) << "wait 0.2\nexpect scene MainScene\n";
+    Child failed = startPlayer(dir, {"--replay", failing.string(), "--quit-after", "2"});
+    EXPECT_EQ(failed.wait(90s), 1);
+    EXPECT_NE(failed.err().find(failing.string() +
+                                ":2: expect scene MainScene: the running screen is GDPRScene"),
+              std::string::npos)
+        << failed.err();
+}
+
+TEST_F(ScriptedPlayerUnderXvfb, F12WritesTheWindowIntoTheDataFolderAndTheWindowIsNamedWithAnIcon) {
+    const fs::path dir = freshDir("f12");
+    const fs::path data = dir / "data";
+    Child player = startPlayer(dir, {"--data", data.string()});
+    auto x = xinput::Session::open(*display_);
+    ASSERT_TRUE(x);
+    const unsigned long w = x->findWindow("Lunetta", 90s);
+    ASSERT_NE(w, 0u) << "no window titled Lunetta: " << player.err();
+    // The icon is set once the window exists: look after the player says it is open.
+    ASSERT_TRUE(waitForOutput(player, "window", 30s));
+    std::pair<long, long> icon{0, 0};
+    for (int i = 0; i < 100 && icon.first == 0; ++i) {
+        icon = x->iconSize(w);
+        std::this_thread::sleep_for(20ms);
+    }
+    // The castle, 230 x 210, centred in a square.
+    EXPECT_EQ(icon, (std::pair<long, long>{230, 230}));
+    std::this_thread::sleep_for(1000ms);
+
+    x->key(w, "F12");
+    ASSERT_TRUE(waitForOutput(player, "screenshot 384x512 written to ", 30s)) << player.err();
+    const std::string out = player.out();
+    const std::size_t at = out.find("written to ") + std::string("written to ").size();
+    const fs::path shot = out.substr(at, out.find('\n', at) - at);
+    EXPECT_EQ(shot.parent_path(), data) << shot;
+    EXPECT_EQ(shot.extension(), ".png");
+    const auto frame = readPng(shot);
+    ASSERT_TRUE(frame) << shot;
+    EXPECT_EQ(frame->width, 384);
+    EXPECT_EQ(frame->height, 512);
+    EXPECT_GT(litShare(*frame, 0, 0, frame->width, frame->height), 0.2);
+
+    // A second one does not overwrite the first.
+    x->key(w, "F12");
+    ASSERT_TRUE(waitForOutput(player, ".png\nlunetta: screenshot", 30s)) << player.out();
+    player.signal(SIGTERM);
+    EXPECT_EQ(player.wait(30s), 0) << player.err();
+    long pngs = 0;
+    for (const auto& e : fs::directory_iterator(data))
+        pngs += e.path().extension() == ".png";
+    EXPECT_EQ(pngs, 2);
 }
 
 }  // namespace

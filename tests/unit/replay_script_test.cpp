@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Script.h"
+#include "Steps.h"
 
 using replay::Op;
 using replay::parseLine;
@@ -82,4 +83,35 @@ TEST(ReplayScript, BadLinesAreNamedNeverCrash) {
     ASSERT_TRUE(s.error);
     EXPECT_EQ(s.error->line, 3);
     EXPECT_EQ(s.commands.size(), 2u);
+}
+
+// The timed commands as every host plays them: touches and the ticks between.
+TEST(ReplayScript, TimedCommandsExpandToTouchesAndTicks) {
+    using replay::Phase;
+    using Kind = replay::Step::Kind;
+    auto steps = [](const char* line) {
+        replay::ParseError e;
+        const auto c = parseLine(line, 1, &e);
+        EXPECT_TRUE(c) << line << ": " << e.message;
+        std::string out;
+        for (const auto& s : replay::timedSteps(*c)) {
+            if (s.kind == Kind::Ticks) {
+                out += "t" + std::to_string(s.ticks) + " ";
+            } else {
+                out += "BMEC"[static_cast<int>(s.phase)];
+                out += std::to_string(static_cast<int>(s.x)) + "," +
+                       std::to_string(static_cast<int>(s.y)) + " ";
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(steps("wait 0.5"), "t30 ");
+    EXPECT_EQ(steps("wait 0"), "");
+    EXPECT_EQ(steps("tick 7"), "t7 ");
+    EXPECT_EQ(steps("cancel 3 4"), "C3,4 ");
+    EXPECT_EQ(steps("tap 10 20"), "B10,20 t1 E10,20 t1 ");
+    // 0.1 s (6 ticks) over 4 moves: the clock at round(i x 1.5) after move i.
+    EXPECT_EQ(steps("drag 0 0 40 80 4 0.1"),
+              "B0,0 M10,20 t2 M20,40 t1 M30,60 t2 M40,80 t1 E40,80 ");
+    EXPECT_EQ(steps("back"), "");
 }
