@@ -105,14 +105,18 @@ void SelectionScene::onTouchesBegan(const TouchSet& touches) {
     if (!touchEnabled) return;
     const Point p = touches.front()->location();
     Audio& audio = Audio::instance();
+    const int going = charSelected;
+    bool goingOn = false;
     if (continuePicture->scaleX() >= 1.0f &&
         continuePicture->boundingBox().containsPoint(
             continuePicture->parent()->convertToNodeSpace(p))) {
         audio.playEffect("sounds/click.mp3");
         showNextScene();
+        goingOn = true;
     }
     // All three are tested: the last princess hit wins.
     for (int k = 0; k < 3; ++k) {
+        if (goingOn && k + 1 != going) continue;  // going on chooses no other princess
         if (!hitArea[k]->boundingBox().containsPoint(princess[k]->convertToNodeSpace(p))) continue;
         const Choice& c = kChoices[k];
         charSelected = k + 1;

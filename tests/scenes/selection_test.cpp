@@ -128,6 +128,30 @@ TEST_F(SelectionTest, EachContinuePictureStandsAtItsPrincessClearOfTheOthers) {
     }
 }
 
+// The same touch may hit the continue picture and a princess's hit area.
+TEST_F(SelectionTest, GoingOnReplaysOnlyTheChosenPrincess) {
+    wait(4);
+    tap(princessPoint(2));
+    wait(0.2);
+    tapImage("selection/n-2.png");  // inside her own hit area too
+    EXPECT_EQ(screen(), "LevelSelection");
+    EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"sounds/amelia.wav", "sounds/click.mp3",
+                                                        "sounds/amelia.wav"}));
+
+    // A continue picture grown over princess 1: the touch goes on with princess 2.
+    director().replaceScene(SelectionScene::scene());
+    wait(4.1);
+    tap(princessPoint(2));
+    wait(0.2);
+    find("selection/n-2.png")->setScale(6);
+    events.clear();
+    tap(princessPoint(1));
+    EXPECT_EQ(screen(), "LevelSelection");
+    EXPECT_EQ(SelectionScene::charSelected, 2);
+    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"sounds/click.mp3"});
+    EXPECT_EQ(events.count(EventKind::DebugLog, "character 1"), 0u);
+}
+
 TEST_F(SelectionTest, BackKeyGoesToTheTitleAndReturningStartsOver) {
     wait(4);
     tap(princessPoint(1));
