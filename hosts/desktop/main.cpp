@@ -307,12 +307,8 @@ int Player::run() {
             }
             drew = true;
         } else {
+            // Nothing is drawn while away: the window keeps its last frame.
             last = Clock::now();
-            if (drawNeeded_) {
-                // Still on screen behind another window: show it, advance nothing.
-                draw();
-                drew = true;
-            }
         }
         drawNeeded_ = false;
 

@@ -53,6 +53,7 @@ void enterForeground() {
 
 bool frame() {
     eng::Director& director = eng::Director::instance();
+    if (!director.isAnimating()) return !director.hasEnded();
     director.tick();
     if (director.openGLView()) director.drawScene();
     return !director.hasEnded();

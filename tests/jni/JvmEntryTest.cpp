@@ -199,8 +199,14 @@ TEST_F(JvmEntryTest, BackKeyAndGoingToTheBackgroundAndBack) {
     const std::uint64_t ticks = Director::instance().ticks();
     callNative("nativeOnPause", "()V");
     EXPECT_EQ(counters().background, before.background + 1);
+    glClearColor(1, 0, 1, 1);  // whatever the view shows now stays
+    glClear(GL_COLOR_BUFFER_BIT);
     EXPECT_TRUE(callNativeBoolean("nativeRender"));
     EXPECT_EQ(Director::instance().ticks(), ticks) << "no frames in the background";
+    const eng::Image away = jvmtest::gl()->readFrame();
+    const std::uint8_t* px = away.pixel(away.width / 2, away.height / 2);
+    EXPECT_EQ(std::vector<int>(px, px + 4), (std::vector<int>{255, 0, 255, 255}))
+        << "nothing drawn in the background";
 
     std::string why;
     ASSERT_TRUE(jvmtest::gl()->recreateContext(&why)) << why;

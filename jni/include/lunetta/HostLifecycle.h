@@ -48,8 +48,10 @@ void enterBackground();
 void enterForeground();
 
 // One frame: one tick of the scene manager, then the running scene drawn into
-// the framebuffer bound now (once a GL view is attached). False once the game
-// has asked to end; the host then closes.
+// the framebuffer bound now (once a GL view is attached). In the background
+// (the animation stopped) nothing is ticked or drawn; the first frame after
+// the return draws again. False once the game has asked to end; the host
+// then closes.
 bool frame();
 
 }  // namespace lunetta::host
