@@ -17,7 +17,6 @@
 #include "HostCalls.h"
 #include "InputMap.h"
 #include "Options.h"
-#include "TickClock.h"
 #include "WindowFit.h"
 #include "eng/Audio.h"
 #include "eng/Director.h"
@@ -30,6 +29,7 @@
 #include "lunetta/AppFactory.h"
 #include "lunetta/HostBridge.h"
 #include "lunetta/HostLifecycle.h"
+#include "lunetta/TickClock.h"
 
 #ifndef LUNETTA_DEFAULT_ASSET_DIR
 #define LUNETTA_DEFAULT_ASSET_DIR ""
@@ -38,6 +38,7 @@
 namespace {
 
 using namespace lunetta::desktop;
+using lunetta::host::TickClock;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kExitUsage = 2;  // bad arguments, no display, no asset folder
