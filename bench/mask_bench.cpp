@@ -2,7 +2,7 @@
 //  - a finger move (reDrawMask with a 64 x 64 stamp) against drawing a
 //    full-window picture into the target (maskWithoutClear), in one run.
 //    GL work is finished once per batch of moves, never per move; the
-//    picture is timed on a painting layer (with its read-back of which
+//    picture is timed on a painting layer (which also works out which
 //    tiles are opaque) and on an erasing one (the drawing alone);
 //  - a tool pickup as the spa and the makeup table make one: a new
 //    painting layer over the full-window face layer, its first capture
