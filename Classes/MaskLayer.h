@@ -33,13 +33,19 @@
 // layer to a parent; the layer stays at (0, 0).
 //
 // Drawing only what shows: where a variant 1 target's alpha is 1 the layer
-// leaves the screen exactly as it was (colour x 0 + screen x 1). After each
-// capture such a layer reads its target back once and keeps, in tiles of
-// kTile x kTile pixels, which parts are wholly opaque; every stamp marks the
-// tiles under its box. The display then draws only the other tiles. The
-// target must therefore change only through the operations below, and its
-// display sprite keep the layer's blend, white colour and full opacity (a
-// change to those is noticed at the next operation, which then draws all).
+// leaves the screen exactly as it was (colour x 0 + screen x 1). Such a layer
+// keeps, in tiles of kTile x kTile pixels, which parts are wholly opaque,
+// without reading the target back (that would stall a phone's GPU): a
+// capture knows what it drew, and a tile is opaque where an upright picture
+// opaque all over it was drawn (Texture2D::isOpaque) or a clear to alpha 1
+// left it, and nothing after that could lower alpha (by its blend); every
+// stamp marks the tiles under its box. The display then draws only the
+// other tiles. A turned or clipped picture, or one shown in part, is drawn
+// as if it were transparent. The object's nodes must draw only as the
+// engine's sprites, render targets, emitters and progress bars do. The
+// target must change only through the operations below, and its display
+// sprite keep the layer's blend, white colour and full opacity (a change to
+// those is noticed at the next operation, which then draws all).
 //
 // Engine thread only; no other render target may be open during a call.
 //
@@ -100,10 +106,13 @@ private:
     bool setUp(eng::Node* object, eng::Sprite* mask, eng::BlendFunc display);
     // Draws the mask with only alpha writable (the target is open).
     void stampAlpha();
-    // After a capture: which tiles are wholly opaque (variant 1 only).
-    void readOpaqueTiles();
+    // After a capture: which tiles the object left wholly opaque, from what
+    // was drawn (variant 1 only). A clearing capture has set them first.
+    void noteCapture();
     // After a stamp: the tiles under the mask's box are no longer known opaque.
     void markStamped();
+    // The same without showing it yet; true when a tile changed.
+    bool forgetStamped();
     // Hands the tiles that may show to the display sprite.
     void updateDisplayedParts();
     bool canSkipOpaqueParts() const;

@@ -100,11 +100,16 @@ void SelectionScene::showNextScene() {
 void SelectionScene::onTouchesBegan(const TouchSet& touches) {
     if (!touchEnabled) return;
     const Point p = touches.front()->location();
+    const int going = charSelected;
+    bool goingOn = false;
     if (continuePicture->scaleX() >= 1.0f &&
-        lunetta::tapped(continuePicture, p, "sounds/click.mp3"))
+        lunetta::tapped(continuePicture, p, "sounds/click.mp3")) {
         showNextScene();
+        goingOn = true;
+    }
     // All three are tested: the last princess hit wins.
     for (int k = 0; k < 3; ++k) {
+        if (goingOn && k + 1 != going) continue;  // going on chooses no other princess
         if (!lunetta::hit(hitArea[k], p)) continue;
         charSelected = k + 1;
         Audio::instance().playEffect(kVoices[k]);

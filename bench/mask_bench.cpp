@@ -2,8 +2,11 @@
 //  - a finger move (reDrawMask with a 64 x 64 stamp) against drawing a
 //    full-window picture into the target (maskWithoutClear), in one run.
 //    GL work is finished once per batch of moves, never per move; the
-//    picture is timed on a painting layer (with its read-back of which
+//    picture is timed on a painting layer (which also works out which
 //    tiles are opaque) and on an erasing one (the drawing alone);
+//  - a tool pickup as the spa and the makeup table make one: a new
+//    painting layer over the full-window face layer, its first capture
+//    (mask) and the picture drawn over it (maskWithoutClear), GL finished;
 //  - a frame of the spa's kind (a full-window face layer) with 0 or 6
 //    painting layers, each painted with one short stroke, drawing only the
 //    parts that can show or, for comparison, whole targets.
@@ -142,6 +145,28 @@ void BM_StampVersusPicture(benchmark::State& state) {
     eng::Director::reset();
 }
 BENCHMARK(BM_StampVersusPicture)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_Pickup(benchmark::State& state) {
+    eng::HeadlessGL* gl = bench_support::useHeadlessView(state);
+    if (!gl) return;
+    eng::Scene* scene = freshScene();
+    eng::Node* face = faceLayer();
+    scene->addChild(face, 1);
+    auto& director = eng::Director::instance();
+    director.tick();
+    glFinish();
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        MaskLayer* layer = paintLayer(scene, face, true);
+        glFinish();
+        state.SetIterationTime(secondsSince(t0));
+        // Put down again (untimed): the layer and its target are freed at the tick.
+        layer->removeFromParent(true);
+        director.tick();
+    }
+    eng::Director::reset();
+}
+BENCHMARK(BM_Pickup)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Arguments: painting layers; 1 = draw only the parts that can show, 0 = whole targets.
 void BM_FrameWithPaintLayers(benchmark::State& state) {

@@ -24,7 +24,6 @@
 #include "Recorder.h"
 #include "Script.h"
 #include "ScriptPlayer.h"
-#include "TickClock.h"
 #include "WindowFit.h"
 #include "eng/Audio.h"
 #include "eng/Director.h"
@@ -37,6 +36,7 @@
 #include "lunetta/AppFactory.h"
 #include "lunetta/HostBridge.h"
 #include "lunetta/HostLifecycle.h"
+#include "lunetta/TickClock.h"
 
 #ifndef LUNETTA_DEFAULT_ASSET_DIR
 #define LUNETTA_DEFAULT_ASSET_DIR ""
@@ -45,6 +45,7 @@
 namespace {
 
 using namespace lunetta::desktop;
+using lunetta::host::TickClock;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kExitUsage = 2;  // bad arguments, no display, no asset folder
@@ -473,12 +474,8 @@ int Player::run() {
             if (ticks == 0) draw();
             drew = true;
         } else {
+            // Nothing is drawn while away: the window keeps its last frame.
             last = Clock::now();
-            if (drawNeeded_) {
-                // Still on screen behind another window: show it, advance nothing.
-                draw();
-                drew = true;
-            }
         }
         drawNeeded_ = false;
 

@@ -110,7 +110,7 @@ JNIEXPORT void JNICALL Java_com_quillmoth_lunetta_engine_LunettaNative_nativeOnR
 JNIEXPORT jboolean JNICALL Java_com_quillmoth_lunetta_engine_LunettaNative_nativeRender(JNIEnv*,
                                                                                         jclass) {
     bool running = true;
-    guarded("nativeRender", [&] { running = lunetta::host::frame(); });
+    guarded("nativeRender", [&] { running = lunetta::host::timedFrame(); });
     return running ? JNI_TRUE : JNI_FALSE;
 }
 

@@ -15,6 +15,7 @@
 #include "eng/Renderer.h"
 #include "eng/Texture.h"
 #include "lunetta/HostLifecycle.h"
+#include "lunetta/TickClock.h"
 
 namespace {
 
@@ -33,12 +34,29 @@ int countGLObjects(GLboolean (*is)(GLuint)) {
     return n;
 }
 
+constexpr std::int64_t kSecond = 1'000'000'000;
+constexpr std::int64_t kTickNanos = (kSecond + 59) / 60;
+
+// The real clock the render calls read: the tests move it.
+std::int64_t gNow = 0;
+
 class JvmEntryTest : public jvmtest::JvmTest {
 protected:
     void SetUp() override {
         JvmTest::SetUp();
         ASSERT_NE(jvmtest::gl(), nullptr) << jvmtest::glWhy();
+        lunetta::host::setRealTimeClock([] { return gNow; });
     }
+    void TearDown() override {
+        lunetta::host::setRealTimeClock(nullptr);
+        JvmTest::TearDown();
+    }
+    // The host's render call, `after` real time since the last (one tick by default).
+    static bool render(std::int64_t after = kTickNanos) {
+        gNow += after;
+        return callNativeBoolean("nativeRender");
+    }
+    static std::uint64_t ticks() { return Director::instance().ticks(); }
     // The first surface, unless an earlier test brought it.
     void launch() {
         if (!Director::instance().openGLView()) callNative("nativeInit", "(II)V", kWidth, kHeight);
@@ -68,7 +86,7 @@ TEST_F(JvmEntryTest, FirstSurfaceLaunchesLaterSurfacesOnlyRestore) {
     eng::Scene* scene = Director::instance().runningScene();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(events.count(eng::EventKind::Notification), 0u);
-    EXPECT_TRUE(callNativeBoolean("nativeRender"));
+    EXPECT_TRUE(render());
     expectPictureShown("first surface");
 
     // The host's surface is rebuilt: a new context, everything GL held is gone.
@@ -114,7 +132,7 @@ TEST_F(JvmEntryTest, FirstSurfaceLaunchesLaterSurfacesOnlyRestore) {
     EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "and are set in the end";
     eng::NotificationCenter::instance().removeAllObservers(watcher.get());
 
-    EXPECT_TRUE(callNativeBoolean("nativeRender"));
+    EXPECT_TRUE(render());
     expectPictureShown("after the context was lost: programs, buffers and texture are back");
     EXPECT_EQ(eng::Renderer::instance().glErrorCount(), glErrorsAtStart);
 }
@@ -153,7 +171,7 @@ TEST_F(JvmEntryTest, TouchesReachTheScreenInDesignUnits) {
     };
     for (const Step& s : steps) {
         callNative(s.method, kSig, s.ids, s.xs, s.ys);
-        EXPECT_TRUE(callNativeBoolean("nativeRender"));
+        EXPECT_TRUE(render());
     }
     using P = eng::TouchPhase;
     const struct {
@@ -185,7 +203,7 @@ TEST_F(JvmEntryTest, BackKeyAndGoingToTheBackgroundAndBack) {
     testapp::InputLayer* layer = testapp::inputLayer();
     const int backKeys = layer->backKeys;
     callNative("nativeBackKey", "()V");
-    EXPECT_TRUE(callNativeBoolean("nativeRender"));
+    EXPECT_TRUE(render());
     EXPECT_EQ(layer->backKeys, backKeys + 1);
 
     // A render target's picture survives the context lost while in the background.
@@ -199,16 +217,23 @@ TEST_F(JvmEntryTest, BackKeyAndGoingToTheBackgroundAndBack) {
     const std::uint64_t ticks = Director::instance().ticks();
     callNative("nativeOnPause", "()V");
     EXPECT_EQ(counters().background, before.background + 1);
-    EXPECT_TRUE(callNativeBoolean("nativeRender"));
+    glClearColor(1, 0, 1, 1);  // whatever the view shows now stays
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_TRUE(render());
     EXPECT_EQ(Director::instance().ticks(), ticks) << "no frames in the background";
+    const eng::Image away = jvmtest::gl()->readFrame();
+    const std::uint8_t* px = away.pixel(away.width / 2, away.height / 2);
+    EXPECT_EQ(std::vector<int>(px, px + 4), (std::vector<int>{255, 0, 255, 255}))
+        << "nothing drawn in the background";
 
+    gNow += 30 * kSecond;  // away for half a minute: not played back
     std::string why;
     ASSERT_TRUE(jvmtest::gl()->recreateContext(&why)) << why;
     callNative("nativeOnResume", "()V");
     callNative("nativeInit", "(II)V", kWidth, kHeight);
     EXPECT_EQ(counters().foreground, before.foreground + 1);
     EXPECT_EQ(counters().created, before.created);
-    EXPECT_TRUE(callNativeBoolean("nativeRender"));
+    EXPECT_TRUE(render());
     EXPECT_EQ(Director::instance().ticks(), ticks + 1);
     expectPictureShown("back from the background");
     const std::vector<std::uint8_t> texels = target->readPixels();
@@ -227,12 +252,39 @@ TEST_F(JvmEntryTest, SurfaceChangedResizesTheFrame) {
     EXPECT_EQ(Director::instance().frameSize(), (eng::Size{300, 400}));
 }
 
+TEST_F(JvmEntryTest, RenderCallsPlayTheGameAtRealSpeed) {
+    launch();
+    EXPECT_TRUE(render());
+    // A phone that draws 30 frames a second, for 2 s.
+    const std::uint64_t start = ticks();
+    const std::int64_t t0 = gNow;
+    for (int k = 1; k <= 60; ++k) {
+        gNow = t0 + k * kSecond / 30;
+        EXPECT_TRUE(callNativeBoolean("nativeRender"));
+    }
+    EXPECT_EQ(ticks() - start, 120u);
+    // A 10 s stall: a few ticks at once, the rest dropped.
+    const std::uint64_t stalled = ticks();
+    EXPECT_TRUE(render(10 * kSecond));
+    EXPECT_EQ(ticks() - stalled,
+              static_cast<std::uint64_t>(lunetta::host::TickClock::kDefaultMaxTicks));
+    EXPECT_TRUE(render());
+    EXPECT_EQ(ticks() - stalled, lunetta::host::TickClock::kDefaultMaxTicks + 1u);
+    // Faster than 60 a second: every call draws, a tick comes once one is due.
+    const std::uint64_t fast = ticks();
+    EXPECT_TRUE(render(10'000'000));
+    EXPECT_EQ(ticks(), fast);
+    expectPictureShown("a call with no tick due");
+    EXPECT_TRUE(render(10'000'000));
+    EXPECT_EQ(ticks(), fast + 1);
+}
+
 // Last: the game stays ended for the rest of the process.
 TEST_F(JvmEntryTest, RenderAnswersFalseOnceTheGameEnds) {
     launch();
-    EXPECT_TRUE(callNativeBoolean("nativeRender"));
+    EXPECT_TRUE(render());
     Director::instance().end();
-    EXPECT_FALSE(callNativeBoolean("nativeRender"));
+    EXPECT_FALSE(render());
 }
 
 }  // namespace

@@ -174,4 +174,25 @@ TEST_F(DirectorDrawTest, DrawingChangesNothingATickReads) {
     EXPECT_EQ(run(true), run(false));
 }
 
+// In the background no frame is drawn: the framebuffer keeps what it had
+// until the first frame after the return.
+TEST_F(DirectorDrawTest, NothingIsDrawnWhileTheAnimationIsStopped) {
+    writePicture("r.png", solid(64, 64, {255, 0, 0, 255}));
+    Scene* scene = runScene();
+    Sprite* s = Sprite::create("r.png");
+    s->setPosition(32, 32);
+    scene->addChild(s);
+    tick();
+    EXPECT_TRUE(near(pixelUp(frame(), 32, 32), {255, 0, 0, 255}));
+    director().stopAnimation();
+    gl().bindViewFramebuffer();
+    Renderer& r = Renderer::instance();
+    r.beginFrame(64, 64, {64, 64}, {0, 0, 1, 1});  // the view shows blue now
+    r.endFrame();
+    EXPECT_TRUE(near(pixelUp(frame(), 32, 32), {0, 0, 255, 255}));
+    EXPECT_EQ(r.stats().drawCalls, 0u);
+    director().startAnimation();
+    EXPECT_TRUE(near(pixelUp(frame(), 32, 32), {255, 0, 0, 255}));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "eng/Scene.h"
 #include "eng/Sprite.h"
 #include "eng/Texture.h"
+#include "eng/TextureCache.h"
 
 using namespace eng;
 using namespace render_testing;
@@ -389,6 +391,124 @@ TEST_F(MaskLayerTest, DrawingOnlyThePartsThatShowLeavesTheSamePixels) {
     EXPECT_EQ(frame().rgba, partial.rgba);
     // Five strokes and one mostly uncovered capture, not six whole windows.
     EXPECT_LT(shownArea, 2.f * 160 * 128);
+}
+
+// The layer finds its opaque tiles from what it drew, not from the target:
+// every pixel it then leaves undrawn must really be opaque, and what a
+// plainly opaque capture covers must not be drawn.
+TEST_F(MaskLayerTest, TilesLeftUndrawnAreOpaqueInTheTarget) {
+    setView(160, 128);
+    // A picture with a transparent hole in its middle.
+    Image ring = solid(64, 64, {200, 60, 90, 255});
+    for (int y = 24; y < 40; ++y)
+        for (int x = 24; x < 40; ++x)
+            ring.pixel(x, y)[3] = 0;
+    const std::string ringFile = writePicture("ring.png", ring);
+    // An opaque frame of 16 x 16 texels beside transparent ones, in one texture.
+    Image sheet = solid(32, 16, {20, 200, 60, 0});
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            sheet.pixel(x, y)[3] = 255;
+    const std::string sheetFile = writePicture("sheet.png", sheet);
+    auto background = [&] { return block(160, 128, {230, 190, 170, 255}, 80, 64); };
+    struct Case {
+        const char* what;
+        std::function<Node*()> object;
+        float drawnAtMost;  // of the window's 160 x 128 pixels
+    };
+    const std::vector<Case> cases = {
+        {"an opaque window", background, 0},
+        {"scaled and flipped",
+         [&] {
+             Sprite* s = block(80, 64, {10, 120, 200, 255}, 80, 64);
+             s->setScale(2.0f, -2.0f);
+             s->setFlippedX(true);
+             return s;
+         },
+         0},
+        {"a rectangle of colour",
+         [&] {
+             Sprite* s = Sprite::create();
+             s->setTextureRect({0, 0, 160, 128});
+             s->setColor({30, 60, 90});
+             s->setPosition(80, 64);
+             return s;
+         },
+         0},
+        {"turned",
+         [&] {
+             Sprite* s = block(150, 100, {10, 120, 200, 255}, 80, 64);
+             s->setRotation(30);
+             return s;
+         },
+         160 * 128},
+        {"half faded",
+         [&] {
+             Sprite* s = background();
+             s->setOpacity(128);
+             return s;
+         },
+         160 * 128},
+        {"a hole",
+         [&] {
+             Node* n = Node::create();
+             Sprite* r = Sprite::create(ringFile);
+             r->setScale(2.5f, 2.0f);
+             r->setPosition(80.5f, 64.25f);
+             n->addChild(r);
+             return n;
+         },
+         160 * 128},
+        {"straight alpha over the window",
+         [&] {
+             Node* n = Node::create();
+             n->addChild(background());
+             Sprite* glaze = block(40, 40, {255, 255, 255, 128}, 50, 50);
+             glaze->setBlendFunc({kBlendSrcAlpha, kBlendOneMinusSrcAlpha});
+             n->addChild(glaze, 1);
+             return n;
+         },
+         2 * 64 * 64},
+        {"a frame beside transparent texels, stretched",
+         [&] {
+             Sprite* s = Sprite::createWithTexture(TextureCache::instance().addImage(sheetFile),
+                                                   {0, 0, 16, 16});
+             s->setScale(10.0f, 8.0f);
+             s->setPosition(80, 64);
+             return s;
+         },
+         160 * 128},
+    };
+    for (const Case& c : cases) {
+        Scene* scene = newScene();
+        scene->addChild(block(160, 128, {40, 90, 160, 255}, 80, 64));
+        MaskLayer* layer = MaskLayer::createMaskForObject1(
+            c.object(), block(8, 8, {255, 255, 255, 255}, -50, -50));
+        ASSERT_NE(layer, nullptr);
+        scene->addChild(layer, 2);
+        layer->mask();
+        Sprite* shown = layer->renderTarget()->sprite();
+        ASSERT_FALSE(shown->drawsWholePicture()) << c.what;
+        const std::vector<std::uint8_t> px = layer->renderTarget()->texture()->readPixels();
+        float drawn = 0;
+        for (const Rect& r : shown->drawRects())
+            drawn += r.size.width * r.size.height;
+        int undrawnSeeThrough = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 160; ++x) {
+                if (px[(static_cast<std::size_t>(y) * 160 + x) * 4 + 3] == 255) continue;
+                const Point centre{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+                bool inside = false;
+                for (const Rect& r : shown->drawRects())
+                    inside |= r.containsPoint(centre);
+                undrawnSeeThrough += inside ? 0 : 1;
+            }
+        EXPECT_EQ(undrawnSeeThrough, 0) << c.what;
+        EXPECT_LE(drawn, c.drawnAtMost) << c.what;
+        const Image partial = frame();
+        shown->drawWholePicture();
+        EXPECT_EQ(frame().rgba, partial.rgba) << c.what;
+    }
 }
 
 TEST_F(MaskLayerTest, ErasingLayersDrawTheirWholeTarget) {

@@ -212,7 +212,7 @@ TEST_F(SpriteDrawTest, HigherZDrawsOnTopAndEqualZKeepsArrivalOrder) {
     EXPECT_TRUE(near(pixelUp(f, 16, 40), kBlue)) << "the positive-z child is over its parent";
 }
 
-TEST_F(SpriteDrawTest, HiddenNodesHideTheirChildrenAndEmptySpritesDrawNothing) {
+TEST_F(SpriteDrawTest, HiddenNodesHideTheirChildrenAndEmptySpritesDrawTheirColour) {
     const std::string red = writePicture("r.png", solid(10, 10, kRed));
     Scene* scene = runScene();
     Node* hidden = Node::create();
@@ -221,16 +221,30 @@ TEST_F(SpriteDrawTest, HiddenNodesHideTheirChildrenAndEmptySpritesDrawNothing) {
     child->setPosition(10, 10);
     hidden->addChild(child);
     scene->addChild(hidden);
-    Sprite* area = Sprite::create();
-    area->setTextureRect({0, 0, 30, 20});
-    area->setPosition(40, 40);
-    scene->addChild(area);
-    EXPECT_EQ(area->contentSize(), (Size{30, 20}));
-    EXPECT_EQ(area->boundingBox(), (Rect{25, 30, 30, 20}));
+    // An empty sprite: a rectangle of its colour and opacity, or, hidden, a hit area only.
+    auto rectangle = [&](Point at, Color3B c, std::uint8_t opacity, bool visible) {
+        Sprite* s = Sprite::create();
+        s->setTextureRect({0, 0, 30, 20});
+        s->setColor(c);
+        s->setOpacity(opacity);
+        s->setPosition(at);
+        s->setVisible(visible);
+        scene->addChild(s);
+        return s;
+    };
+    Sprite* backdrop = rectangle({40, 40}, {0, 255, 0}, 255, true);
+    rectangle({40, 12}, {0, 0, 255}, 128, true);
+    Sprite* area = rectangle({20, 52}, {255, 255, 255}, 255, false);
+    EXPECT_EQ(backdrop->contentSize(), (Size{30, 20}));
+    EXPECT_EQ(backdrop->boundingBox(), (Rect{25, 30, 30, 20}));
+    EXPECT_EQ(area->boundingBox(), (Rect{5, 42, 30, 20}));
     const Image f = frame();
-    EXPECT_TRUE(near(pixelUp(f, 10, 10), kBlack));
-    EXPECT_TRUE(near(pixelUp(f, 40, 40), kBlack));
-    EXPECT_EQ(Renderer::instance().stats().drawCalls, 0u);
+    EXPECT_TRUE(near(pixelUp(f, 10, 10), kBlack)) << "hidden with its parent";
+    EXPECT_TRUE(near(pixelUp(f, 40, 40), kGreen));
+    EXPECT_TRUE(near(pixelUp(f, 26, 31), kGreen)) << "to its corner";
+    EXPECT_TRUE(near(pixelUp(f, 23, 40), kBlack)) << "and no further";
+    EXPECT_TRUE(near(pixelUp(f, 40, 12), {0, 0, 128, 255}, 2)) << "half opaque";
+    EXPECT_TRUE(near(pixelUp(f, 12, 58), kBlack)) << "a hidden hit area draws nothing";
 }
 
 TEST_F(SpriteDrawTest, ExactFitStretchesTheDesignSpaceToTheView) {

@@ -1,7 +1,9 @@
 #include <algorithm>
 
 #include "SceneTest.h"
+#include "eng/RenderTexture.h"
 #include "eng/Settings.h"
+#include "eng/Texture.h"
 
 using namespace eng;
 using scene_tests::SceneTest;
@@ -41,6 +43,27 @@ TEST_F(ConsentTest, FirstLaunchAsksUntilAgreed) {
     // Stored and already on disk.
     Settings::instance().open(dataDir);
     EXPECT_TRUE(Settings::instance().getBool("UserConsent"));
+}
+
+TEST_F(ConsentTest, TheBackdropIsAnOpaqueBlackWindow) {
+    launch();
+    wait(0.7);
+    // Drawn over magenta, the screen is black only where the backdrop is.
+    RefPtr<RenderTexture> shot(RenderTexture::create(768, 1024));
+    ASSERT_TRUE(shot);
+    shot->beginWithClear(1, 0, 1, 1);
+    shot->drawNode(director().runningScene());
+    shot->end();
+    const std::vector<std::uint8_t> px = shot->texture()->readPixels();  // bottom row first
+    ASSERT_EQ(px.size(), 768u * 1024u * 4u);
+    for (const Point p : {Point{0, 0}, Point{767, 1023}, Point{0, 1023}, Point{767, 0},
+                          Point{384, 100}, Point{384, 900}, Point{30, 512}}) {
+        const std::size_t at =
+            (static_cast<std::size_t>(p.y) * 768 + static_cast<std::size_t>(p.x)) * 4;
+        EXPECT_EQ(std::vector<int>(px.begin() + at, px.begin() + at + 4),
+                  (std::vector<int>{0, 0, 0, 255}))
+            << p.x << "," << p.y;
+    }
 }
 
 TEST_F(ConsentTest, LaterLaunchPassesOnAfterAFifthOfASecond) {

@@ -107,7 +107,9 @@ public:
     // size, the design space stretched by exact fit (2D orthographic). A timed
     // fade goes through black; a timed cross-fade lays the next scene over the
     // previous one. Drawing reads the tree only: the same ticks give the same
-    // state whether or not frames were drawn.
+    // state whether or not frames were drawn. While the animation is stopped
+    // (the app in the background) nothing is drawn and the framebuffer keeps
+    // what it had.
     void drawScene();
     // The GL values drawing assumes; the last step of the GL restore path.
     void setGLDefaultValues();

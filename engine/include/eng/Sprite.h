@@ -3,8 +3,9 @@
 //
 // Content size is the picture's (for a frame: its untrimmed size) in design
 // units; a design unit is a texel at scale 1. A sprite with no texture and a
-// texture rectangle draws nothing and has the rectangle's size (an invisible
-// hit area). A missing picture or frame shows the placeholder texture.
+// texture rectangle has the rectangle's size and draws it in its colour and
+// opacity (a backdrop); hide it (setVisible(false)) for an invisible hit
+// area. A missing picture or frame shows the placeholder texture.
 //
 // Look: colour tints, opacity 0-255 fades (both multiply the texels, premultiplied);
 // flips mirror the picture inside its box (the box does not move); the blend
@@ -21,6 +22,7 @@
 //   bee->setFlippedX(true);
 //   auto* hit = Sprite::create();
 //   hit->setTextureRect({0, 0, 120, 80});
+//   hit->setVisible(false);
 //   shown->setDrawRects(changedParts);   // only what changed shows anew
 #include <span>
 #include <string>

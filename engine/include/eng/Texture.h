@@ -58,6 +58,15 @@ public:
     const std::string& path() const { return path_; }
     bool isPlaceholder() const { return placeholder_; }
 
+    // Where a picture leaves no transparency, known from its pixels when they
+    // are loaded (no GL read-back), in blocks of kOpaqueBlock x kOpaqueBlock
+    // texels: true when every texel of `texels` (in texels, y down from the
+    // top row, clipped to the picture) has alpha 1. A texel beside a
+    // transparent one may answer false, never the other way. Always false
+    // for render targets and for an empty rectangle.
+    static constexpr int kOpaqueBlock = 8;
+    bool isOpaque(const Rect& texels) const;
+
     // The GL name in the current context, uploading first when needed.
     unsigned glName();
     // For targets: the framebuffer drawing into this texture.
@@ -86,6 +95,8 @@ private:
     // Targets: the rows as GL holds them (top row first).
     std::vector<std::uint8_t> readRows();
     void forgetGL();
+    // Which blocks of the premultiplied rows are wholly opaque.
+    void findOpaqueBlocks(const std::vector<std::uint8_t>& rows);
 
     Kind kind_ = Kind::File;
     std::string path_;
@@ -98,6 +109,8 @@ private:
     unsigned generation_ = 0;  // of name_ and fbo_
     bool nearest_ = false;     // the filter name_ has now
     bool blueFirst_ = false;   // a target whose GL texture holds blue, green, red, alpha
+    int blocksX_ = 0;
+    std::vector<std::uint8_t> opaqueBlocks_;  // 1 per wholly opaque block, rows top first
 };
 
 }  // namespace eng

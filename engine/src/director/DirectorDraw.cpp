@@ -35,6 +35,7 @@ void Director::setGLDefaultValues() {
 }
 
 void Director::drawScene() {
+    if (!animating_) return;  // in the background: no frames at all
     Renderer& r = Renderer::instance();
     const int pw = static_cast<int>(frameSize_.width), ph = static_cast<int>(frameSize_.height);
     r.beginFrame(pw, ph, designSize_, {0, 0, 0, 1});

@@ -1,6 +1,7 @@
 #include "eng/Texture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "GL.h"
@@ -59,6 +60,7 @@ Texture2D* Texture2D::createWithImage(Image image, std::string path) {
     t->height_ = image.height;
     t->pixels_ = std::move(image.rgba);
     premultiplyAlpha(t->pixels_);
+    t->findOpaqueBlocks(t->pixels_);
     registry().push_back(t);
     t->autorelease();
     return t;
@@ -206,15 +208,47 @@ void Texture2D::restore() {
                 img = decodePng(bytes->data(), bytes->size(), &why);
             if (img && img->width == width_ && img->height == height_) {
                 premultiplyAlpha(img->rgba);
+                findOpaqueBlocks(img->rgba);  // the file may have changed
                 upload(img->rgba.data());
             } else {
                 if (img) why = "changed size since it was loaded";
                 logWarning("texture %s: %s; showing the placeholder", path_.c_str(), why.c_str());
-                upload(checker(width_, height_).data());
+                const std::vector<std::uint8_t> shown = checker(width_, height_);
+                findOpaqueBlocks(shown);
+                upload(shown.data());
             }
             break;
         }
     }
+}
+
+void Texture2D::findOpaqueBlocks(const std::vector<std::uint8_t>& rows) {
+    constexpr int k = kOpaqueBlock;
+    blocksX_ = (width_ + k - 1) / k;
+    const int blocksY = (height_ + k - 1) / k;
+    opaqueBlocks_.assign(static_cast<std::size_t>(blocksX_) * blocksY, 1);
+    for (int y = 0; y < height_; ++y) {
+        const std::uint8_t* row = &rows[static_cast<std::size_t>(y) * width_ * 4];
+        std::uint8_t* blocks = &opaqueBlocks_[static_cast<std::size_t>(y / k) * blocksX_];
+        for (int x = 0; x < width_; ++x)
+            if (row[x * 4 + 3] != 255) blocks[x / k] = 0;
+    }
+}
+
+bool Texture2D::isOpaque(const Rect& texels) const {
+    if (opaqueBlocks_.empty()) return false;
+    const float x0 = std::max(0.0f, texels.minX()), y0 = std::max(0.0f, texels.minY());
+    const float x1 = std::min(static_cast<float>(width_), texels.maxX());
+    const float y1 = std::min(static_cast<float>(height_), texels.maxY());
+    if (!(x0 < x1 && y0 < y1)) return false;
+    constexpr int k = kOpaqueBlock;
+    const int bx0 = static_cast<int>(x0) / k, by0 = static_cast<int>(y0) / k;
+    const int bx1 = (static_cast<int>(std::ceil(x1)) + k - 1) / k;
+    const int by1 = (static_cast<int>(std::ceil(y1)) + k - 1) / k;
+    for (int by = by0; by < by1; ++by)
+        for (int bx = bx0; bx < bx1; ++bx)
+            if (!opaqueBlocks_[static_cast<std::size_t>(by) * blocksX_ + bx]) return false;
+    return true;
 }
 
 void Texture2D::takeSnapshot() {

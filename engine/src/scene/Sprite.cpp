@@ -1,6 +1,7 @@
 #include "eng/Sprite.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "eng/Create.h"
@@ -169,7 +170,13 @@ void Sprite::updateQuad() {
     }
     quad_.x0 = x0, quad_.y0 = y0, quad_.x1 = x1, quad_.y1 = y1;
 
-    if (!texture_ || texture_->width() <= 0 || texture_->height() <= 0) return;
+    if (!texture_) {
+        // Drawn from the renderer's 1 x 1 white texture: its colour alone.
+        std::fill(std::begin(quad_.u), std::end(quad_.u), 0.5f);
+        std::fill(std::begin(quad_.v), std::end(quad_.v), 0.5f);
+        return;
+    }
+    if (texture_->width() <= 0 || texture_->height() <= 0) return;
     const float tw = static_cast<float>(texture_->width());
     const float th = static_cast<float>(texture_->height());
     enum { BL, BR, TL, TR };
@@ -213,7 +220,7 @@ void Sprite::drawWholePicture() {
 }
 
 void Sprite::draw(Renderer& r) {
-    if (!texture_ || rect_.size.width <= 0 || rect_.size.height <= 0) return;
+    if (rect_.size.width <= 0 || rect_.size.height <= 0) return;
     if (!partial_) {
         emitQuad(r, quad_.x0, quad_.y0, quad_.x1, quad_.y1);
         return;
@@ -235,7 +242,7 @@ void Sprite::emitQuad(Renderer& r, float x0, float y0, float x1, float y1) {
         return c[BL] + fx * (c[BR] - c[BL]) + fy * (c[TL] - c[BL]);
     };
     const AffineTransform& t = r.transform();
-    QuadVertices* q = r.addQuad(texture_, blend_);
+    QuadVertices* q = r.addQuad(texture_ ? texture_ : r.whiteTexture(), blend_);
     const float xs[4] = {x0, x1, x0, x1};
     const float ys[4] = {y0, y0, y1, y1};
     const bool whole = x0 == quad_.x0 && y0 == quad_.y0 && x1 == quad_.x1 && y1 == quad_.y1;

@@ -17,6 +17,7 @@
 //       ... hand over touches and the back key (eng::Director) ...
 //       if (!lunetta::host::frame()) break;   // the game asked to end
 //   }
+#include <cstdint>
 #include <string_view>
 
 namespace eng {
@@ -48,8 +49,25 @@ void enterBackground();
 void enterForeground();
 
 // One frame: one tick of the scene manager, then the running scene drawn into
-// the framebuffer bound now (once a GL view is attached). False once the game
-// has asked to end; the host then closes.
+// the framebuffer bound now (once a GL view is attached). In the background
+// (the animation stopped) nothing is ticked or drawn; the first frame after
+// the return draws again. False once the game has asked to end; the host
+// then closes.
 bool frame();
+
+// A host that renders whenever its display asks (Android, at 30, 60 or 120
+// frames a second) plays the game at its true speed through timedFrame():
+// the real time since the previous call, the launch or the return from the
+// background becomes fixed ticks (TickClock.h: at most
+// TickClock::kDefaultMaxTicks per call, the rest of a long stall dropped),
+// then one frame is drawn, as frame() draws it. Time away in the
+// background is not played back.
+bool timedFrame();
+
+// The real clock timedFrame() reads: monotonic nanoseconds from any fixed
+// start. Null (the default) is the steady clock; tests hand in their own.
+// Measuring starts over from the new clock's present.
+using NanosClock = std::int64_t (*)();
+void setRealTimeClock(NanosClock now);
 
 }  // namespace lunetta::host

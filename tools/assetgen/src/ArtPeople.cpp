@@ -623,52 +623,6 @@ void princessFull(Pic& p) {
     wholePrincess(p, md, hair, p.e->str("mouth", "happy"), p.e->num("slip", 0) != 0, inScene);
 }
 
-void princessChosen(Pic& p) {
-    Model md = modelOf(p);
-    cairo_t* cr = p.cr;
-    const double ry = -120 - 200 * md.len;
-    // Soft glow behind her, then the princess, sparkles and a "Let's go!" ribbon.
-    cairo_save(cr);
-    p.enterGroup();
-    p.enterModel(md.x, md.y, md.k);
-    double mid = -(120 + 320 * md.len) / 2;
-    cairo_save(cr);
-    cairo_translate(cr, 0, mid + 40);
-    cairo_scale(cr, 1.0, 2.6);
-    cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 20, 0, 0, 190);
-    cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.95, 0.7, 0.9);
-    cairo_pattern_add_color_stop_rgba(g, 0.6, 1, 0.8, 0.9, 0.45);
-    cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.8, 0.9, 0);
-    cairo_arc(cr, 0, 0, 190, 0, 2 * M_PI);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
-    cairo_restore(cr);
-    wholePrincess(p, md, true, "smile", false, true);
-    Dice d(p.path);
-    for (int i = 0; i < 12; ++i) {
-        double a = d.range(0, 2 * M_PI), r = d.range(150, 200);
-        double x = r * std::cos(a), y = mid + 60 + r * 2.0 * std::sin(a);
-        starPath(cr, x, y, d.range(10, 18), 4, 4, 0.4);
-        fillFlat(p, i % 2 ? hex("FFE58A") : hex("FFFFFF"), 2);
-    }
-    roundRect(cr, -95, ry - 26, 190, 52, 26);
-    fillOutlined(p, hex("FFE58A"), hex("F29E38"), ry + 26, ry - 26);
-    cairo_restore(cr);
-    // The word itself in picture space (text must not be mirrored).
-    double gx = 0, gy = 0;
-    {
-        cairo_save(cr);
-        p.enterGroup();
-        p.enterModel(md.x, md.y, md.k);
-        gx = 0;
-        gy = ry;
-        cairo_user_to_device(cr, &gx, &gy);
-        cairo_restore(cr);
-    }
-    word(cr, "Let's go!", gx, gy, 30 * md.k, hex("EE6FA3"), hex("FFFFFF"), 170 * md.k);
-}
-
 // The princess of the rock rescue sits on the ground, legs stretched to the right; her arm
 // and shin pass through the two points the rocks cover.
 void princessStone(Pic& p) {
@@ -1688,7 +1642,6 @@ void petCubLids(Pic& p) {
 void registerPeople() {
     auto& r = recipes();
     r["princess_full"] = princessFull;
-    r["princess_chosen"] = princessChosen;
     r["princess_stone"] = princessStone;
     r["hair_overlay"] = hairOverlayRecipe;
     r["tangles_overlay"] = tanglesRecipe;

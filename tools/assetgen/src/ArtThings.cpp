@@ -178,6 +178,29 @@ void wordButton(Pic& p) {
     word(cr, p.e->str("text"), tx, p.h / 2.0 + 1, h * 0.5, hex("FFFFFF"), darker(c, 0.4), maxW);
 }
 
+// The selection's continue picture: a compact "go on" button that pops up on
+// the chosen princess. Sunny yellow reads on every dress; the round badge
+// carries her own colour (`colour=`).
+void goOnButton(Pic& p) {
+    p.fit(190, 96);
+    cairo_t* cr = p.cr;
+    roundRect(cr, 5, 10, 180, 76, 38);
+    fillOutlined(p, hex("FFE58A"), hex("FFC94D"), 10, 86, 4);
+    roundRect(cr, 22, 16, 110, 20, 10);
+    setRgb(cr, {1, 1, 1}, 0.4);
+    cairo_fill(cr);
+    const Rgb badge = param(p, "colour", "EE6FA3");
+    cairo_arc(cr, 146, 48, 27, 0, 2 * M_PI);
+    fillOutlined(p, lighter(badge, 0.3), badge, 21, 75, 3);
+    cairo_move_to(cr, 137, 34);
+    cairo_line_to(cr, 161, 48);
+    cairo_line_to(cr, 137, 62);
+    cairo_close_path(cr);
+    fillFlat(p, hex("FFFFFF"), 2.5);
+    shine(cr, 136, 33, 8, 4, 0.5);
+    word(cr, "Go on!", 65, 49, 28, hex("EE6FA3"), hex("FFFFFF"), 98);
+}
+
 void iconWordButton(Pic& p) {
     cairo_t* cr = p.cr;
     Rgb c = param(p, "colour", "7CC2EE");
@@ -1870,6 +1893,7 @@ void registerThings() {
     r["soft_rect"] = softRect;
     r["word_button"] = wordButton;
     r["icon_word_button"] = iconWordButton;
+    r["go_on_button"] = goOnButton;
     r["consent_popup"] = consentPopup;
     r["quit_dialog"] = quitDialog;
     r["privacy_badge"] = privacyBadge;

@@ -17,7 +17,7 @@
 //   }
 #include <cstdint>
 
-namespace lunetta::desktop {
+namespace lunetta::host {
 
 class TickClock {
 public:
@@ -41,4 +41,4 @@ private:
     std::int64_t owed_ = 0;
 };
 
-}  // namespace lunetta::desktop
+}  // namespace lunetta::host

@@ -1,8 +1,8 @@
-#include "TickClock.h"
+#include "lunetta/TickClock.h"
 
 #include <algorithm>
 
-namespace lunetta::desktop {
+namespace lunetta::host {
 
 TickClock::TickClock(int ticksPerSecond, int maxTicksPerAdvance)
     : ticksPerSecond_(std::max(1, ticksPerSecond)), maxTicks_(std::max(1, maxTicksPerAdvance)) {}
@@ -23,4 +23,4 @@ std::int64_t TickClock::nanosUntilNextTick() const {
     return (kNanosPerSecond - owed_ + ticksPerSecond_ - 1) / ticksPerSecond_;
 }
 
-}  // namespace lunetta::desktop
+}  // namespace lunetta::host

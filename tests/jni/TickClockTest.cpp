@@ -1,4 +1,4 @@
-#include "TickClock.h"
+#include "lunetta/TickClock.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-using lunetta::desktop::TickClock;
+using lunetta::host::TickClock;
 
 constexpr std::int64_t kMs = 1'000'000;
 
