@@ -1,6 +1,9 @@
 #include "eng/Settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -400,3 +403,59 @@ TEST_F(SettingsTest, OpenForgetsWhatWasHeldBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// No file can be opened while it lives, as under `ulimit -n` with every
+// descriptor taken; the limit comes back when it goes.
+class NoFreeDescriptors {
+public:
+    explicit NoFreeDescriptors(const std::string& folder) {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowestFree = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(lowestFree);
+        rlimit none = saved_;
+        none.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ::setrlimit(RLIMIT_NOFILE, &none);
+    }
+    ~NoFreeDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    NoFreeDescriptors(const NoFreeDescriptors&) = delete;
+    NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+}  // namespace
+
+TEST_F(SettingsTest, FileThatCannotBeOpenedIsKeptAndReadAgainAtFlush) {
+    const std::string stored =
+        kHeader + "\"UserConsent\" = true\n\"level1\" = 2\n\"level2\" = 3\n" + kEnd;
+    put(file(), stored);
+    {
+        NoFreeDescriptors none(dir_);
+        s.open(dir_);
+        EXPECT_FALSE(s.getBool("UserConsent"));  // defaults meanwhile
+        s.setInt("level2", 1);
+        EXPECT_FALSE(s.flush());
+    }
+    EXPECT_EQ(names(), std::set<std::string>{"settings.txt"});
+    EXPECT_EQ(contents(file()), stored);
+    EXPECT_EQ(rec_.count(EventKind::Warning), 2u);  // the read at open, the failed flush
+    ASSERT_EQ(rec_.count(EventKind::SettingsFlush), 1u);
+    EXPECT_NE(rec_.of(EventKind::SettingsFlush)[0].detail.find("not written over"),
+              std::string::npos);
+
+    // Once it can be read, the flush keeps what it holds, this run's values on top.
+    s.setInt("level3", 1);
+    ASSERT_TRUE(s.flush());
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened);
+        if (reopened) reopen();
+        EXPECT_TRUE(s.getBool("UserConsent"));
+        EXPECT_EQ(s.getInt("level1"), 2);
+        EXPECT_EQ(s.getInt("level2"), 1);
+        EXPECT_EQ(s.getInt("level3"), 1);
+    }
+    EXPECT_EQ(names(), std::set<std::string>{"settings.txt"});
+}

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "eng/Events.h"
@@ -216,30 +217,61 @@ void Settings::open(std::string_view folder) {
     if (path_.back() != '/') path_ += '/';
     path_ += kFileName;
 
-    // Missing is a first start; an unreachable folder shows up at flush.
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) != 0) return;
-
     std::string why;
-    std::optional<std::string> text;
+    switch (load(values_, why)) {
+        case Load::Missing:
+            return;
+        case Load::Read:
+            logUnreadableValues();
+            return;
+        case Load::Unreadable:
+            // Most likely passing (no file descriptors left, an I/O error): not
+            // damage, so the file stays, and the next flush reads it again.
+            unread_ = true;
+            logWarning("settings: cannot read %s (%s); running on defaults, the file is kept",
+                       path_.c_str(), why.c_str());
+            return;
+        case Load::Damaged:
+            setAsideDamaged(why);
+            return;
+    }
+}
+
+Settings::Load Settings::load(Entries& out, std::string& why) const {
+    out.clear();
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) {
+        // Missing is a first start; an unreachable folder shows up at flush.
+        if (errno == ENOENT || errno == ENOTDIR) return Load::Missing;
+        why = std::string("stat: ") + std::strerror(errno);
+        return Load::Unreadable;
+    }
     if (!S_ISREG(st.st_mode)) {
         why = "not a regular file";
-    } else if (st.st_size > kMaxFileBytes) {
-        why = "larger than 1 MiB";
-    } else if (!(text = files::readFile(path_))) {
-        why = "cannot be read";
-    } else if (parse(*text, values_, why)) {
-        const auto unreadable = std::count_if(values_.begin(), values_.end(), [](const auto& kv) {
-            return !asInt(kv.second).has_value();
-        });
-        if (unreadable > 0) {
-            log("settings: %ld values in %s are not bools or ints; kept as they are",
-                static_cast<long>(unreadable), path_.c_str());
-        }
-        return;
+        return Load::Damaged;
     }
+    if (st.st_size > kMaxFileBytes) {
+        why = "larger than 1 MiB";
+        return Load::Damaged;
+    }
+    const std::optional<std::string> text = files::readFile(path_, &why);
+    if (!text) return Load::Unreadable;
+    if (parse(*text, out, why)) return Load::Read;
+    out.clear();
+    return Load::Damaged;
+}
 
-    values_.clear();
+void Settings::logUnreadableValues() const {
+    const auto unreadable = std::count_if(values_.begin(), values_.end(), [](const auto& kv) {
+        return !asInt(kv.second).has_value();
+    });
+    if (unreadable > 0) {
+        log("settings: %ld values in %s are not bools or ints; kept as they are",
+            static_cast<long>(unreadable), path_.c_str());
+    }
+}
+
+void Settings::setAsideDamaged(const std::string& why) {
     damagedInPlace_ = true;
     const std::string aside = moveDamagedAside();
     if (!aside.empty()) {
@@ -251,11 +283,36 @@ void Settings::open(std::string_view folder) {
     }
 }
 
+bool Settings::readAgain(std::string& why) {
+    Entries held;
+    switch (load(held, why)) {
+        case Load::Unreadable:
+            why = "the file could not be read (" + why + "), so it is not written over";
+            return false;
+        case Load::Missing:
+            break;
+        case Load::Damaged:
+            setAsideDamaged(why);
+            break;
+        case Load::Read:
+            // What this run set goes on top of what the file held.
+            for (auto& [key, value] : values_)
+                held.insert_or_assign(key, std::move(value));
+            values_ = std::move(held);
+            log("settings: %s could be read at last", path_.c_str());
+            logUnreadableValues();
+            break;
+    }
+    unread_ = false;
+    return true;
+}
+
 void Settings::close() {
     values_.clear();
     path_.clear();
     loggedUnwritable_ = false;
     damagedInPlace_ = false;
+    unread_ = false;
 }
 
 std::string Settings::moveDamagedAside() {
@@ -315,6 +372,8 @@ bool Settings::flush() {
     std::string why;
     if (path_.empty()) {
         why = "no folder";
+    } else if (unread_ && !readAgain(why)) {
+        // Writing now would replace values this run never saw.
     } else if (damagedInPlace_ && moveDamagedAside().empty()) {
         // Writing now would replace the only copy of the damaged file.
         why = "a damaged file could not be moved aside";
