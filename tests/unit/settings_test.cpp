@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -458,4 +459,36 @@ TEST_F(SettingsTest, FileThatCannotBeOpenedIsKeptAndReadAgainAtFlush) {
         EXPECT_EQ(s.getInt("level3"), 1);
     }
     EXPECT_EQ(names(), std::set<std::string>{"settings.txt"});
+}
+
+TEST_F(SettingsTest, OpenRemovesTheTemporariesOfEarlierProcesses) {
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string gone = std::to_string(dead), mine = std::to_string(::getpid());
+    const std::set<std::string> leftovers = {
+        "settings.txt.tmp." + gone + ".0", "settings.txt.tmp." + gone + ".17",
+        "settings.txt.tmp." + mine + ".3",  // an earlier process that had our pid
+    };
+    const std::set<std::string> kept = {
+        "settings.txt",
+        "settings.txt.tmp.1.0",  // a live process's may be in use
+        "settings.txt.tmp.x.1",
+        "settings.txt.tmp." + gone,
+        "settings.txt.tmp." + gone + ".1.bak",
+        "other.txt.tmp." + gone + ".1",
+        "settings.txt.tmp." + gone + ".5",  // a folder
+    };
+    put(file(), kHeader + "\"level1\" = 1\n" + kEnd);
+    for (const auto& name : leftovers)
+        put(at(name), "half a flush");
+    for (const auto& name : kept)
+        if (name != "settings.txt") put(at(name), "not ours to remove");
+    fs::remove(at("settings.txt.tmp." + gone + ".5"));
+    fs::create_directory(at("settings.txt.tmp." + gone + ".5"));
+
+    s.open(dir_);
+    EXPECT_EQ(names(), kept);
+    EXPECT_EQ(s.getInt("level1"), 1);
 }

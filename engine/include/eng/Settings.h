@@ -36,6 +36,8 @@
 //    store starts empty in memory. flush() reads it again first and writes
 //    what it holds with this run's values on top; while it still cannot be
 //    read, flush() fails rather than write over it.
+//  - open() removes the temporary files ("settings.txt.tmp.PID.N") that
+//    processes killed during a flush left behind.
 //  - An unwritable folder is logged once per open; flush() returns false and
 //    reports the failure as a SettingsFlush event, the values stay in memory
 //    and the game goes on. If a damaged file could not be moved aside, flush()
@@ -82,6 +84,7 @@ private:
     // For a file open() could not read: reads it now and puts this run's
     // values on top. False, with the reason, when it still cannot be read.
     bool readAgain(std::string& why);
+    void removeLeftoverTemporaries() const;
     // The name the damaged file now has, or empty when it could not be moved.
     std::string moveDamagedAside();
     void warnUnwritable(const std::string& why);
