@@ -492,3 +492,29 @@ TEST_F(SettingsTest, OpenRemovesTheTemporariesOfEarlierProcesses) {
     EXPECT_EQ(names(), kept);
     EXPECT_EQ(s.getInt("level1"), 1);
 }
+
+TEST_F(SettingsTest, FlushWritesNothingTheReaderWouldRefuse) {
+    s.open(dir_);
+    s.setInt("level1", 1);
+    ASSERT_TRUE(s.flush());
+    // With this key the file is exactly 1 MiB, the most the reader takes.
+    const std::size_t lines = std::string("\"level1\" = 1\n\"\" = true\n").size();
+    const std::string key((1u << 20) - kHeader.size() - kEnd.size() - lines, 'k');
+    s.setBool(key, true);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(fs::file_size(file()), 1u << 20);
+    const std::string whole = contents(file());
+
+    s.setInt("level2", 2);  // one line more
+    rec_.clear();
+    EXPECT_FALSE(s.flush());
+    ASSERT_EQ(rec_.count(EventKind::SettingsFlush), 1u);
+    EXPECT_NE(rec_.of(EventKind::SettingsFlush)[0].detail.find("larger than 1 MiB"),
+              std::string::npos);
+    EXPECT_EQ(contents(file()), whole);
+    reopen();
+    EXPECT_TRUE(s.getBool(key));
+    EXPECT_EQ(s.getInt("level1"), 1);
+    EXPECT_EQ(s.getInt("level2"), 0);
+    EXPECT_EQ(names(), std::set<std::string>{"settings.txt"});
+}

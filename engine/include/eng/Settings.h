@@ -38,6 +38,8 @@
 //    read, flush() fails rather than write over it.
 //  - open() removes the temporary files ("settings.txt.tmp.PID.N") that
 //    processes killed during a flush left behind.
+//  - flush() never writes what open() would refuse: a store whose file would
+//    be larger than 1 MiB is not written; flush() fails and the old file stays.
 //  - An unwritable folder is logged once per open; flush() returns false and
 //    reports the failure as a SettingsFlush event, the values stay in memory
 //    and the game goes on. If a damaged file could not be moved aside, flush()

@@ -430,7 +430,10 @@ bool Settings::flush() {
         }
         text += kEnd;
         text += '\n';
-        if (files::writeFileAtomically(path_, text.data(), text.size(), &why)) {
+        if (static_cast<long long>(text.size()) > kMaxFileBytes) {
+            // open() would call it damaged and start empty.
+            why = "the store would be larger than 1 MiB and could not be read back";
+        } else if (files::writeFileAtomically(path_, text.data(), text.size(), &why)) {
             events::emit(EventKind::SettingsFlush, path_, "ok");
             return true;
         }
