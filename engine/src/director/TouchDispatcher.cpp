@@ -132,10 +132,13 @@ void TouchDispatcher::deliver() {
     ++delivering_;
     const Director& director = Director::instance();
     for (Queued& ev : events) {
+        // The rest was meant for a screen that is being replaced.
+        if (director.isSceneChangePending()) break;
         if (ev.backKey) {
             const std::vector<Entry*> snapshot = entries_;
             for (Entry* e : snapshot) {
                 Node* n = e->node.get();
+                if (director.isSceneChangePending()) break;
                 if (!e->removed && e->back && n && n->isRunning()) e->back->onBackKey();
             }
             continue;
@@ -184,9 +187,10 @@ void TouchDispatcher::deliver() {
 
 void TouchDispatcher::dispatch(TouchPhase phase, TouchSet& set) {
     const std::vector<Entry*> snapshot = entries_;
-    auto live = [](const Entry* e) {
+    const Director& director = Director::instance();
+    auto live = [&director](const Entry* e) {
         const Node* n = e->node.get();
-        return !e->removed && e->touch && n && n->isRunning();
+        return !e->removed && e->touch && n && n->isRunning() && !director.isSceneChangePending();
     };
     TouchSet rest;
     for (Touch* t : set) {
