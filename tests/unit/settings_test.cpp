@@ -17,6 +17,7 @@
 
 #include "EventRecorder.h"
 #include "TempDir.h"
+#include "eng/Events.h"
 #include "eng/Files.h"
 #include "eng/Log.h"
 
@@ -433,6 +434,10 @@ TEST_F(SettingsTest, FileThatCannotBeOpenedIsKeptAndReadAgainAtFlush) {
     const std::string stored =
         kHeader + "\"UserConsent\" = true\n\"level1\" = 2\n\"level2\" = 3\n" + kEnd;
     put(file(), stored);
+    // The sanitizers check a virtual call's target through a pipe the first
+    // time they meet it: the recorder's is met here, while descriptors are left.
+    eng::events::emit(EventKind::SettingWrite, "warm-up");
+    rec_.clear();
     {
         NoFreeDescriptors none(dir_);
         s.open(dir_);
