@@ -129,6 +129,7 @@ void TouchDispatcher::deliver() {
     if (queue_.empty()) return;
     std::vector<Queued> events;
     events.swap(queue_);
+    compactAt_ = kMaxQueuedEvents;
     ++delivering_;
     const Director& director = Director::instance();
     for (Queued& ev : events) {
