@@ -34,7 +34,11 @@
 //   shot F / dump F / settings F        a PNG of the frame at the surface size,
 //                   {"scene", "time", "root"} (TreeDump.h), the settings store as
 //                   a JSON object. Relative F is under Options::out; "-" is the
-//                   standard output, or the answer's "result" when inline.
+//                   standard output, or the answer's "result" when inline. A new
+//                   F or a regular file (through a symbolic link: the file it
+//                   names) is replaced whole; a pipe or a character device is
+//                   written into and never replaced; anything else is refused
+//                   (status 2), and so is a pipe nobody reads.
 //   setting K V     stores V (true, false or a whole number) under key K in the
 //                   settings store and flushes it, as an earlier run of the game
 //                   would have left it; the game sees it where it next reads the

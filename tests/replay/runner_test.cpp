@@ -1,6 +1,11 @@
 // The runner in-process: each command's effect on the game, and what it writes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "ReplayFixture.h"
@@ -314,4 +319,54 @@ TEST_F(ReplayTest, TouchesArriveInDesignUnitsAtTheirTicks) {
 }
 
 }  // namespace
+}  // namespace replay_tests
+
+namespace replay_tests {
+
+TEST_F(ReplayTest, OutputsThatAreNotRegularFilesAreWrittenIntoNeverReplaced) {
+    // Only things made in this test's folder: a pipe, links, a folder.
+    const std::string pipe = dir + "/pipe", lonely = dir + "/lonely-pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(lonely.c_str(), 0600), 0);
+    fs::create_symlink(pipe, dir + "/to-pipe");
+    std::ofstream(dir + "/plain") << "old";
+    fs::create_symlink(dir + "/plain", dir + "/to-plain");
+    fs::create_symlink(dir + "/nowhere", dir + "/dangling");
+    fs::create_directory(dir + "/folder");
+    const std::string stored = "{\"level1\":2}\n";
+    struct Case {
+        const char* target;
+        bool ok;
+        const char* reader;  // the pipe that gets the bytes, or the file that holds them
+    } cases[] = {
+        {"pipe", true, "pipe"},          {"to-pipe", true, "pipe"},    {"to-plain", true, "plain"},
+        {"lonely-pipe", false, nullptr}, {"dangling", false, nullptr}, {"folder", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        const auto r = play("setting level1 2\nsettings " + dir + "/" + c.target + "\n");
+        char buf[256];
+        const ssize_t n = ::read(reader, buf, sizeof buf);
+        const std::string piped = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : "";
+        ::close(reader);
+        if (c.ok) {
+            EXPECT_EQ(r.status, replay::kOk) << r.message;
+            EXPECT_EQ(c.reader == std::string("pipe") ? piped : file(dir + "/plain"), stored);
+        } else {
+            EXPECT_EQ(r.status, replay::kBroken);
+            EXPECT_EQ(r.line, 2);
+            EXPECT_NE(r.message.find("cannot write"), std::string::npos) << r.message;
+        }
+        // Nothing was put in place of what was there.
+        EXPECT_EQ(fs::symlink_status(pipe).type(), fs::file_type::fifo);
+        EXPECT_EQ(fs::symlink_status(lonely).type(), fs::file_type::fifo);
+        for (const char* link : {"to-pipe", "to-plain", "dangling"})
+            EXPECT_TRUE(fs::is_symlink(dir + "/" + link)) << link;
+        EXPECT_TRUE(fs::is_directory(dir + "/folder"));
+        EXPECT_FALSE(fs::exists(dir + "/nowhere"));
+    }
+}
+
 }  // namespace replay_tests

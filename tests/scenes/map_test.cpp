@@ -235,3 +235,39 @@ TEST_F(MapTest, WithNoPrincessChosenAStationOpensTheMapAgain) {
     openStation(1);  // a fresh map takes taps again
     EXPECT_EQ(events.subjects(EventKind::StdOut), (std::vector<std::string>{"tag 1", "tag 1"}));
 }
+
+TEST_F(MapTest, TheBackKeyAsTheZoomEndsWinsOverTheStation) {
+    // The tap's up starts the 2.0 s zoom and its first tick; `ticks` more pass
+    // before the tick that delivers the back key. At 118 that tick also ends
+    // the zoom: the back key asked first, so it wins and the station stays shut.
+    struct Case {
+        int ticks;
+        const char* screen;
+        bool opened;
+    } cases[] = {
+        {117, "SelectionScene", false},
+        {118, "SelectionScene", false},
+        {119, "LevelSelection", true},  // opened a tick earlier; its back key returns to the map
+    };
+    openMap(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ticks);
+        SelectionScene::charSelected = 1;
+        director().replaceScene(LevelSelection::scene());
+        tick();
+        tap(centre(station(1)));
+        events.clear();
+        tick(c.ticks);
+        pressBack();
+        wait(0.5);
+        EXPECT_EQ(screen(), c.screen);
+        EXPECT_EQ(events.subjects(EventKind::StdOut),
+                  c.opened ? std::vector<std::string>{"tag 1"} : std::vector<std::string>{});
+        EXPECT_EQ(events.count(EventKind::Warning), 0u);
+        EXPECT_EQ(SelectionScene::charSelected, c.opened ? 1 : 0);
+        if (c.opened) {
+            // Princess 1's map, station 1 at her place.
+            EXPECT_EQ(station(1)->position(), (Point{0.920052f * 768, 0.351368f * 1024}));
+        }
+    }
+}

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "EngineTest.h"
 #include "eng/Action.h"
 #include "eng/Application.h"
@@ -110,15 +114,15 @@ TEST_F(DirectorTest, TransitionKindsAreReported) {
     EXPECT_EQ(changes[2].detail, "none");
 }
 
-TEST_F(DirectorTest, LastReplaceOfATickWinsAndTheOtherIsFreed) {
+TEST_F(DirectorTest, FirstReplaceOfATickWinsAndTheOtherIsFreed) {
     runScene();
-    Scene* first = TitleLayer::scene();
-    WeakRef<Scene> weakFirst(first);
-    director().replaceScene(first);
-    director().replaceScene(MapLayer::scene());
+    Scene* second = MapLayer::scene();
+    WeakRef<Scene> weakSecond(second);
+    director().replaceScene(TitleLayer::scene());
+    director().replaceScene(second);
     tick();
-    EXPECT_EQ(weakFirst.get(), nullptr);
-    EXPECT_EQ(director().runningScreenName(), "(anonymous namespace)::MapLayer");
+    EXPECT_EQ(weakSecond.get(), nullptr);
+    EXPECT_EQ(director().runningScreenName(), "(anonymous namespace)::TitleLayer");
 }
 
 TEST_F(DirectorTest, TimedFadeHandsOverAfterItsDuration) {
@@ -227,4 +231,71 @@ TEST_F(DirectorTest, ApplicationLaunchesOnceAndTheAttachedViewSetsTheFrame) {
     }
     EXPECT_EQ(Application::instance(), nullptr);
     GLView::shared().setFrameSize({768, 1024});
+}
+
+TEST_F(DirectorTest, AScreenWhoseChangeIsAskedForReactsToNothingMoreThatTick) {
+    // Everything the screen below does in one tick, in the tick's order:
+    // input, then the actions node by node, then the timers.
+    const std::vector<std::string> all = {"back", "second back", "touch", "a1",
+                                          "a2",   "a3",          "b",     "timer"};
+    struct Screen : Layer {
+        void onBackKey() override { note("back"); }
+        void onTouchesBegan(const TouchSet&) override { note("touch"); }
+        void tock(float) { note("timer"); }
+        void note(const std::string& what) {
+            log->push_back(what);
+            if (what == asker) Director::instance().replaceScene(next);
+        }
+        std::vector<std::string>* log = nullptr;
+        std::string asker;
+        Scene* next = nullptr;
+    };
+    struct SecondBack : Layer {
+        void onBackKey() override { screen->note("second back"); }
+        Screen* screen = nullptr;
+    };
+    std::vector<std::string> cases = all;
+    cases.push_back("nobody");
+    for (const std::string& asker : cases) {
+        SCOPED_TRACE(asker);
+        Director::reset();
+        Scene* s = runScene();
+        std::vector<std::string> log;
+        auto* screen = new Screen;
+        screen->init();
+        screen->log = &log;
+        screen->asker = asker;
+        Scene* nextScene = TitleLayer::scene();
+        nextScene->retain();  // past the ticks' autorelease drains
+        screen->next = nextScene;
+        WeakRef<Scene> next(nextScene);
+        s->addChild(screen);
+        screen->release();
+        screen->setKeypadEnabled(true);
+        screen->setTouchEnabled(true);
+        auto* second = new SecondBack;
+        second->init();
+        second->screen = screen;
+        s->addChild(second);
+        second->release();
+        second->setKeypadEnabled(true);
+        auto after = [&](const char* what) {
+            return CallFunc::create([=] { screen->note(what); });
+        };
+        Node* a = addNode(s);
+        a->runAction(Sequence::create({DelayTime::create(0.5), after("a1"), after("a2")}));
+        a->runAction(Sequence::create({DelayTime::create(0.5), after("a3")}));
+        addNode(s)->runAction(Sequence::create({DelayTime::create(0.5), after("b")}));
+        screen->schedule(&Screen::tock, 0.5f);
+        tick(29);
+        ASSERT_TRUE(log.empty());
+
+        director().handleBackKey();
+        touch(TouchPhase::Began, {10, 10});
+        tick();  // the delays and the timer end in this tick too
+        const auto upTo = std::find(all.begin(), all.end(), asker);
+        EXPECT_EQ(log, std::vector<std::string>(all.begin(), upTo == all.end() ? upTo : upTo + 1));
+        EXPECT_EQ(director().runningScene(), upTo == all.end() ? s : next.get());
+        nextScene->release();
+    }
 }

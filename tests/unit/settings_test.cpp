@@ -1,6 +1,10 @@
 #include "eng/Settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -13,6 +17,7 @@
 
 #include "EventRecorder.h"
 #include "TempDir.h"
+#include "eng/Events.h"
 #include "eng/Files.h"
 #include "eng/Log.h"
 
@@ -400,3 +405,121 @@ TEST_F(SettingsTest, OpenForgetsWhatWasHeldBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// No file can be opened while it lives, as under `ulimit -n` with every
+// descriptor taken; the limit comes back when it goes.
+class NoFreeDescriptors {
+public:
+    explicit NoFreeDescriptors(const std::string& folder) {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int lowestFree = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(lowestFree);
+        rlimit none = saved_;
+        none.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ::setrlimit(RLIMIT_NOFILE, &none);
+    }
+    ~NoFreeDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    NoFreeDescriptors(const NoFreeDescriptors&) = delete;
+    NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+}  // namespace
+
+TEST_F(SettingsTest, FileThatCannotBeOpenedIsKeptAndReadAgainAtFlush) {
+    const std::string stored =
+        kHeader + "\"UserConsent\" = true\n\"level1\" = 2\n\"level2\" = 3\n" + kEnd;
+    put(file(), stored);
+    // The sanitizers check a virtual call's target through a pipe the first
+    // time they meet it: the recorder's is met here, while descriptors are left.
+    eng::events::emit(EventKind::SettingWrite, "warm-up");
+    rec_.clear();
+    {
+        NoFreeDescriptors none(dir_);
+        s.open(dir_);
+        EXPECT_FALSE(s.getBool("UserConsent"));  // defaults meanwhile
+        s.setInt("level2", 1);
+        EXPECT_FALSE(s.flush());
+    }
+    EXPECT_EQ(names(), std::set<std::string>{"settings.txt"});
+    EXPECT_EQ(contents(file()), stored);
+    EXPECT_EQ(rec_.count(EventKind::Warning), 2u);  // the read at open, the failed flush
+    ASSERT_EQ(rec_.count(EventKind::SettingsFlush), 1u);
+    EXPECT_NE(rec_.of(EventKind::SettingsFlush)[0].detail.find("not written over"),
+              std::string::npos);
+
+    // Once it can be read, the flush keeps what it holds, this run's values on top.
+    s.setInt("level3", 1);
+    ASSERT_TRUE(s.flush());
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened);
+        if (reopened) reopen();
+        EXPECT_TRUE(s.getBool("UserConsent"));
+        EXPECT_EQ(s.getInt("level1"), 2);
+        EXPECT_EQ(s.getInt("level2"), 1);
+        EXPECT_EQ(s.getInt("level3"), 1);
+    }
+    EXPECT_EQ(names(), std::set<std::string>{"settings.txt"});
+}
+
+TEST_F(SettingsTest, OpenRemovesTheTemporariesOfEarlierProcesses) {
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string gone = std::to_string(dead), mine = std::to_string(::getpid());
+    const std::set<std::string> leftovers = {
+        "settings.txt.tmp." + gone + ".0", "settings.txt.tmp." + gone + ".17",
+        "settings.txt.tmp." + mine + ".3",  // an earlier process that had our pid
+    };
+    const std::set<std::string> kept = {
+        "settings.txt",
+        "settings.txt.tmp.1.0",  // a live process's may be in use
+        "settings.txt.tmp.x.1",
+        "settings.txt.tmp." + gone,
+        "settings.txt.tmp." + gone + ".1.bak",
+        "other.txt.tmp." + gone + ".1",
+        "settings.txt.tmp." + gone + ".5",  // a folder
+    };
+    put(file(), kHeader + "\"level1\" = 1\n" + kEnd);
+    for (const auto& name : leftovers)
+        put(at(name), "half a flush");
+    for (const auto& name : kept)
+        if (name != "settings.txt") put(at(name), "not ours to remove");
+    fs::remove(at("settings.txt.tmp." + gone + ".5"));
+    fs::create_directory(at("settings.txt.tmp." + gone + ".5"));
+
+    s.open(dir_);
+    EXPECT_EQ(names(), kept);
+    EXPECT_EQ(s.getInt("level1"), 1);
+}
+
+TEST_F(SettingsTest, FlushWritesNothingTheReaderWouldRefuse) {
+    s.open(dir_);
+    s.setInt("level1", 1);
+    ASSERT_TRUE(s.flush());
+    // With this key the file is exactly 1 MiB, the most the reader takes.
+    const std::size_t lines = std::string("\"level1\" = 1\n\"\" = true\n").size();
+    const std::string key((1u << 20) - kHeader.size() - kEnd.size() - lines, 'k');
+    s.setBool(key, true);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(fs::file_size(file()), 1u << 20);
+    const std::string whole = contents(file());
+
+    s.setInt("level2", 2);  // one line more
+    rec_.clear();
+    EXPECT_FALSE(s.flush());
+    ASSERT_EQ(rec_.count(EventKind::SettingsFlush), 1u);
+    EXPECT_NE(rec_.of(EventKind::SettingsFlush)[0].detail.find("larger than 1 MiB"),
+              std::string::npos);
+    EXPECT_EQ(contents(file()), whole);
+    reopen();
+    EXPECT_TRUE(s.getBool(key));
+    EXPECT_EQ(s.getInt("level1"), 1);
+    EXPECT_EQ(s.getInt("level2"), 0);
+    EXPECT_EQ(names(), std::set<std::string>{"settings.txt"});
+}

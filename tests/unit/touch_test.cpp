@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -213,4 +214,42 @@ TEST_F(TouchTest, HandlerRemovingItselfAndOthersDuringDelivery) {
     tap({3, 3});
     EXPECT_EQ(log, (std::vector<std::string>{"remover all-began 3,3"}));
     EXPECT_EQ(director().touchDispatcher().handlerCount(), 0u);
+}
+
+TEST_F(TouchTest, ALongBurstInOneTickLosesNoBeginEndOrBackKey) {
+    Recorder* r = layer("a");
+    r->registerOneByOne(0, false);
+    r->setKeypadEnabled(true);
+    // A stalled game thread: all of it is handed over before one tick.
+    touch(TouchPhase::Began, {1, 1}, 0);
+    for (int i = 1; i <= 1500; ++i)
+        touch(TouchPhase::Moved, {static_cast<float>(i % 700), 1}, 0);
+    touch(TouchPhase::Began, {2, 2}, 1);
+    for (int i = 1; i <= 1500; ++i) {
+        touch(TouchPhase::Moved, {static_cast<float>(i % 700), 2}, 0);
+        touch(TouchPhase::Moved, {static_cast<float>(i % 700), 3}, 1);
+    }
+    touch(TouchPhase::Ended, {5, 5}, 0);
+    director().handleBackKey();
+    touch(TouchPhase::Ended, {6, 6}, 1);
+    tick();
+
+    std::vector<std::string> changes;
+    for (const std::string& line : log)
+        if (line.find("moved") == std::string::npos) changes.push_back(line);
+    EXPECT_EQ(changes, (std::vector<std::string>{"a began 1,1", "a began 2,2", "a ended 5,5",
+                                                 "a back", "a ended 6,6"}));
+    // Each touch still reaches its last point before whatever follows.
+    const auto at = [&](const std::string& line) {
+        return std::find(log.begin(), log.end(), line) - log.begin();
+    };
+    ASSERT_GE(at("a began 2,2"), 2);
+    EXPECT_EQ(log[at("a began 2,2") - 1], "a moved 100,1");
+    EXPECT_EQ(log[at("a ended 5,5") - 2], "a moved 100,2");
+    EXPECT_EQ(log[at("a ended 5,5") - 1], "a moved 100,3");
+    EXPECT_EQ(director().touchDispatcher().activeTouches(), 0u);
+
+    log.clear();
+    tap({7, 7});  // the next tap works
+    EXPECT_EQ(log, (std::vector<std::string>{"a began 7,7", "a ended 7,7"}));
 }

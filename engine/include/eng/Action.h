@@ -20,6 +20,8 @@
 //  - A step that ends inside a tick hands the rest of that tick to the next
 //    step, so a sequence never lags. Every call-back of a sequence runs exactly
 //    once per pass, in order, even when one tick crosses several steps.
+//  - Once a screen change is asked for (Director.h), no action steps for the
+//    rest of that tick, not even the next step of the sequence that asked.
 //  - Zero-duration steps (instant actions, a duration of 0, or a negative
 //    duration, which counts as 0) complete on the tick they are reached.
 //  - Time is counted in exact units (GameTime.h), so a 4.0 s delay ends on

@@ -11,6 +11,10 @@
 //   4. a pending screen change takes effect: the old scene leaves, is cleaned
 //      up and released with its whole tree;
 //   5. autoreleased objects are freed.
+// Once a screen change is asked for, the running scene reacts to nothing more:
+// the rest of that tick's input is dropped, and no more of its actions (steps
+// and call-backs of sequences included) or scheduled call-backs run before the
+// change takes effect. So the first change asked for in a tick is the one made.
 // While the animation is stopped, a tick advances nothing and input handed
 // over meanwhile is dropped.
 // Nothing in the engine reads the wall clock: game time is
@@ -69,8 +73,11 @@ public:
     void runWithScene(Scene* scene);
     // Takes effect at the end of the current (or next) tick. A transition
     // scene hands over over its duration; a plain scene replaces at once.
-    // Of several requests in one tick, the last wins.
+    // Of several requests before the change takes effect, the first wins; the
+    // others are ignored (and freed with the autorelease pool).
     void replaceScene(Scene* scene);
+    // From a replaceScene until the change takes effect.
+    bool isSceneChangePending() const { return pending_ != nullptr; }
     Scene* runningScene() const { return running_; }
     // The running screen's class name: the scene's first child's type.
     std::string runningScreenName() const;

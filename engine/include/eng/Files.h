@@ -30,8 +30,9 @@ const std::string& writablePath();  // ends with '/', or is empty
 
 // True when `path` names a regular file (symbolic links followed).
 bool exists(const std::string& path);
-// The whole file, or nothing when it cannot be read (missing, a folder, a pipe).
-std::optional<std::string> readFile(const std::string& path);
+// The whole file, or nothing when it cannot be read (missing, a folder, a pipe,
+// an error opening or reading it); `why`, when given, gets a short reason.
+std::optional<std::string> readFile(const std::string& path, std::string* why = nullptr);
 std::optional<std::string> readAsset(std::string_view relative);
 
 // Writes through a temporary file beside `path`: write, fsync, rename over the

@@ -4,6 +4,7 @@
 // tick). A call-back only runs while its node is running and dies with the
 // node (or with its clean-up). Several intervals passing in one tick call it
 // once for each. Call-backs scheduled during an update start on the next tick.
+// Once a screen change is asked for, no call-back runs for the rest of the tick.
 // Node::schedule is the usual way in.
 #include <array>
 #include <functional>

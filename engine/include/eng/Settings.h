@@ -31,6 +31,15 @@
 //    an empty store; it is moved aside to "settings.txt.damaged-N" (the first
 //    free N, never overwriting) and logged once. A missing file is a fresh
 //    start, not damage.
+//  - A file that cannot be opened or read (no file descriptors left, an I/O
+//    error) is not damage: it stays where it is, the error is logged and the
+//    store starts empty in memory. flush() reads it again first and writes
+//    what it holds with this run's values on top; while it still cannot be
+//    read, flush() fails rather than write over it.
+//  - open() removes the temporary files ("settings.txt.tmp.PID.N") that
+//    processes killed during a flush left behind.
+//  - flush() never writes what open() would refuse: a store whose file would
+//    be larger than 1 MiB is not written; flush() fails and the old file stays.
 //  - An unwritable folder is logged once per open; flush() returns false and
 //    reports the failure as a SettingsFlush event, the values stay in memory
 //    and the game goes on. If a damaged file could not be moved aside, flush()
@@ -69,6 +78,15 @@ public:
     const Entries& entries() const { return values_; }
 
 private:
+    enum class Load { Missing, Read, Damaged, Unreadable };
+    // Reads the file into `out`; `why` says what was wrong when not Read.
+    Load load(Entries& out, std::string& why) const;
+    void logUnreadableValues() const;
+    void setAsideDamaged(const std::string& why);
+    // For a file open() could not read: reads it now and puts this run's
+    // values on top. False, with the reason, when it still cannot be read.
+    bool readAgain(std::string& why);
+    void removeLeftoverTemporaries() const;
     // The name the damaged file now has, or empty when it could not be moved.
     std::string moveDamagedAside();
     void warnUnwritable(const std::string& why);
@@ -79,6 +97,7 @@ private:
     std::string path_;
     bool loggedUnwritable_ = false;
     bool damagedInPlace_ = false;  // a damaged file still sits at path_
+    bool unread_ = false;          // a file sits at path_ that could not be read
 };
 
 }  // namespace eng

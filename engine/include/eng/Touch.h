@@ -15,7 +15,10 @@
 //    handlers after it and from every all-at-once handler.
 // One-by-one handlers go first, then the all-at-once handlers get what is left.
 // A handler registered or removed during delivery takes effect with the next
-// event. A touch id that was never begun, or has ended, is ignored, and so are
+// event. When the game thread stalls and many events queue up for one tick,
+// the moves between two other events are merged into one that takes each
+// touch to its latest point; begins, ends, cancels and the back key are never
+// dropped. A touch id that was never begun, or has ended, is ignored, and so are
 // touches that began before the running screen changed.
 //
 //   struct Map : Layer {
@@ -84,6 +87,8 @@ struct TouchPoint {
 class TouchDispatcher {
 public:
     static constexpr std::size_t kMaxTouches = 16;
+    // Queued events beyond which moves are merged.
+    static constexpr std::size_t kMaxQueuedEvents = 1024;
 
     TouchDispatcher() = default;
     TouchDispatcher(const TouchDispatcher&) = delete;
@@ -133,12 +138,15 @@ private:
         std::vector<TouchPoint> points;
     };
     void add(Entry e);
+    // Merges queued moves once the queue is long (a stalled game thread).
+    void makeRoom();
     void dispatch(TouchPhase phase, TouchSet& set);
     Touch* find(int id) const;
     void forget(Touch* t);
 
     std::vector<Entry*> entries_;  // sorted by (priority, order)
     std::vector<Queued> queue_;
+    std::size_t compactAt_ = kMaxQueuedEvents;
     std::vector<Touch*> touches_;  // retained
     std::uint64_t nextOrder_ = 0;
     int delivering_ = 0;

@@ -1,6 +1,7 @@
 #include "eng/Action.h"
 
 #include "eng/Create.h"
+#include "eng/Director.h"
 
 namespace eng {
 
@@ -75,6 +76,8 @@ TimeUnits Sequence::step(TimeUnits dt) {
     TimeUnits left = dt;
     while (current_ < steps_.size()) {
         if (!target_) return 0;  // stopped from inside a step
+        // A step asked for a screen change: the rest waits (and goes with the screen).
+        if (Director::instance().isSceneChangePending()) return 0;
         Action* s = steps_[current_];
         if (!currentStarted_) {
             s->startWithTarget(target_);
@@ -128,7 +131,7 @@ void RepeatForever::startWithTarget(Node* target) {
 TimeUnits RepeatForever::step(TimeUnits dt) {
     TimeUnits left = dt;
     for (;;) {
-        if (!target_) return 0;
+        if (!target_ || Director::instance().isSceneChangePending()) return 0;
         left = body_->step(left);
         if (!target_ || !body_->isDone()) return 0;
         ++passes_;

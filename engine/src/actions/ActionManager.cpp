@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "eng/Director.h"
 #include "eng/Node.h"
 
 namespace eng {
@@ -38,7 +39,8 @@ void ActionManager::update(TimeUnits dt) {
     ++walks_;
     // Nodes that get their first action during this walk wait for the next tick.
     const std::size_t count = nodes_.size();
-    for (std::size_t i = 0; i < count; ++i) {
+    const Director& director = Director::instance();
+    for (std::size_t i = 0; i < count && !director.isSceneChangePending(); ++i) {
         Node* n = nodes_[i];
         if (!n || !n->isRunning()) continue;
         n->retain();

@@ -134,28 +134,40 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::optional<std::string> readFile(const std::string& path) {
+std::optional<std::string> readFile(const std::string& path, std::string* why) {
     // O_NONBLOCK so that a pipe at this path cannot hang us before the check below.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) {
+        fail(why, "open", errno);
+        return std::nullopt;
+    }
     std::optional<std::string> out;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        fail(why, "fstat", errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        if (why) *why = "not a regular file";
+    } else {
         try {
             std::string data;
             data.reserve(static_cast<std::size_t>(st.st_size));
             char buf[65536];
-            bool ok = true;
             for (;;) {
                 const ssize_t n = ::read(fd, buf, sizeof buf);
                 if (n < 0 && errno == EINTR) continue;
-                if (n < 0) ok = false;
-                if (n <= 0) break;
+                if (n < 0) {
+                    fail(why, "read", errno);
+                    break;
+                }
+                if (n == 0) {
+                    out = std::move(data);
+                    break;
+                }
                 data.append(buf, static_cast<std::size_t>(n));
             }
-            if (ok) out = std::move(data);
         } catch (const std::bad_alloc&) {
             out.reset();
+            if (why) *why = "out of memory";
         }
     }
     ::close(fd);

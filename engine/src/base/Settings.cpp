@@ -1,12 +1,17 @@
 #include "eng/Settings.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "eng/Events.h"
@@ -215,31 +220,63 @@ void Settings::open(std::string_view folder) {
     path_ = std::string(folder);
     if (path_.back() != '/') path_ += '/';
     path_ += kFileName;
-
-    // Missing is a first start; an unreachable folder shows up at flush.
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) != 0) return;
+    removeLeftoverTemporaries();
 
     std::string why;
-    std::optional<std::string> text;
+    switch (load(values_, why)) {
+        case Load::Missing:
+            return;
+        case Load::Read:
+            logUnreadableValues();
+            return;
+        case Load::Unreadable:
+            // Most likely passing (no file descriptors left, an I/O error): not
+            // damage, so the file stays, and the next flush reads it again.
+            unread_ = true;
+            logWarning("settings: cannot read %s (%s); running on defaults, the file is kept",
+                       path_.c_str(), why.c_str());
+            return;
+        case Load::Damaged:
+            setAsideDamaged(why);
+            return;
+    }
+}
+
+Settings::Load Settings::load(Entries& out, std::string& why) const {
+    out.clear();
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) {
+        // Missing is a first start; an unreachable folder shows up at flush.
+        if (errno == ENOENT || errno == ENOTDIR) return Load::Missing;
+        why = std::string("stat: ") + std::strerror(errno);
+        return Load::Unreadable;
+    }
     if (!S_ISREG(st.st_mode)) {
         why = "not a regular file";
-    } else if (st.st_size > kMaxFileBytes) {
-        why = "larger than 1 MiB";
-    } else if (!(text = files::readFile(path_))) {
-        why = "cannot be read";
-    } else if (parse(*text, values_, why)) {
-        const auto unreadable = std::count_if(values_.begin(), values_.end(), [](const auto& kv) {
-            return !asInt(kv.second).has_value();
-        });
-        if (unreadable > 0) {
-            log("settings: %ld values in %s are not bools or ints; kept as they are",
-                static_cast<long>(unreadable), path_.c_str());
-        }
-        return;
+        return Load::Damaged;
     }
+    if (st.st_size > kMaxFileBytes) {
+        why = "larger than 1 MiB";
+        return Load::Damaged;
+    }
+    const std::optional<std::string> text = files::readFile(path_, &why);
+    if (!text) return Load::Unreadable;
+    if (parse(*text, out, why)) return Load::Read;
+    out.clear();
+    return Load::Damaged;
+}
 
-    values_.clear();
+void Settings::logUnreadableValues() const {
+    const auto unreadable = std::count_if(values_.begin(), values_.end(), [](const auto& kv) {
+        return !asInt(kv.second).has_value();
+    });
+    if (unreadable > 0) {
+        log("settings: %ld values in %s are not bools or ints; kept as they are",
+            static_cast<long>(unreadable), path_.c_str());
+    }
+}
+
+void Settings::setAsideDamaged(const std::string& why) {
     damagedInPlace_ = true;
     const std::string aside = moveDamagedAside();
     if (!aside.empty()) {
@@ -251,11 +288,73 @@ void Settings::open(std::string_view folder) {
     }
 }
 
+bool Settings::readAgain(std::string& why) {
+    Entries held;
+    switch (load(held, why)) {
+        case Load::Unreadable:
+            why = "the file could not be read (" + why + "), so it is not written over";
+            return false;
+        case Load::Missing:
+            break;
+        case Load::Damaged:
+            setAsideDamaged(why);
+            break;
+        case Load::Read:
+            // What this run set goes on top of what the file held.
+            for (auto& [key, value] : values_)
+                held.insert_or_assign(key, std::move(value));
+            values_ = std::move(held);
+            log("settings: %s could be read at last", path_.c_str());
+            logUnreadableValues();
+            break;
+    }
+    unread_ = false;
+    return true;
+}
+
+void Settings::removeLeftoverTemporaries() const {
+    // Temporaries are named "settings.txt.tmp.PID.N" (Files.cpp). During open
+    // this process has none in flight, so one with our own pid was left by an
+    // earlier process; one whose process still lives may be in use.
+    const std::string folder = path_.substr(0, path_.size() - std::strlen(kFileName));
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const std::string prefix = std::string(kFileName) + ".tmp.";
+    auto number = [](std::string_view t, long long& n) {
+        const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+        return !t.empty() && t.front() != '-' && ec == std::errc() && p == t.data() + t.size();
+    };
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix)) continue;
+        const std::string_view rest = name.substr(prefix.size());
+        const std::size_t dot = rest.find('.');
+        long long pid = 0, counter = 0;
+        if (dot == std::string_view::npos || !number(rest.substr(0, dot), pid) ||
+            !number(rest.substr(dot + 1), counter) || pid <= 0 || pid > INT_MAX)
+            continue;
+        if (pid != ::getpid() && !(::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    if (removed > 0) {
+        log("settings: removed %d temporary files left by earlier runs in %s", removed,
+            folder.c_str());
+    }
+}
+
 void Settings::close() {
     values_.clear();
     path_.clear();
     loggedUnwritable_ = false;
     damagedInPlace_ = false;
+    unread_ = false;
 }
 
 std::string Settings::moveDamagedAside() {
@@ -315,6 +414,8 @@ bool Settings::flush() {
     std::string why;
     if (path_.empty()) {
         why = "no folder";
+    } else if (unread_ && !readAgain(why)) {
+        // Writing now would replace values this run never saw.
     } else if (damagedInPlace_ && moveDamagedAside().empty()) {
         // Writing now would replace the only copy of the damaged file.
         why = "a damaged file could not be moved aside";
@@ -329,7 +430,10 @@ bool Settings::flush() {
         }
         text += kEnd;
         text += '\n';
-        if (files::writeFileAtomically(path_, text.data(), text.size(), &why)) {
+        if (static_cast<long long>(text.size()) > kMaxFileBytes) {
+            // open() would call it damaged and start empty.
+            why = "the store would be larger than 1 MiB and could not be read back";
+        } else if (files::writeFileAtomically(path_, text.data(), text.size(), &why)) {
             events::emit(EventKind::SettingsFlush, path_, "ok");
             return true;
         }

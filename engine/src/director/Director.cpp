@@ -85,9 +85,10 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::replaceScene(Scene* scene) {
-    if (!scene) return;
+    // The first request wins: the screen that made it reacts to nothing
+    // more, so a later one comes from elsewhere and was made without knowing.
+    if (!scene || pending_) return;
     scene->retain();
-    if (pending_) pending_->release();  // the last request of a tick wins
     pending_ = scene;
 }
 

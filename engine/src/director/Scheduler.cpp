@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "eng/Director.h"
 #include "eng/Node.h"
 
 namespace eng {
@@ -44,7 +45,9 @@ void Scheduler::update(TimeUnits dt) {
     if (updating_) return;
     updating_ = true;
     const std::size_t count = timers_.size();  // new timers start next tick
-    for (std::size_t i = 0; i < count; ++i) {
+    const Director& director = Director::instance();
+    // Nothing more for a screen being replaced.
+    for (std::size_t i = 0; i < count && !director.isSceneChangePending(); ++i) {
         Timer* t = timers_[i].get();
         if (t->dead || !t->target->isRunning()) continue;
         Node* target = t->target;
@@ -53,7 +56,8 @@ void Scheduler::update(TimeUnits dt) {
         if (t->interval == 0) {
             t->fn(static_cast<float>(unitsToSeconds(dt)));
         } else {
-            while (!t->dead && target->isRunning() && reachedTime(t->elapsed, t->interval)) {
+            while (!t->dead && target->isRunning() && !director.isSceneChangePending() &&
+                   reachedTime(t->elapsed, t->interval)) {
                 t->elapsed -= t->interval;
                 t->fn(static_cast<float>(unitsToSeconds(t->interval)));
             }

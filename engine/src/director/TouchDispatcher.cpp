@@ -5,9 +5,6 @@
 #include "eng/Touch.h"
 
 namespace eng {
-namespace {
-constexpr std::size_t kMaxQueuedEvents = 1024;
-}
 
 void TouchDispatcher::add(Entry e) {
     e.order = nextOrder_++;
@@ -69,7 +66,8 @@ std::size_t TouchDispatcher::handlerCount() const {
 }
 
 void TouchDispatcher::queueTouches(TouchPhase phase, const TouchPoint* points, std::size_t n) {
-    if (!points || n == 0 || queue_.size() >= kMaxQueuedEvents) return;
+    if (!points || n == 0) return;
+    makeRoom();
     Queued q;
     q.phase = phase;
     q.points.assign(points, points + n);
@@ -77,10 +75,39 @@ void TouchDispatcher::queueTouches(TouchPhase phase, const TouchPoint* points, s
 }
 
 void TouchDispatcher::queueBackKey() {
-    if (queue_.size() >= kMaxQueuedEvents) return;
+    makeRoom();
     Queued q;
     q.backKey = true;
     queue_.push_back(std::move(q));
+}
+
+void TouchDispatcher::makeRoom() {
+    if (queue_.size() < compactAt_) return;
+    // Moves in a row, with no begin, end, cancel or back key between them,
+    // become one move holding each touch's latest point: handlers see every
+    // touch arrive where it went, and no event that changes state is lost.
+    std::vector<Queued> kept;
+    kept.reserve(queue_.size());
+    auto isMove = [](const Queued& q) { return !q.backKey && q.phase == TouchPhase::Moved; };
+    for (Queued& q : queue_) {
+        if (!isMove(q) || kept.empty() || !isMove(kept.back())) {
+            kept.push_back(std::move(q));
+            continue;
+        }
+        std::vector<TouchPoint>& into = kept.back().points;
+        for (const TouchPoint& p : q.points) {
+            auto same = std::find_if(into.begin(), into.end(),
+                                     [&](const TouchPoint& o) { return o.id == p.id; });
+            if (same != into.end())
+                *same = p;
+            else
+                into.push_back(p);
+        }
+    }
+    queue_ = std::move(kept);
+    // Only state changes left: let them grow rather than drop one, without
+    // merging again at every event.
+    compactAt_ = std::max(kMaxQueuedEvents, 2 * queue_.size());
 }
 
 Touch* TouchDispatcher::find(int id) const {
@@ -102,13 +129,17 @@ void TouchDispatcher::deliver() {
     if (queue_.empty()) return;
     std::vector<Queued> events;
     events.swap(queue_);
+    compactAt_ = kMaxQueuedEvents;
     ++delivering_;
     const Director& director = Director::instance();
     for (Queued& ev : events) {
+        // The rest was meant for a screen that is being replaced.
+        if (director.isSceneChangePending()) break;
         if (ev.backKey) {
             const std::vector<Entry*> snapshot = entries_;
             for (Entry* e : snapshot) {
                 Node* n = e->node.get();
+                if (director.isSceneChangePending()) break;
                 if (!e->removed && e->back && n && n->isRunning()) e->back->onBackKey();
             }
             continue;
@@ -157,9 +188,10 @@ void TouchDispatcher::deliver() {
 
 void TouchDispatcher::dispatch(TouchPhase phase, TouchSet& set) {
     const std::vector<Entry*> snapshot = entries_;
-    auto live = [](const Entry* e) {
+    const Director& director = Director::instance();
+    auto live = [&director](const Entry* e) {
         const Node* n = e->node.get();
-        return !e->removed && e->touch && n && n->isRunning();
+        return !e->removed && e->touch && n && n->isRunning() && !director.isSceneChangePending();
     };
     TouchSet rest;
     for (Touch* t : set) {
@@ -211,6 +243,7 @@ void TouchDispatcher::forgetTouches() {
 
 void TouchDispatcher::dropAll() {
     queue_.clear();
+    compactAt_ = kMaxQueuedEvents;
     forgetTouches();
 }
 

@@ -246,7 +246,8 @@ Action* Node::runAction(Action* action) {
 void Node::stepActions(TimeUnits dt, unsigned long long walk) {
     ++steppingDepth_;
     const std::size_t n = actions_.size();
-    for (std::size_t i = 0; i < n && running_; ++i) {
+    const Director& director = Director::instance();
+    for (std::size_t i = 0; i < n && running_ && !director.isSceneChangePending(); ++i) {
         Action* a = actions_[i];
         if (!a || a->firstWalk_ > walk) continue;
         a->retain();
