@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "GameState.h"
+#include "Output.h"
 #include "eng/Director.h"
 #include "eng/Files.h"
 #include "eng/Settings.h"
@@ -88,8 +89,7 @@ bool ScriptPlayer::write(const replay::Command& c, const std::string& bytes) {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
     std::string why = ec ? ec.message() : "";
-    if (!ec && eng::files::writeFileAtomically(path.string(), bytes.data(), bytes.size(), &why))
-        return true;
+    if (!ec && replay::writeOutput(path.string(), bytes, why)) return true;
     fail(c, "cannot write " + path.string() + ": " + why);
     return false;
 }
