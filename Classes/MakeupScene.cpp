@@ -288,7 +288,7 @@ void MakeupScene::onTouchesMoved(const TouchSet& touches) {
     if (kind == kGrids) return;
     const Tool& t = tool(kind);
     MaskLayer* layer = this->*t.layer;
-    if (!layer) return;  // the grid changed under the finger before any paint of this kind
+    if (!layer) return;  // the grid changed under the finger to a kind not painted yet
     Sprite* stamp = layer->maskSprite();
     stamp->setPosition(p + t.stampOffset);
     bool lands = false;

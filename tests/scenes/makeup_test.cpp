@@ -467,3 +467,23 @@ TEST_F(MakeupTest, SelectionsLastAcrossVisitsAndPrincesses) {
     EXPECT_EQ(MakeupScene::eyeshadeselected, 7);
     EXPECT_EQ(MakeupScene::crownselected, 1);
 }
+
+TEST_F(MakeupTest, AToolLeftOnAButtonAndPressedThereOpensItsGridSafely) {
+    openReady();
+    chooseItem(Cheek, 1);
+    wait(0.6);
+    const Point lipsButton = place("button", Lips);
+    paintWith({{lipsButton.x, lipsButton.y - 20}});  // the brush is left over the lips button
+    // One press hits both: the brush opens a layer, the button the lips grid
+    // (no lipstick painted yet); the drag then finds no lips paint to stamp.
+    touch(TouchPhase::Began, tool()->position());
+    tick();
+    EXPECT_TRUE(gridShown(Lips));
+    EXPECT_EQ(tool(), nullptr);
+    touch(TouchPhase::Moved, kOnLipsByStamp);
+    tick();
+    touch(TouchPhase::Ended, kOnLipsByStamp);
+    tick();
+    EXPECT_EQ(MakeupScene::lipstickselected, 1);
+    EXPECT_EQ(screen(), "MakeupScene");
+}
