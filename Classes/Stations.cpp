@@ -2,6 +2,7 @@
 
 #include "ForestScene.h"
 #include "InterimScreen.h"
+#include "MakeupScene.h"
 #include "eng/Scene.h"
 
 namespace lunetta {
@@ -18,7 +19,7 @@ eng::Scene* stationScene(Station s) {
         case Station::Spa:
             return InterimScreen::scene("SampleMasking");
         case Station::Makeup:
-            return InterimScreen::scene("MakeupScene");
+            return MakeupScene::scene();
         case Station::DressUp:
             return InterimScreen::scene("DressUpScene");
         case Station::Finale:

@@ -199,11 +199,11 @@ TEST_F(MapTest, EachStationOpensItsScreenForEachPrincess) {
 }
 
 TEST_F(MapTest, AStandInStoresNothingAndItsBackKeyReturnsToTheSameMap) {
-    Settings::instance().setInt("level3", 2);
+    Settings::instance().setInt("level3", 3);
     Settings::instance().setInt("level1", 1);
     openMap(3);
     events.clear();
-    openStation(3);
+    openStation(4);  // the dress-up room: a stand-in still
     ASSERT_EQ(screen(), "InterimScreen");
     tap({384, 512});  // touches do nothing here
     wait(5);
@@ -214,15 +214,14 @@ TEST_F(MapTest, AStandInStoresNothingAndItsBackKeyReturnsToTheSameMap) {
     EXPECT_EQ(events.of(EventKind::ScreenChange).back().detail, "fade 0");
     EXPECT_EQ(events.count(EventKind::SettingWrite), 0u);
     EXPECT_EQ(events.count(EventKind::SettingsFlush), 0u);
-    // Princess 3's map as she left it: station 3 next, station 4 still locked.
+    // Princess 3's map as she left it: every station open, station 4 next.
     EXPECT_EQ(SelectionScene::charSelected, 3);
-    EXPECT_EQ(LevelSelection::CurrentLevel, 2);
-    EXPECT_FALSE(lockShown(3));
-    EXPECT_TRUE(lockShown(4));
-    EXPECT_EQ(station(3)->runningActionCount(), 1u);
+    EXPECT_EQ(LevelSelection::CurrentLevel, 3);
+    EXPECT_FALSE(lockShown(4));
+    EXPECT_EQ(station(4)->runningActionCount(), 1u);
     EXPECT_EQ(station(1)->position(),
               lunetta::placeOf(LevelSelection::stationRow(1, 3, false), 768, 1024));
-    EXPECT_EQ(Settings::instance().getInt("level3"), 2);
+    EXPECT_EQ(Settings::instance().getInt("level3"), 3);
     EXPECT_EQ(Settings::instance().getInt("level1"), 1);
 }
 

@@ -1,0 +1,473 @@
+#include "MakeupScene.h"
+
+#include <cstdio>
+#include <string>
+
+#include "MaskLayer.h"
+#include "Motion.h"
+#include "PaintLayers.h"
+#include "Progress.h"
+#include "SelectionScene.h"
+#include "Stations.h"
+#include "eng/Audio.h"
+#include "eng/InstantActions.h"
+#include "eng/IntervalActions.h"
+#include "eng/Log.h"
+#include "eng/ParticleSystem.h"
+#include "eng/ScrollView.h"
+#include "eng/Sprite.h"
+#include "eng/Texture.h"
+#include "eng/TextureCache.h"
+
+using namespace eng;
+
+int MakeupScene::crownselected = 1;
+int MakeupScene::earringselected = 1;
+int MakeupScene::cheekshadeselected = 1;
+int MakeupScene::lipstickselected = 1;
+int MakeupScene::eyeshadeselected = 1;
+
+namespace {
+constexpr const char* kClick = "sounds/click.mp3";
+constexpr const char* kSparkle = "sounds/sparkle.mp3";
+constexpr float kTapSlack = 20;  // a touch that travels this far scrolls instead
+
+// Pictures numbered from 1: "makeupscene/crown/%d.png" with n.
+std::string numbered(const char* format, int n) {
+    char path[160];
+    std::snprintf(path, sizeof path, format, n);
+    return path;
+}
+
+// The voice line a crown or ear ring n calls out as it flies; null for none.
+const char* voiceLine(int n) {
+    switch (n) {
+        case 1:
+        case 2:
+            return "sounds/cool.mp3";
+        case 3:
+            return "sounds/love it.mp3";
+        case 4:
+            return "sounds/15 - Fabulous.wav";
+        case 5:
+        case 6:
+            return "sounds/12 - Perfect!.wav";
+        default:
+            return nullptr;
+    }
+}
+
+// The crown and the ear ring: where they land, and the curve's second control point.
+constexpr Point kCrownPlace{370.00095f, 910.00055f};
+constexpr Point kEarringPlace{384.00095f, 590.00055f};
+constexpr Point kFlightBend{0.380104f, 0.894766f};  // window fractions
+
+// The grids, in the order of MakeupScene::Grid.
+// clang-format off
+constexpr MakeupScene::GridRow kGridRows[] = {
+    {.image = "makeupscene/cheekshade/grid/%d.png", .count = 15, .k = 3.0f, .x0 = 0.17f, .y = 0.01f, .yOffset = 30, .scale = 0.8f, .gap = 80},
+    {.image = "makeupscene/lips/grid/%d.png", .count = 18, .k = 3.5f, .x0 = 0.17f, .y = 0.007f, .yOffset = 0, .scale = 0.8f, .gap = 90},
+    {.image = "makeupscene/eye shade/grid/%d.png", .count = 15, .k = 3.5f, .x0 = 0.17f, .y = 0.1f, .yOffset = 0, .scale = 0.8f, .gap = 80},
+    {.image = "makeupscene/ear ring/box/%d.png", .count = 16, .k = 4.3f, .x0 = 0.17f, .y = 0.1f, .yOffset = 0, .scale = 0.8f, .gap = 80},
+    {.image = "makeupscene/crown/%d.png", .count = 15, .k = 4.65f, .x0 = 0.1f, .y = 0.1f, .yOffset = 0, .scale = 0.5f, .gap = 100},
+};
+// clang-format on
+
+// The princess's own pictures, by SelectionScene::charSelected 1 to 3.
+struct PrincessRow {
+    const char* face;
+    const char* hair;
+    Point hairAt;
+    const char* dress;
+};
+// clang-format off
+constexpr PrincessRow kPrincesses[] = {
+    {.face = "spa/model 1/1.png", .hair = "spa/model 1/hair.png", .hairAt = {383.2398f, 671.0736f}, .dress = "makeupscene/Princess body/1st princess body/dress.png"},
+    {.face = "spa/model2/2.png", .hair = "spa/model2/hair.png", .hairAt = {372.04926f, 609.1729f}, .dress = "makeupscene/Princess body/2nd princess body/dress.png"},
+    {.face = "spa/model3/3.png", .hair = "spa/model3/hair.png", .hairAt = {337.66656f, 652.6249f}, .dress = "makeupscene/Princess body/3rd princess body/dress.png"},
+};
+// clang-format on
+
+constexpr const char* kTray = "makeupscene/Surface.png";
+constexpr const char* kNext = "spa/grid/next.png";
+
+using lunetta::Shape;
+using lunetta::Units;
+// The nodes in creation order. The princess's pictures, and the places that
+// hang on picture sizes, are filled in by MakeupScene::layout.
+// clang-format off
+constexpr lunetta::NodeRow kLayout[] = {
+    {.name = "bodyLayer", .shape = Shape::Empty, .units = Units::Design, .z = 2},
+    {.name = "background", .image = "makeupscene/bg.png", .parent = "bodyLayer", .at = {0.5f, 0.5f}},
+    {.name = "toolSprite", .image = "makeupscene/bg.png", .at = {200, 400}, .units = Units::Design, .z = 4, .visible = false},
+    {.name = "face", .at = {379.2f, 702.06714f}, .units = Units::Design, .z = 4},
+    {.name = "lipsImage", .image = "makeupscene/lips.png", .at = {380, 590.1323f}, .units = Units::Design, .z = 2},
+    {.name = "body", .image = "spa/Spa-princess-body1.png", .parent = "bodyLayer", .at = {0.5f, 0.5f}},
+    {.name = "eyelids", .image = "makeupscene/Princess body/1st princess body/eye-laid.png", .at = {378, 705}, .units = Units::Design, .z = 4, .opacity = 0},
+    {.name = "hair", .units = Units::Design, .z = 4},
+    {.name = "dress", .parent = "bodyLayer", .at = {387, 322}, .units = Units::Design},
+    {.name = "gridFrame", .image = "Lunetta png/Dresses/Selection grid/Grid.png", .at = {63, 561}, .units = Units::Design, .z = 6, .scaleY = 1.2f},
+    {.name = "button", .index = 1, .image = "makeupscene/buttons/3.png", .at = {65.33334f, 773.12506f}, .units = Units::Design, .z = 7, .scale = 0.7f},
+    {.name = "button", .index = 2, .image = "makeupscene/buttons/1.png", .at = {65.33334f, 668.18744f}, .units = Units::Design, .z = 7, .scale = 0.7f},
+    {.name = "button", .index = 3, .image = "makeupscene/buttons/2.png", .at = {65.33334f, 562.125f}, .units = Units::Design, .z = 7, .scale = 0.7f},
+    {.name = "button", .index = 4, .image = "makeupscene/buttons/4.png", .at = {65.33334f, 454.18747f}, .units = Units::Design, .z = 7, .scale = 0.7f},
+    {.name = "button", .index = 5, .image = "makeupscene/buttons/5.png", .at = {65.33334f, 347.24988f}, .units = Units::Design, .z = 7, .scale = 0.7f},
+    {.name = "tray", .image = kTray, .at = {0.5f, 0}, .z = 5},
+    {.name = "leftCheekArea", .shape = Shape::Rect, .size = {50, 100}, .at = {293, 607}, .units = Units::Design, .z = 3, .visible = false},
+    {.name = "rightCheekArea", .shape = Shape::Rect, .size = {50, 100}, .at = {456, 615}, .units = Units::Design, .z = 3, .visible = false},
+    {.name = "leftEyeArea", .shape = Shape::Rect, .size = {80, 50}, .at = {305, 724}, .units = Units::Design, .z = 3, .visible = false},
+    {.name = "rightEyeArea", .shape = Shape::Rect, .size = {80, 50}, .at = {452, 724}, .units = Units::Design, .z = 3, .visible = false},
+    {.name = "grid", .index = 1, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
+    {.name = "grid", .index = 2, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
+    {.name = "grid", .index = 3, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
+    {.name = "grid", .index = 4, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
+    {.name = "grid", .index = 5, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
+    {.name = "nextButton", .image = kNext, .at = {1, 0}, .z = 10, .visible = false},
+};
+// clang-format on
+
+// The category buttons pop in one after another; index 1 (the cheek shades) last.
+constexpr double kPopIn[MakeupScene::kGrids] = {1.8, 1.6, 1.4, 1.2, 1.0};
+
+Size pictureSize(const char* path) {
+    return TextureCache::instance().addImage(path)->size();
+}
+}  // namespace
+
+// The three painted kinds.
+struct MakeupScene::Tool {
+    const char* image;  // the tool, with the colour's number
+    Point anchor;
+    Point rest;
+    const char* picture;  // what the paint shows, with the colour's number
+    Point pictureAt;
+    Point stampOffset;  // from the finger
+    bool MakeupScene::*done;
+    int MakeupScene::*colour;
+    MaskLayer* MakeupScene::*layer;
+    int* selected;
+};
+
+const MakeupScene::Tool& MakeupScene::tool(Grid kind) {
+    // clang-format off
+    static const Tool kTools[] = {
+        {"makeupscene/cheekshade/brush/%d.png", {0.3f, 0.8f}, {200, 400}, "makeupscene/cheekshade/%d.png", {377.175f, 634.42444f}, {0, 20}, &MakeupScene::cheekShadeDone, &MakeupScene::cheekShadeColour, &MakeupScene::cheekPaintLayer, &MakeupScene::cheekshadeselected},
+        {"makeupscene/lips/lipstick/%d.png", {0.5f, 0.4f}, {200, 400}, "makeupscene/lips/%d.png", {382.175f, 590.42444f}, {-50, 90}, &MakeupScene::lipstickDone, &MakeupScene::lipstickColour, &MakeupScene::lipsPaintLayer, &MakeupScene::lipstickselected},
+        {"makeupscene/eye shade/brush/%d.png", {0.2f, 0.8f}, {420, 500}, "makeupscene/eye shade/%d.png", {375.175f, 715.42444f}, {0, 20}, &MakeupScene::eyeShadeDone, &MakeupScene::eyeShadeColour, &MakeupScene::eyePaintLayer, &MakeupScene::eyeshadeselected},
+    };
+    // clang-format on
+    return kTools[kind];
+}
+
+std::span<const MakeupScene::GridRow> MakeupScene::grids() {
+    return kGridRows;
+}
+
+std::vector<lunetta::NodeRow> MakeupScene::layout(int princess) {
+    std::vector<lunetta::NodeRow> rows(std::begin(kLayout), std::end(kLayout));
+    const PrincessRow& p = kPrincesses[princess >= 1 && princess <= 3 ? princess - 1 : 0];
+    const Size tray = pictureSize(kTray);
+    const Size next = pictureSize(kNext);
+    const float w = Director::instance().winSize().width;
+    for (lunetta::NodeRow& r : rows) {
+        const std::string_view name = r.name;
+        if (name == "face") r.image = p.face;
+        if (name == "hair") {
+            r.image = p.hair;
+            r.at = p.hairAt;
+        }
+        if (name == "dress") r.image = p.dress;
+        if (name == "tray") r.offset = {0, 0.5f * tray.height};  // rests on the bottom edge
+        if (name == "grid") {
+            r.size = {tray.width, tray.height + 90};
+            r.content = {kGridRows[r.index - 1].k * w, tray.height};
+        }
+        if (name == "nextButton") r.offset = {-0.325f * next.width - 50, 800};
+    }
+    return rows;
+}
+
+MakeupScene::MakeupScene() = default;
+MakeupScene::~MakeupScene() = default;
+
+bool MakeupScene::init() {
+    if (!beginScreen()) return false;
+    const std::vector<lunetta::NodeRow> rows = layout(SelectionScene::charSelected);
+    const lunetta::Layout nodes(this, rows, w, h);
+    nodes.bind("bodyLayer", bodyLayer);
+    nodes.bind("toolSprite", toolSprite);
+    nodes.bind("lipsImage", lipsImage);
+    nodes.bind("eyelids", eyelids);
+    nodes.bindAll("button", button);
+    nodes.bind("tray", tray);
+    nodes.bind("leftCheekArea", leftCheekArea);
+    nodes.bind("rightCheekArea", rightCheekArea);
+    nodes.bind("leftEyeArea", leftEyeArea);
+    nodes.bind("rightEyeArea", rightEyeArea);
+    nodes.bindAll("grid", grid);
+    nodes.bind("nextButton", nextButton);
+
+    // Each grid's items in a row, spaced by their boxes.
+    for (int g = 0; g < kGrids; ++g) {
+        const GridRow& row = kGridRows[g];
+        float x = row.x0 * w;
+        for (int n = 1; n <= row.count; ++n) {
+            Sprite* item = Sprite::create(numbered(row.image, n));
+            item->setTag(n);
+            item->setScale(row.scale);
+            item->setPosition(x, row.y * h + row.yOffset);
+            grid[g]->addChild(item);
+            items[g].push_back(item);
+            x += item->boundingBox().size.width + row.gap;
+        }
+    }
+    // Paint goes above the body layer and the lips, newest on top.
+    paint = PaintLayers::create();
+    addChild(paint, 2);
+    paint->track(&cheekPaintLayer);
+    paint->track(&lipsPaintLayer);
+    paint->track(&eyePaintLayer);
+
+    eyelids->runAction(lunetta::forever(
+        {DelayTime::create(4), FadeIn::create(0.1), DelayTime::create(0.2), FadeOut::create(0.1)}));
+    for (int g = 0; g < kGrids; ++g)
+        button[g]->runAction(Sequence::create(
+            {DelayTime::create(kPopIn[g]), ScaleTo::create(0.1, 0.8f), ScaleTo::create(0.1, 0.7f),
+             g == CheekShade ? CallFunc::create(this, &MakeupScene::play) : nullptr}));
+    nextButton->runAction(lunetta::pulse({}));
+
+    currentGrid = grid[Lips];
+    itemTapEnabled = true;
+    createStarParticle();
+    return finishScreen();
+}
+
+void MakeupScene::play() {
+    buttonsEnabled = true;
+}
+
+void MakeupScene::createStarParticle() {
+    starBurst =
+        lunetta::createStarBurst(this, {.definition = "Lunetta png/Dresses/cloth_stars.plist",
+                                        .position = {320, 480},
+                                        .zOrder = 10});
+}
+
+void MakeupScene::onTouchesBegan(const TouchSet& touches) {
+    const Point p = touches.front()->location();
+    // Every step runs; none stops the others.
+    if (lunetta::tapped(nextButton, p, kClick)) {
+        storedProgress = lunetta::completeStation(3);
+        lunetta::changeScreen(lunetta::stationScene(lunetta::Station::DressUp));
+    }
+    if (toolSprite && lunetta::tapped(toolSprite, p, kClick)) {
+        setMaskingParamsForCream(toolSprite->tag());
+        painting = true;
+    }
+    if (itemTapEnabled)
+        for (int g = 0; g < kGrids; ++g) {
+            if (!grid[g]->isVisible()) continue;
+            for (const Sprite* item : items[g])
+                if (lunetta::hit(item, p)) touchDownPoint = p;
+        }
+    if (buttonsEnabled)
+        for (int g = 0; g < kGrids; ++g) {
+            if (!lunetta::tapped(button[g], p, kClick)) continue;
+            toolSprite->setVisible(false);
+            currentGrid->setVisible(false);
+            grid[g]->setVisible(true);
+            currentGrid = grid[g];
+        }
+}
+
+void MakeupScene::onTouchesMoved(const TouchSet& touches) {
+    if (!painting) return;
+    const Point p = touches.front()->location();
+    toolSprite->setPosition(p.x, p.y + 20);
+    const Grid kind = paintedKind();
+    if (kind == kGrids) return;
+    const Tool& t = tool(kind);
+    MaskLayer* layer = this->*t.layer;
+    if (!layer) return;  // the grid changed under the finger to a kind not painted yet
+    Sprite* stamp = layer->maskSprite();
+    stamp->setPosition(p + t.stampOffset);
+    bool lands = false;
+    switch (kind) {
+        case CheekShade:
+            lands = lunetta::hit(leftCheekArea, p) || lunetta::hit(rightCheekArea, p);
+            break;
+        case Lips:
+            lands = lunetta::hit(lipsImage, stamp->position());
+            break;
+        case EyeShade:
+            lands = lunetta::hit(leftEyeArea, p) || lunetta::hit(rightEyeArea, p);
+            break;
+        default:
+            break;
+    }
+    if (!lands) return;
+    *t.selected = this->*t.colour;
+    layer->reDrawMask();
+}
+
+void MakeupScene::onTouchesEnded(const TouchSet& touches) {
+    const Point p = touches.front()->location();
+    painting = false;
+    touchUpPoint = p;
+    if (itemTapEnabled)
+        for (int g = 0; g < kGrids; ++g) {
+            if (!grid[g]->isVisible()) continue;
+            for (const Sprite* item : items[g]) {
+                if (!lunetta::hit(item, p) || distance(touchUpPoint, touchDownPoint) >= kTapSlack)
+                    continue;
+                const int n = item->tag();
+                itemTapEnabled = false;
+                switch (g) {
+                    case CheekShade:
+                        showCheekShadeBrush(n, touchUpPoint);
+                        break;
+                    case Lips:
+                        showLipstick(n, touchUpPoint);
+                        break;
+                    case EyeShade:
+                        showEyeshadeBrush(n, touchUpPoint);
+                        break;
+                    case Earrings:
+                        Audio::instance().playEffect(kSparkle);
+                        starBurst->reset();
+                        showEarRing(n, touchUpPoint);
+                        break;
+                    case Crowns:
+                        Audio::instance().playEffect(kSparkle);
+                        starBurst->reset();
+                        showCrown(n, touchUpPoint);
+                        break;
+                    default:
+                        break;
+                }
+            }
+        }
+    if (lipstickDone && crownDone && eyeShadeDone && earringDone && cheekShadeDone)
+        nextButton->setVisible(true);
+}
+
+// --- crowns and ear rings ---------------------------------------------------------
+
+Sprite* MakeupScene::flyItem(const char* image, int n, Point from, Point to,
+                             void (MakeupScene::*landed)()) {
+    Sprite* item = Sprite::create(numbered(image, n));
+    addChild(item, 5);
+    item->setScale(0);
+    item->setPosition(from);
+    item->runAction(
+        Sequence::create({BezierTo::create(0.7, {from, {kFlightBend.x * w, kFlightBend.y * h}, to}),
+                          CallFunc::create(this, landed)}));
+    item->runAction(Sequence::create({ScaleTo::create(0.25, 1.5f), ScaleTo::create(0.25, 1.0f)}));
+    if (const char* voice = voiceLine(n)) Audio::instance().playEffect(voice);
+    Audio::instance().playEffect(kSparkle);
+    return item;
+}
+
+Sprite* MakeupScene::placeItem(const char* image, int n, Point at) {
+    Sprite* item = Sprite::create(numbered(image, n));
+    item->setPosition(at);
+    addChild(item, 5);
+    return item;
+}
+
+void MakeupScene::showCrown(int item, Point from) {
+    crownNumber = item;
+    flyingCrown = flyItem(kGridRows[Crowns].image, item, from, kCrownPlace, &MakeupScene::crownset);
+}
+
+void MakeupScene::showEarRing(int item, Point from) {
+    earringNumber = item;
+    flyingEarring =
+        flyItem("makeupscene/ear ring/%d.png", item, from, kEarringPlace, &MakeupScene::earringset);
+}
+
+void MakeupScene::crownset() {
+    if (placedCrown) placedCrown->removeFromParent();
+    placedCrown = placeItem(kGridRows[Crowns].image, crownNumber, kCrownPlace);
+    if (flyingCrown) flyingCrown->removeFromParent();
+    flyingCrown = nullptr;
+    buttonsEnabled = true;
+    starBurst->setPosition(placedCrown->position());
+    starBurst->reset();
+    crownDone = true;
+    itemTapEnabled = true;
+    crownselected = crownNumber;
+}
+
+void MakeupScene::earringset() {
+    if (placedEarring) placedEarring->removeFromParent();
+    placedEarring = placeItem("makeupscene/ear ring/%d.png", earringNumber, kEarringPlace);
+    if (flyingEarring) flyingEarring->removeFromParent();
+    flyingEarring = nullptr;
+    buttonsEnabled = true;
+    starBurst->setPosition(placedEarring->position());
+    starBurst->reset();
+    earringDone = true;
+    itemTapEnabled = true;
+    earringselected = earringNumber;
+}
+
+// --- tools and paint ----------------------------------------------------------------
+
+void MakeupScene::showTool(const Tool& t, int n, Point from) {
+    if (toolSprite) toolSprite->removeFromParent();
+    toolSprite = Sprite::create(numbered(t.image, n));
+    toolSprite->setAnchorPoint(t.anchor);
+    toolSprite->setPosition(t.rest);
+    addChild(toolSprite, 6);
+    toolSprite->setTag(n);
+    toolSprite->setScale(0);
+    toolSprite->setPosition(from);
+    this->*t.colour = n;
+    toolSprite->runAction(MoveTo::create(0.5, t.rest));
+    toolSprite->runAction(
+        Sequence::create({ScaleTo::create(0.25, 1.1f), ScaleTo::create(0.25, 1.0f)}));
+    this->*t.done = true;
+    itemTapEnabled = true;
+}
+
+void MakeupScene::showCheekShadeBrush(int n, Point from) {
+    showTool(tool(CheekShade), n, from);
+}
+
+void MakeupScene::showLipstick(int n, Point from) {
+    showTool(tool(Lips), n, from);
+}
+
+void MakeupScene::showEyeshadeBrush(int n, Point from) {
+    showTool(tool(EyeShade), n, from);
+}
+
+MakeupScene::Grid MakeupScene::paintedKind() const {
+    for (const Grid g : {CheekShade, Lips, EyeShade})
+        if (grid[g]->isVisible()) return g;
+    return kGrids;
+}
+
+void MakeupScene::setMaskingParamsForCream(int n) {
+    Sprite* stamp = Sprite::create("dot.png");
+    stamp->setPosition(30, 750);
+    stamp->setScale(0.5f);
+    const Grid kind = paintedKind();
+    if (kind == kGrids) return;
+    const Tool& t = tool(kind);
+    Sprite* picture = Sprite::create(numbered(t.picture, n));
+    picture->setPosition(t.pictureAt);
+    MaskLayer* layer = paint->open(bodyLayer, stamp);
+    if (!layer) return;
+    layer->mask();
+    layer->setObject(picture);
+    layer->setMask(stamp);
+    layer->maskWithoutClear();
+    this->*t.layer = layer;
+}
+
+void MakeupScene::onBackKey() {
+    eng::log("showing startapp interstial here.....");
+    lunetta::changeScreen(lunetta::stationScene(lunetta::Station::Spa));
+}

@@ -1,0 +1,141 @@
+#pragma once
+// The makeup table: the chosen princess sits at a table; five category
+// buttons open five scrolling grids (cheek shades, lipsticks, eye shades,
+// ear rings, crowns). A colour puts a brush or lipstick in hand to paint
+// onto the face; an ear ring or a crown flies to the ear or the head. Once
+// one of each kind is chosen, a next button records the station and opens
+// the dress-up room, which shows the choices again through the statics.
+//
+// Drawing order from the back: the body layer (background, body, dress);
+// at z 2 the lips picture and the paint (PaintLayers, newest on top); the
+// hidden hit areas (z 3); face, eyelids and hair (z 4), so paint shows only
+// where the face picture lets it; the tray with its grids, crowns and ear
+// rings (z 5); the tool in hand and the grid frame (z 6); the buttons (z 7);
+// the next button and the star burst (z 10).
+#include <span>
+#include <vector>
+
+#include "Layout.h"
+#include "ScreenShell.h"
+#include "eng/Ref.h"
+
+class MaskLayer;
+class PaintLayers;
+
+namespace eng {
+class Node;
+class ParticleSystem;
+class ScrollView;
+class Sprite;
+}  // namespace eng
+
+class MakeupScene : public lunetta::Screen<MakeupScene> {
+public:
+    // The last choice of each kind, read by the dress-up room. 1 until the
+    // first choice; kept for the whole run of the app, across visits and
+    // princesses. A crown or ear ring counts once it lands; a colour once it
+    // is painted onto its part of the face.
+    static int crownselected;
+    static int earringselected;
+    static int cheekshadeselected;
+    static int lipstickselected;
+    static int eyeshadeselected;
+
+    // The grids, in the order touches go through them.
+    enum Grid { CheekShade, Lips, EyeShade, Earrings, Crowns, kGrids };
+    // How a grid's items are made: item n shows `image` with n; the first
+    // stands at x0 (window fraction), each next one a box width and `gap`
+    // further; y is a window fraction plus `yOffset` design units; the
+    // container is k window widths long.
+    struct GridRow {
+        const char* image;
+        int count;
+        float k;
+        float x0;
+        float y;
+        float yOffset;
+        float scale;
+        float gap;
+    };
+    static std::span<const GridRow> grids();
+    // The screen's nodes for princess 1..3 in creation order, grids
+    // included, their items not (made from grids()). Picture sizes the
+    // places depend on (the tray, the next button) are read from the files.
+    static std::vector<lunetta::NodeRow> layout(int princess);
+
+    MakeupScene();
+    ~MakeupScene() override;
+    bool init() override;
+    // Ends the button pop-in: the category buttons react from here on.
+    void play();
+    void showCrown(int item, eng::Point from);
+    void showEarRing(int item, eng::Point from);
+    void crownset();
+    void earringset();
+    void createStarParticle();
+    // A tool of that kind, colour n, grows out of `from` and glides to its place.
+    void showCheekShadeBrush(int n, eng::Point from);
+    void showLipstick(int n, eng::Point from);
+    void showEyeshadeBrush(int n, eng::Point from);
+    // Opens a new paint layer of colour n for the kind of the visible grid.
+    void setMaskingParamsForCream(int n);
+
+    void onTouchesBegan(const eng::TouchSet& touches) override;
+    void onTouchesMoved(const eng::TouchSet& touches) override;
+    void onTouchesEnded(const eng::TouchSet& touches) override;
+    void onBackKey() override;
+
+private:
+    struct Tool;
+    void showTool(const Tool& tool, int n, eng::Point from);
+    eng::Sprite* flyItem(const char* image, int n, eng::Point from, eng::Point to,
+                         void (MakeupScene::*landed)());
+    eng::Sprite* placeItem(const char* image, int n, eng::Point at);
+    // The painted kind of the visible grid: CheekShade, Lips, EyeShade, or kGrids for none.
+    Grid paintedKind() const;
+    static const Tool& tool(Grid kind);
+
+    // Nodes.
+    eng::Node* bodyLayer = nullptr;
+    eng::Sprite* lipsImage = nullptr;
+    eng::Sprite* eyelids = nullptr;
+    eng::Sprite* button[kGrids] = {};  // by the grid each opens
+    eng::Sprite* tray = nullptr;
+    eng::Sprite* leftCheekArea = nullptr;
+    eng::Sprite* rightCheekArea = nullptr;
+    eng::Sprite* leftEyeArea = nullptr;
+    eng::Sprite* rightEyeArea = nullptr;
+    eng::ScrollView* grid[kGrids] = {};
+    std::vector<eng::Sprite*> items[kGrids];  // children of the grids' containers
+    eng::Sprite* nextButton = nullptr;
+    eng::RefPtr<eng::ParticleSystem> starBurst;
+    PaintLayers* paint = nullptr;
+
+    // State.
+    bool buttonsEnabled = false;
+    bool itemTapEnabled = false;
+    eng::ScrollView* currentGrid = nullptr;
+    eng::Point touchDownPoint;
+    eng::Point touchUpPoint;
+    bool cheekShadeDone = false;
+    bool lipstickDone = false;
+    bool eyeShadeDone = false;
+    bool earringDone = false;
+    bool crownDone = false;
+    int crownNumber = 0;
+    int earringNumber = 0;
+    eng::Sprite* flyingCrown = nullptr;
+    eng::Sprite* placedCrown = nullptr;
+    eng::Sprite* flyingEarring = nullptr;
+    eng::Sprite* placedEarring = nullptr;
+    int storedProgress = 0;
+
+    eng::Sprite* toolSprite = nullptr;
+    bool painting = false;
+    int cheekShadeColour = 0;
+    int lipstickColour = 0;
+    int eyeShadeColour = 0;
+    MaskLayer* cheekPaintLayer = nullptr;
+    MaskLayer* lipsPaintLayer = nullptr;
+    MaskLayer* eyePaintLayer = nullptr;
+};

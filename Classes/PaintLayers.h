@@ -1,0 +1,73 @@
+#pragma once
+// The paint layers of one screen, bounded: each press of a paint tool opens
+// a new painting MaskLayer (variant 1) over the older ones, and each holds a
+// window-sized target. At most kMaxTargets targets live at a time; when a
+// new layer would pass that, the oldest layers are folded into one picture
+// of what they show, drawn where they stood, and removed. The screen looks
+// the same as before the fold (to rounding, a level or two of 255), and the
+// newest layers go on being painted as usual.
+//
+// The stack is a node at (0, 0): the screen adds it once where its paint
+// goes, and the layers are its children, oldest first, above the fold.
+//
+// What a fold keeps: a variant 1 layer with target texel (c, a) shows
+// c (1 - a) + s a over the screen s. A stack of them shows P + s A, so the
+// fold holds (P, A) and is shown with the blend (one, source alpha); folding
+// one more layer in is P' = c (1 - a) + P a and A' = A a.
+//
+// Pointers the screen keeps to layers: register them with track(); a slot
+// pointing at a layer that is folded or removed is set to null.
+//
+// Engine thread only; no other render target may be open during open().
+//
+//   paint = PaintLayers::create();
+//   addChild(paint, 2);
+//   paint->track(&lipsPaintLayer);
+//   if (MaskLayer* layer = paint->open(bodyLayer, stamp)) {
+//       layer->mask();
+//       ...
+//       lipsPaintLayer = layer;
+//   }
+#include <vector>
+
+#include "eng/Node.h"
+
+class MaskLayer;
+
+namespace eng {
+class RenderTexture;
+class Sprite;
+}  // namespace eng
+
+class PaintLayers : public eng::Node {
+public:
+    // Window-sized targets at a time: the live layers and the fold.
+    static constexpr int kMaxTargets = 8;
+
+    static PaintLayers* create();
+
+    // A new layer, MaskLayer::createMaskForObject1(object, stamp), added on
+    // top of the others, after folding the oldest if the bound asks for it.
+    // Null (nothing added, nothing folded) when the layer cannot be made.
+    MaskLayer* open(eng::Node* object, eng::Sprite* stamp);
+    // Takes a layer out of the stack (and the tree); nothing for one it does not hold.
+    void remove(MaskLayer* layer);
+    // Every layer and the fold.
+    void clear();
+
+    // The live layers, oldest first.
+    const std::vector<MaskLayer*>& layers() const { return layers_; }
+    // What the folded layers show; null until something is folded.
+    eng::RenderTexture* folded() const { return fold_; }
+    // Target count now: live layers plus the fold.
+    int targets() const;
+    void track(MaskLayer** slot);
+
+private:
+    bool foldOldest();
+    void forget(MaskLayer* layer);
+
+    std::vector<MaskLayer*> layers_;      // children
+    eng::RenderTexture* fold_ = nullptr;  // a child at z -1, when there is one
+    std::vector<MaskLayer**> slots_;
+};
