@@ -2,6 +2,7 @@
 
 #include "ForestScene.h"
 #include "InterimScreen.h"
+#include "SampleMasking.h"
 #include "eng/Scene.h"
 
 namespace lunetta {
@@ -16,7 +17,7 @@ eng::Scene* stationScene(Station s) {
         case Station::Snow:
             return InterimScreen::scene("SnowScene");
         case Station::Spa:
-            return InterimScreen::scene("SampleMasking");
+            return SampleMasking::scene();
         case Station::Makeup:
             return InterimScreen::scene("MakeupScene");
         case Station::DressUp:
