@@ -362,14 +362,19 @@ void SampleMasking::createParticle2() {
 }
 
 void SampleMasking::createSteamParticle() {
-    steam = addEmitter(tableTools[17], {.definition = "spa/other/steam.plist", .at = {160, 200}, .z = 5});
+    steam = addEmitter(tableTools[17],
+                       {.definition = "spa/other/steam.plist", .at = {160, 200}, .z = 5});
 }
 
 void SampleMasking::createStarParticle() {
-    stars = lunetta::createStarBurst(
-        this, {.definition = "spa/cloth_stars.plist", .position = {320, 480}, .zOrder = 10, .additive = false});
-    smallStars = lunetta::createStarBurst(
-        this, {.definition = "spa/cloth_stars.plist", .position = {320, 480}, .nodeScale = 0.2f, .zOrder = 10});
+    stars = lunetta::createStarBurst(this, {.definition = "spa/cloth_stars.plist",
+                                            .position = {320, 480},
+                                            .zOrder = 10,
+                                            .additive = false});
+    smallStars = lunetta::createStarBurst(this, {.definition = "spa/cloth_stars.plist",
+                                                 .position = {320, 480},
+                                                 .nodeScale = 0.2f,
+                                                 .zOrder = 10});
 }
 
 void SampleMasking::createMegicalParticle() {
@@ -392,8 +397,8 @@ void SampleMasking::showMegicalParticle() {
 // ---- the opening ---------------------------------------------------------
 
 void SampleMasking::showBox() {
-    closedBox->runAction(Sequence::create({MoveTo::create(1, openBox->position()),
-                                           DelayTime::create(0.5), FadeOut::create(0.1)}));
+    closedBox->runAction(Sequence::create(
+        {MoveTo::create(1, openBox->position()), DelayTime::create(0.5), FadeOut::create(0.1)}));
     openBox->runAction(Sequence::create({DelayTime::create(1.5), FadeIn::create(0.1),
                                          CallFunc::create(this, &SampleMasking::showTools)}));
 }
@@ -406,9 +411,9 @@ void SampleMasking::showTools() {
         const Point low{at.x, 150};
         if (i == 0) {
             // The first icon stays by the box.
-            icon->runAction(Sequence::create({FadeTo::create(0, 255), MoveTo::create(0.2, up),
-                                              MoveTo::create(0.2, low),
-                                              MoveTo::create(0.5, {150, 150})}));
+            icon->runAction(
+                Sequence::create({FadeTo::create(0, 255), MoveTo::create(0.2, up),
+                                  MoveTo::create(0.2, low), MoveTo::create(0.5, {150, 150})}));
             showMegicalParticle();
             icon->runAction(ScaleTo::create(0.5, 0.8f));
             continue;
@@ -417,12 +422,11 @@ void SampleMasking::showTools() {
         const Size own = icon->contentSize();
         const Point end = i == 2 ? Point{w - own.width * 0.5f - 50 + 1000, own.height * 0.5f + 50}
                                  : Point{at.x + 1000, 150};
-        Action* last = i == toolIcons.size() - 1
-                           ? CallFunc::create(this, &SampleMasking::hideText)
-                           : nullptr;
-        icon->runAction(Sequence::create({DelayTime::create(d), FadeIn::create(0.1),
-                                          MoveTo::create(0.2, up), MoveTo::create(0.2, low),
-                                          MoveTo::create(0.5, end), last}));
+        Action* last =
+            i == toolIcons.size() - 1 ? CallFunc::create(this, &SampleMasking::hideText) : nullptr;
+        icon->runAction(
+            Sequence::create({DelayTime::create(d), FadeIn::create(0.1), MoveTo::create(0.2, up),
+                              MoveTo::create(0.2, low), MoveTo::create(0.5, end), last}));
         icon->runAction(lunetta::after(d, ScaleTo::create(0.5, 0.8f)));
         icon->runAction(
             lunetta::after(d, CallFunc::create(this, &SampleMasking::showMegicalParticle)));
@@ -754,8 +758,8 @@ void SampleMasking::resumeBlinking() {
 
 // Open for about 4 s, shut for about half a second.
 Action* SampleMasking::blinkLoop() const {
-    return lunetta::forever({FadeOut::create(0.1), DelayTime::create(4), FadeIn::create(0.1),
-                             DelayTime::create(0.5)});
+    return lunetta::forever(
+        {FadeOut::create(0.1), DelayTime::create(4), FadeIn::create(0.1), DelayTime::create(0.5)});
 }
 
 Point SampleMasking::inWindow(lunetta::Place fraction) const {
