@@ -11,6 +11,7 @@ namespace {
 // clang-format off
 constexpr lunetta::NodeRow kStandIns[] = {
     {.name = "StoneScene", .image = "interim/StoneScene.png", .at = {0.5f, 0.5f}},
+    {.name = "RockPetScene", .image = "interim/RockPetScene.png", .at = {0.5f, 0.5f}},
     {.name = "SnowScene", .image = "interim/SnowScene.png", .at = {0.5f, 0.5f}},
     {.name = "SampleMasking", .image = "interim/SampleMasking.png", .at = {0.5f, 0.5f}},
     {.name = "MakeupScene", .image = "interim/MakeupScene.png", .at = {0.5f, 0.5f}},

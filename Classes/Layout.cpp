@@ -3,6 +3,7 @@
 #include "eng/Log.h"
 #include "eng/Menu.h"
 #include "eng/ProgressTimer.h"
+#include "eng/Scene.h"
 #include "eng/Sprite.h"
 #include "eng/SpriteFrame.h"
 
@@ -11,16 +12,17 @@ using namespace eng;
 namespace lunetta {
 
 namespace {
-Point inUnits(Point p, Units units, float w, float h, Size parent) {
+Point inUnits(Place p, Units units, float w, float h, Size parent) {
     switch (units) {
         case Units::Window:
-            return {p.x * w, p.y * h};
+            return {static_cast<float>(p.x * w), static_cast<float>(p.y * h)};
         case Units::Parent:
-            return {p.x * parent.width, p.y * parent.height};
+            return {static_cast<float>(p.x * parent.width),
+                    static_cast<float>(p.y * parent.height)};
         case Units::Design:
             break;
     }
-    return p;
+    return {static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 
 Node* make(const NodeRow& row, float w, float h) {
@@ -61,6 +63,8 @@ Node* make(const NodeRow& row, float w, float h) {
             view->setDirection(row.scroll);
             return view;
         }
+        case Shape::Layer:
+            return Layer::create();
     }
     return nullptr;
 }
@@ -102,14 +106,21 @@ const NodeRow* findRow(std::span<const NodeRow> rows, std::string_view name, int
     return nullptr;
 }
 
-Point placeOf(const NodeRow& row, float w, float h, bool landing, Size parentSize) {
-    return inUnits(landing ? row.to : row.at, row.units, w, h, parentSize) + row.offset;
+Point placeOf(const NodeRow& row, float w, float h, bool landing, Size parentSize, Size ownSize) {
+    const Point own{row.own.x * ownSize.width, row.own.y * ownSize.height};
+    return inUnits(landing ? row.to : row.at, row.units, w, h, parentSize) + own + row.offset;
 }
 
-Layout::Layout(Node* screen, std::span<const NodeRow> rows, float w, float h) : w_(w), h_(h) {
-    made_.reserve(rows.size());
+Layout::Layout(Node* screen, std::span<const NodeRow> rows, float w, float h)
+    : screen_(screen), w_(w), h_(h) {
+    add(rows);
+}
+
+void Layout::add(std::span<const NodeRow> rows) {
+    if (!screen_) return;
+    made_.reserve(made_.size() + rows.size());
     for (const NodeRow& row : rows) {
-        Node* parent = screen;
+        Node* parent = screen_;
         if (*row.parent) {
             const Made* p = find(row.parent, row.parentIndex);
             if (!p) {
@@ -118,12 +129,20 @@ Layout::Layout(Node* screen, std::span<const NodeRow> rows, float w, float h) : 
             }
             parent = p->node;
         }
-        Node* n = make(row, w, h);
+        Node* n = make(row, w_, h_);
         if (!n) continue;
-        apply(row, n, placeOf(row, w, h, false, basisOf(parent)));
+        apply(row, n, placeOf(row, w_, h_, false, basisOf(parent), ownSize(row, n)));
         parent->addChild(n, row.z);
         made_.push_back({&row, n});
     }
+}
+
+Size Layout::ownSize(const NodeRow& row, const Node* node) const {
+    if (row.own == Point{}) return {};
+    if (!row.ownOf) return node->contentSize();
+    if (const Made* m = find(row.ownOf, row.ownOfIndex)) return m->node->contentSize();
+    logWarning("layout: %s measures %s, not above it", row.name, row.ownOf);
+    return {};
 }
 
 const Layout::Made* Layout::find(std::string_view name, int index) const {
@@ -141,7 +160,7 @@ Node* Layout::node(std::string_view name, int index) const {
 Point Layout::to(std::string_view name, int index) const {
     const Made* m = find(name, index);
     if (!m) return {};
-    return placeOf(*m->row, w_, h_, true, basisOf(m->node->parent()));
+    return placeOf(*m->row, w_, h_, true, basisOf(m->node->parent()), ownSize(*m->row, m->node));
 }
 
 }  // namespace lunetta

@@ -6,9 +6,11 @@
 //
 // Places: `at` (where the node is made) and `to` (where its entrance or slide
 // brings it, when it has one) are in `units`: fractions of the window size
-// w × h (computed as `x * w`, the way screens always have), design units, or
-// fractions of the parent's content size (for a menu's buttons, of the node
-// the menu covers). `offset` is added in design units.
+// w × h (computed as `x * w` in double precision and stored as a float; for a
+// float fraction that is the float product), design units, or fractions of
+// the parent's content size (for a menu's buttons, of the node the menu
+// covers). `own` adds fractions of the node's own content size (or of the
+// earlier row `ownOf` names: "tool 1's height"), `offset` design units.
 // Fields left at their defaults are not applied, so a row says only what
 // differs from a fresh node.
 //
@@ -45,12 +47,21 @@ enum class Shape {
     Button,   // a menu button showing `image` (normal and pressed); its parent is a Menu row
     Empty,    // a plain node
     Scroll,   // a scroll view showing `size` of a container of `content`, moving along `scroll`
+    Layer,    // a plain layer covering the window, placed by its lower-left corner
 };
 
 enum class Units {
     Window,  // fractions of the window size
     Design,  // design units
     Parent,  // fractions of the parent's content size (a menu's buttons: of what the menu covers)
+};
+
+// A place in a row's units, held in double precision.
+struct Place {
+    double x = 0, y = 0;
+    constexpr Place() = default;
+    constexpr Place(double x_, double y_) : x(x_), y(y_) {}
+    constexpr Place(eng::Point p) : x(p.x), y(p.y) {}
 };
 
 struct NodeRow {
@@ -65,9 +76,12 @@ struct NodeRow {
     Units sizeUnits = Units::Design;
     const char* parent = "";  // "" for the screen, otherwise an earlier row's name
     int parentIndex = 0;
-    eng::Point at{};
-    eng::Point to{};
+    Place at{};
+    Place to{};
     Units units = Units::Window;
+    eng::Point own{};             // fractions of the own content size, added
+    const char* ownOf = nullptr;  // measure `own` on this earlier row instead
+    int ownOfIndex = 0;
     eng::Point offset{};
     eng::Point anchor{0.5f, 0.5f};
     int z = 0;
@@ -87,15 +101,19 @@ struct NodeRow {
 // The row with that name and index, or null.
 const NodeRow* findRow(std::span<const NodeRow> rows, std::string_view name, int index = 0);
 // A row's place in its parent's space: `at`, or `to` when `landing` is set.
-// `parentSize` matters only for rows in Units::Parent.
+// `parentSize` matters only for rows in Units::Parent, `ownSize` only for
+// rows with `own` (the size of the node it measures).
 eng::Point placeOf(const NodeRow& row, float w, float h, bool landing = false,
-                   eng::Size parentSize = {});
+                   eng::Size parentSize = {}, eng::Size ownSize = {});
 
 class Layout {
 public:
     Layout() = default;
     // Builds every row under `screen`; w × h is the window size.
     Layout(eng::Node* screen, std::span<const NodeRow> rows, float w, float h);
+    // Builds more rows after those (a screen that makes some nodes in
+    // between); their parents and `ownOf` may be any row built so far.
+    void add(std::span<const NodeRow> rows);
 
     // The node of a row, or null (logged) for a name the table does not have.
     eng::Node* node(std::string_view name, int index = 0) const;
@@ -122,7 +140,10 @@ private:
         eng::Node* node;
     };
     const Made* find(std::string_view name, int index) const;
+    // The size a row's `own` fractions measure.
+    eng::Size ownSize(const NodeRow& row, const eng::Node* node) const;
 
+    eng::Node* screen_ = nullptr;
     std::vector<Made> made_;
     float w_ = 0, h_ = 0;
 };

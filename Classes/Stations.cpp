@@ -3,6 +3,7 @@
 #include "ForestScene.h"
 #include "InterimScreen.h"
 #include "MakeupScene.h"
+#include "SampleMasking.h"
 #include "eng/Scene.h"
 
 namespace lunetta {
@@ -17,7 +18,7 @@ eng::Scene* stationScene(Station s) {
         case Station::Snow:
             return InterimScreen::scene("SnowScene");
         case Station::Spa:
-            return InterimScreen::scene("SampleMasking");
+            return SampleMasking::scene();
         case Station::Makeup:
             return MakeupScene::scene();
         case Station::DressUp:

@@ -136,20 +136,20 @@ TEST_F(ReplayTest, ExpectSceneNamesTheScreenAStandInStandsFor) {
     std::string why;
     ASSERT_TRUE(runner.open(&why)) << why;
     // Before the launch, as an earlier run would have left them: no consent screen.
-    for (const char* line : {"setting UserConsent true", "setting level2 1"})
+    for (const char* line : {"setting UserConsent true", "setting level2 3"})
         ASSERT_EQ(command(runner, line).status, replay::kOk) << line;
     EXPECT_FALSE(runner.started());
     for (const char* line : {"wait 4", "expect scene MainScene", "tap-node mainscene/button.png",
                              "wait 4.5", "tap 382 590", "wait 0.5", "tap-node selection/n-2.png",
-                             "wait 0.5", "tap-node \"level selection/2.png\"", "wait 2.1"})
+                             "wait 0.5", "tap-node \"level selection/4.png\"", "wait 2.1"})
         ASSERT_EQ(command(runner, line).status, replay::kOk) << line;
     const replay::Outcome wrong = command(runner, "expect scene InterimScreen MakeupScene");
     EXPECT_EQ(wrong.status, replay::kFailed);
     EXPECT_EQ(wrong.message,
               "expect scene InterimScreen MakeupScene: the running screen is InterimScreen "
-              "SampleMasking");
-    EXPECT_EQ(command(runner, "expect scene SampleMasking").status, replay::kFailed);
-    EXPECT_EQ(command(runner, "expect scene InterimScreen SampleMasking").status, replay::kOk);
+              "DressUpScene");
+    EXPECT_EQ(command(runner, "expect scene DressUpScene").status, replay::kFailed);
+    EXPECT_EQ(command(runner, "expect scene InterimScreen DressUpScene").status, replay::kOk);
 }
 
 TEST_F(ReplayTest, ASettingThatCannotBeWrittenBreaksTheRun) {

@@ -342,7 +342,7 @@ TEST_F(MakeupTest, TheBackKeyGoesToTheSpa) {
     pressBack();
     EXPECT_EQ(events.count(EventKind::DebugLog, "showing startapp interstial here....."), 1u);
     EXPECT_EQ(events.of(EventKind::ScreenChange).back().detail, "fade 0");
-    EXPECT_EQ(director().runningScene()->children().front()->name(), "SampleMasking");
+    EXPECT_EQ(screen(), "SampleMasking");
 }
 
 TEST_F(MakeupTest, PaintLandsOnlyFromThePressedToolInsideItsArea) {

@@ -1,0 +1,792 @@
+#include "SampleMasking.h"
+
+#include <array>
+#include <cstdio>
+#include <iterator>
+#include <optional>
+#include <string_view>
+
+#include "ForestScene.h"
+#include "MaskLayer.h"
+#include "Motion.h"
+#include "Progress.h"
+#include "SelectionScene.h"
+#include "Stations.h"
+#include "eng/Audio.h"
+#include "eng/InstantActions.h"
+#include "eng/IntervalActions.h"
+#include "eng/Log.h"
+#include "eng/ParticleSystem.h"
+#include "eng/Sprite.h"
+#include "eng/TextureCache.h"
+#include "eng/Touch.h"
+
+using namespace eng;
+
+namespace {
+constexpr const char* kClick = "sounds/click.mp3";
+constexpr int kHeld = 1;  // the tag of a node the finger holds
+
+// Where the hint hand rests (the single-precision value just above 236) and
+// where it points, on the face.
+constexpr Point kHandRest{72, 236.00003f};
+constexpr Point kHandFace{230, 520};
+
+// Where the steps lay the slices and the eye pads, in window fractions.
+constexpr lunetta::Place kSliceA{0.76875, 0.101042};
+constexpr lunetta::Place kCucumberB{0.90625, 0.094792};
+constexpr lunetta::Place kStrawberryB{0.90875, 0.091042};
+constexpr lunetta::Place kEyePadA{0.113542, 0.092708};
+constexpr lunetta::Place kEyePadB{0.236667, 0.084375};
+
+// Princess 1, 2, 3: her pictures and where her hair stands.
+struct Princess {
+    const char* hair;
+    const char* wetHair;
+    const char* lips;
+    const char* ouchMouth;
+    const char* face;
+    const char* eyesShut;
+    lunetta::Place hairAt, wetHairAt;
+};
+// clang-format off
+constexpr Princess kPrincesses[3] = {
+    {"spa/model 1/hair.png", "spa/model 1/wet-hair.png", "spa/model 1/lips.png", "spa/model 1/och.png", "spa/model 1/1.png", "spa/model 1/eyes-shut.png", {0.494921, 0.553125}, {0.498178, 0.496437}},
+    {"spa/model2/hair.png", "spa/model2/wet2.png", "spa/model2/lips.png", "spa/model2/och.png", "spa/model2/2.png", "spa/model2/eyes-shut.png", {0.485807, 0.493555}, {0.489063, 0.491554}},
+    {"spa/model3/hair.png", "spa/model3/wet3.png", "spa/model3/lips.png", "spa/model3/och.png", "spa/model3/3.png", "spa/model3/eyes-shut.png", {0.427213, 0.54043}, {0.487761, 0.494484}},
+};
+
+using lunetta::Shape;
+using lunetta::Units;
+// Rows with an empty image take the princess's picture (layout()). Table
+// tools are rows "tool" 0 to 18; their y is raised by 50 once the emitters exist.
+constexpr lunetta::NodeRow kLayout[] = {
+    {.name = "faceLayer", .shape = Shape::Layer, .units = Units::Design, .z = 2},
+    {.name = "background", .image = "spa/bg.png", .parent = "faceLayer", .at = {0.5, 0.5}, .scale = 1.2f},
+    {.name = "hiddenFace", .image = "spa/face.png", .parent = "faceLayer", .at = {0.906771, 0.490625}, .anchor = {1, 0.5f}, .z = 2, .visible = false},
+    {.name = "rinseShower", .image = "spa/other/shower.png", .at = {430, 650}, .units = Units::Design, .anchor = {0.5f, 0.75f}, .z = 5, .visible = false, .tag = kHeld},
+    {.name = "showerNozzle", .image = "spa/shower2.png", .parent = "rinseShower", .at = {60, 900}, .units = Units::Design, .opacity = 0, .visible = false, .scale = 0.5f},
+    {.name = "body", .image = "spa/Spa-princess-body1.png", .parent = "faceLayer", .at = {0.5, 0.398633}, .visible = false},
+    {.name = "cloth", .image = "spa/Spa-princess-body1 2.png", .parent = "faceLayer", .at = {0.504948, 0.262305}, .visible = false},
+    {.name = "hair", .z = 4, .visible = false},
+    {.name = "wetHair", .z = 4, .opacity = 0},
+    {.name = "lips", .at = {0.494792, 0.471809}, .z = 3, .visible = false},
+    {.name = "ouchMouth", .at = {0.494792, 0.471809}, .z = 3, .visible = false},
+    {.name = "eyesShut", .at = {0.492448, 0.574284}, .z = 3, .opacity = 0},
+    {.name = "headTowel", .image = "spa/head-towel.png", .at = {0.486458, 0.742383}, .z = 4, .visible = false},
+    {.name = "waterDrop", .image = "spa/other/water-drop.png", .at = {0.479167, 0.561523}, .z = 3, .opacity = 0},
+    {.name = "shampooBottle", .image = "spa/other/shampoo.png", .at = {400, 800}, .units = Units::Design, .z = 5, .opacity = 0},
+    {.name = "conditionerBottle", .image = "spa/other/condtioner.png", .at = {400, 800}, .units = Units::Design, .z = 5, .opacity = 0},
+    {.name = "shampooFoam", .image = "spa/other/shampoo-foam.png", .at = {300, 850}, .units = Units::Design, .z = 5, .visible = false, .scale = 0},
+    {.name = "conditionerFoam", .image = "spa/other/conditioner-foam.png", .at = {300, 850}, .units = Units::Design, .z = 5, .visible = false, .scale = 0},
+    {.name = "table", .image = "spa/tabel.png", .at = {0.5, 0}, .own = {0, 0.5f}, .z = 5},
+    {.name = "tool", .index = 0, .image = "spa/other/table tool/shampoo.png", .at = {0.202292, 0}, .own = {0, 0.5f}, .offset = {0, -50}, .z = 5, .visible = false, .tag = kHeld},
+    {.name = "tool", .index = 1, .image = "spa/other/table tool/shower.png", .at = {0.702292, 0}, .own = {0, 0.5f}, .offset = {0, -15}, .z = 5, .visible = false},
+    {.name = "tool", .index = 2, .image = "spa/other/table tool/conditioner.png", .at = {0.722292, 0}, .own = {0, 0.5f}, .offset = {0, -70}, .z = 5, .visible = false, .tag = kHeld},
+    {.name = "tool", .index = 3, .image = "spa/other/table tool/shower.png", .at = {0.202292, 0}, .own = {0, 0.5f}, .ownOf = "tool", .ownOfIndex = 1, .offset = {0, -25}, .z = 5, .visible = false},
+    {.name = "tool", .index = 4, .image = "spa/other/table tool/towel.png", .at = {0.202292, 0}, .own = {0, 0.5f}, .ownOf = "tool", .ownOfIndex = 1, .offset = {0, -25}, .z = 5, .visible = false},
+    {.name = "tool", .index = 5, .image = "spa/other/table tool/soap-stand.png", .at = {0.5, 0}, .own = {0, 1}, .offset = {0, -30}, .z = 5, .visible = false},
+    {.name = "tool", .index = 6, .image = "spa/other/table tool/soap.png", .at = {0.5, 0}, .own = {0, 1}, .z = 5, .visible = false},
+    {.name = "tool", .index = 7, .image = "spa/other/table tool/shower.png", .at = {0.802292, 0}, .own = {0, 0.5f}, .ownOf = "tool", .ownOfIndex = 1, .offset = {0, -25}, .z = 5, .visible = false},
+    {.name = "dragSoap", .image = "spa/other/table tool/soap.png", .at = {0.5, 0}, .own = {0, 1}, .ownOf = "tool", .ownOfIndex = 6, .z = 5, .visible = false},
+    {.name = "dragTowel", .image = "spa/other/towel.png", .units = Units::Design, .own = {0, 0.5f}, .offset = {140, -30}, .anchor = {0.5f, 0.8f}, .z = 5, .visible = false},
+    {.name = "handShower", .image = "spa/other/shower.png", .at = {450, 150}, .units = Units::Design, .anchor = {0.5f, 0.75f}, .z = 6, .visible = false},
+    {.name = "tool", .index = 8, .image = "spa/other/table tool/green-cream.png", .at = {0.502292, 0}, .own = {0, 0.5f}, .offset = {0, -20}, .z = 5, .visible = false},
+    {.name = "tool", .index = 9, .image = "spa/other/table tool/apricot-cream.png", .at = {0.762292, 0}, .own = {0, 0.5f}, .ownOf = "tool", .ownOfIndex = 8, .offset = {0, -20}, .z = 5, .visible = false},
+    {.name = "tool", .index = 10, .image = "spa/other/table tool/pink-cream.png", .at = {0.502292, 0}, .own = {0, 0.5f}, .offset = {0, -20}, .z = 5, .visible = false},
+    {.name = "tool", .index = 12, .image = "spa/plate.png", .at = {0.832292, 0}, .own = {0, 0.5f}, .offset = {0, -40}, .z = 5, .visible = false},
+    {.name = "tool", .index = 13, .image = "spa/plate.png", .at = {0.832292, 0}, .own = {0, 0.5f}, .offset = {0, -40}, .z = 5, .visible = false},
+    {.name = "tool", .index = 11, .image = "spa/other/table tool/shower.png", .at = {0.212292, 0}, .own = {0, 0.5f}, .ownOf = "tool", .ownOfIndex = 1, .offset = {0, -25}, .z = 5, .visible = false},
+    {.name = "tool", .index = 14, .image = "spa/plate.png", .at = {0.182292, 0}, .own = {0, 0.5f}, .ownOf = "tool", .ownOfIndex = 13, .offset = {0, -40}, .z = 5, .visible = false},
+    {.name = "tool", .index = 15, .image = "spa/other/table tool/pimple-remover.png", .at = {0.5, 0}, .own = {0, 0.5f}, .offset = {40, 0}, .z = 5, .visible = false, .scale = 0.7f},
+    {.name = "removerTip", .image = "spa/other/pimple.png", .parent = "tool", .parentIndex = 15, .at = {0.011719, 0.055208}, .z = 5, .visible = false},
+    {.name = "tool", .index = 16, .shape = Shape::Frame, .atlas = "spa/other/table tool/wahid.plist", .image = "pluker1.png", .at = {1, 0}, .own = {-0.5f, 0.5f}, .offset = {-50, 0}, .z = 5, .visible = false},
+    {.name = "tweezersTip", .image = "spa/other/pimple.png", .parent = "tool", .parentIndex = 16, .at = {0, 40}, .units = Units::Design, .z = 3, .visible = false},
+    {.name = "tool", .index = 17, .image = "spa/other/steamer.png", .at = {0.202292, 0}, .own = {0, 0.5f}, .offset = {50, 10}, .z = 5, .visible = false},
+    {.name = "tool", .index = 18, .image = "spa/other/table tool/towel.png", .at = {0.742292, 0}, .own = {0, 0.5f}, .offset = {0, -25}, .z = 6, .visible = false},
+    {.name = "dragTowel2", .image = "spa/other/towel.png", .units = Units::Design, .own = {0, 0.5f}, .offset = {440, -30}, .anchor = {0.5f, 0.8f}, .z = 5, .visible = false},
+    {.name = "strawberryA", .image = "spa/other/stabery.png", .at = kSliceA, .z = 5, .visible = false, .scale = 0.7f, .flipX = true},
+    {.name = "strawberryB", .image = "spa/other/stabery.png", .at = kCucumberB, .z = 5, .visible = false, .scale = 0.7f},
+    {.name = "cucumberA", .image = "spa/other/cucamber.png", .at = kSliceA, .z = 5, .visible = false, .scale = 0.7f},
+    {.name = "cucumberB", .image = "spa/other/cucamber.png", .at = kCucumberB, .z = 5, .visible = false, .scale = 0.7f},
+    {.name = "eyePadA", .image = "spa/tools/for-eye-dirt.png", .at = kEyePadA, .z = 6, .visible = false, .scale = 0.7f},
+    {.name = "eyePadB", .image = "spa/tools/for-eye-dirt-s.png", .at = kEyePadB, .z = 6, .visible = false, .scale = 0.7f},
+    {.name = "darkCircleA", .image = "spa/other/dark-circle-1.png", .at = {0.38724, 0.551562}, .z = 3, .opacity = 175, .visible = false},
+    {.name = "darkCircleB", .image = "spa/other/dark-circle-2.png", .at = {0.590885, 0.551628}, .z = 3, .opacity = 175, .visible = false, .rotation = -5},
+    {.name = "nextArrow", .image = "spa/next.png", .at = {0.959635, 0.244141}, .z = 6, .visible = false},
+    {.name = "backArrow", .image = "spa/next.png", .at = {0.039062, 0.244141}, .z = 6, .visible = false, .flipX = true},
+    {.name = "hairZoneLeft", .shape = Shape::Rect, .size = {100, 430}, .at = {0.323438, 0.536784}, .z = 13, .visible = false},
+    {.name = "hairZoneTop", .shape = Shape::Rect, .size = {380, 120}, .at = {0.514844, 0.780807}, .z = 13, .visible = false},
+    {.name = "hairZoneRight", .shape = Shape::Rect, .size = {100, 430}, .at = {0.714323, 0.523828}, .z = 13, .visible = false},
+    {.name = "openBox", .image = "spa/box.png", .at = {0.136719, 0.187005}, .z = 5, .opacity = 0},
+    {.name = "closedBox", .image = "spa/box-close.png", .at = {0.136719, -0.166536}, .to = {0.136719, 0.187005}, .z = 5},
+    {.name = "finishButton", .image = "spa/grid/next.png", .at = {1, 0}, .own = {-0.5f, 0}, .offset = {0, 800}, .z = 10, .visible = false},
+    {.name = "pimple", .index = 1, .image = "spa/other/pimple.png", .at = {0.609635, 0.521549}, .z = 3, .visible = false, .scale = 0.7f, .tag = 1},
+    {.name = "pimple", .index = 2, .image = "spa/other/pimple.png", .at = {0.421355, 0.517188}, .z = 3, .visible = false, .scale = 0.7f, .tag = 2},
+    {.name = "pimple", .index = 3, .image = "spa/other/pimple.png", .at = {0.391407, 0.491797}, .z = 3, .visible = false, .scale = 0.7f, .tag = 3},
+    {.name = "pimple", .index = 4, .image = "spa/other/pimple.png", .at = {0.429167, 0.474219}, .z = 3, .visible = false, .scale = 0.7f, .tag = 4},
+    {.name = "pimple", .index = 5, .image = "spa/other/pimple.png", .at = {0.473438, 0.435157}, .z = 3, .visible = false, .scale = 0.7f, .tag = 5},
+    {.name = "pimple", .index = 6, .image = "spa/other/pimple.png", .at = {0.56849, 0.486914}, .z = 3, .visible = false, .scale = 0.7f, .tag = 6},
+    {.name = "pimple", .index = 7, .image = "spa/other/pimple.png", .at = {0.564584, 0.453711}, .z = 3, .visible = false, .scale = 0.7f, .tag = 7},
+    {.name = "pimple", .index = 8, .image = "spa/other/pimple.png", .at = {0.597136, 0.484961}, .z = 3, .visible = false, .scale = 0.7f, .tag = 8},
+    // Hair i stands on point i - 1 of the hair path along the brows.
+    {.name = "pluckHair", .index = 1, .image = "spa/pluking hair/1.png", .at = {0.632575, 0.604222}, .z = 3, .visible = false, .flipX = true},
+    {.name = "pluckHair", .index = 2, .image = "spa/pluking hair/2.png", .at = {0.613044, 0.611057}, .z = 3, .visible = false, .flipX = true},
+    {.name = "pluckHair", .index = 3, .image = "spa/pluking hair/3.png", .at = {0.602628, 0.61594}, .z = 3, .visible = false, .flipX = true},
+    {.name = "pluckHair", .index = 4, .image = "spa/pluking hair/4.png", .at = {0.5857, 0.619847}, .z = 3, .visible = false, .flipX = true},
+    {.name = "pluckHair", .index = 5, .image = "spa/pluking hair/5.png", .at = {0.571378, 0.622776}, .z = 3, .visible = false, .flipX = true},
+    {.name = "pluckHair", .index = 6, .image = "spa/pluking hair/6.png", .at = {0.557055, 0.622776}, .z = 3, .visible = false, .flipX = true},
+    {.name = "pluckHair", .index = 7, .image = "spa/pluking hair/7.png", .at = {0.448982, 0.620823}, .z = 3, .visible = false},
+    {.name = "pluckHair", .index = 8, .image = "spa/pluking hair/8.png", .at = {0.437263, 0.6218}, .z = 3, .visible = false},
+    {.name = "pluckHair", .index = 9, .image = "spa/pluking hair/9.png", .at = {0.426846, 0.6218}, .z = 3, .visible = false},
+    {.name = "pluckHair", .index = 10, .image = "spa/pluking hair/10.png", .at = {0.403409, 0.6218}, .z = 3, .visible = false},
+    {.name = "pluckHair", .index = 11, .image = "spa/pluking hair/11.png", .at = {0.378669, 0.614964}, .z = 3, .visible = false},
+    {.name = "pluckHair", .index = 12, .image = "spa/pluking hair/12.png", .at = {0.36044, 0.606175}, .z = 3, .visible = false},
+    {.name = "toolIcon", .index = 1, .image = "spa/tools/1.png", .at = {100, 235}, .units = Units::Design, .z = 5, .opacity = 0, .scale = 0.4f},
+    {.name = "toolIcon", .index = 2, .image = "spa/tools/2.png", .at = {100, 235}, .units = Units::Design, .z = 5, .opacity = 0, .scale = 0.4f},
+    {.name = "toolIcon", .index = 3, .image = "spa/tools/3.png", .at = {100, 220}, .units = Units::Design, .z = 5, .opacity = 0, .scale = 0.6f},
+    {.name = "toolIcon", .index = 4, .image = "spa/tools/4.png", .at = {100, 220}, .units = Units::Design, .z = 5, .opacity = 0, .scale = 0.6f},
+    {.name = "toolIcon", .index = 5, .image = "spa/tools/5.png", .at = {100, 220}, .units = Units::Design, .z = 5, .opacity = 0, .scale = 0.6f},
+    {.name = "toolIcon", .index = 6, .image = "spa/tools/6.png", .at = {100, 220}, .units = Units::Design, .z = 5, .opacity = 0, .scale = 0.6f},
+    {.name = "toolIcon", .index = 7, .image = "spa/tools/7.png", .at = {100, 220}, .units = Units::Design, .z = 5, .opacity = 0, .scale = 0.6f},
+    {.name = "toolIcon", .index = 8, .image = "spa/tools/8.png", .at = {100, 220}, .units = Units::Design, .z = 5, .opacity = 0, .scale = 0.6f},
+    {.name = "toolIcon", .index = 9, .image = "spa/tools/9.png", .at = {100, 220}, .units = Units::Design, .z = 5, .opacity = 0, .scale = 0.6f},
+    {.name = "toolIcon", .index = 10, .image = "spa/tools/10.png", .at = {100, 220}, .units = Units::Design, .z = 5, .opacity = 0, .scale = 0.6f},
+    {.name = "toolIcon", .index = 11, .image = "spa/tools/11.png", .at = {100, 220}, .units = Units::Design, .z = 5, .opacity = 0, .scale = 0.6f},
+    {.name = "toolIcon", .index = 12, .image = "spa/tools/12.png", .at = {100, 220}, .units = Units::Design, .z = 5, .opacity = 0, .scale = 0.6f},
+    // Made after the emitters and the raise of the tools (kLateRows).
+    {.name = "hintHand", .image = "spa/hand.png", .at = kHandRest, .units = Units::Design, .z = 10, .opacity = 0},
+    {.name = "face", .parent = "faceLayer", .at = {0.49375, 0.577214}, .visible = false},
+};
+// clang-format on
+
+// A particle emitter's settings beyond its definition; those left at their
+// defaults are as the definition says.
+struct Emitter {
+    const char* definition;
+    Point at;  // in the parent's space
+    int z = 0;
+    float rotation = 0;
+    float scale = 1;
+    std::optional<Point> gravity{};
+    float rate = -1;
+    float life = -1;
+    std::optional<Point> positionVariance{};
+    std::optional<float> radialAccel{};
+    bool additive = true;
+};
+
+// Made stopped: nothing shows until the screen restarts it.
+ParticleSystem* addEmitter(Node* parent, const Emitter& e) {
+    ParticleSystem* ps = ParticleSystem::create(e.definition);
+    ps->setPosition(e.at);
+    if (e.rotation != 0) ps->setRotation(e.rotation);
+    if (e.scale != 1) ps->setScale(e.scale);
+    if (e.gravity) ps->setGravity(*e.gravity);
+    if (e.life >= 0) ps->setLife(e.life);
+    if (e.rate >= 0) ps->setEmissionRate(e.rate);
+    if (e.positionVariance) ps->setPositionVariance(*e.positionVariance);
+    if (e.radialAccel) ps->setRadialAccel(*e.radialAccel);
+    if (!e.additive) ps->setBlendAdditive(false);
+    parent->addChild(ps, e.z);
+    ps->stop();
+    return ps;
+}
+
+// The shower's glow, on either shower; the place is in window fractions.
+Emitter showerGlowOf(float w, float h) {
+    return {.definition = "spa/showerglow.plist",
+            .at = {static_cast<float>(0.050521 * w), static_cast<float>(0.862695 * h)},
+            .rotation = -38,
+            .scale = 1.4f,
+            .gravity = Point{0, -200},
+            .rate = 2000,
+            .positionVariance = Point{8, 25},
+            .radialAccel = 50,
+            .additive = false};
+}
+
+// What a step change lays on the table once the step's own changes are made
+// and every tool is hidden: whether the step's mask layers go, the tools in
+// order (toolIndex ends at the last), and the cream whose brush waits at the
+// first of them (0: none). Cream steps log their first tool only.
+struct StepTurn {
+    bool removeMasks;
+    int count;
+    int tools[4];
+    int cream;
+};
+// By the new step.
+// clang-format off
+constexpr StepTurn kForward[8] = {
+    {false, 0, {}, 0},  // step 0 is reached only by stepping back
+    {false, 2, {2, 3}, 0},
+    {false, 4, {4, 5, 6, 7}, 0},
+    {true, 2, {9, 11}, 2},
+    {true, 3, {8, 11, 13}, 1},
+    {true, 3, {10, 11, 12}, 3},
+    {true, 3, {14, 15, 16}, 0},
+    {false, 2, {17, 18}, 0},
+};
+constexpr StepTurn kBack[8] = {
+    {false, 2, {1, 0}, 0},
+    {true, 2, {3, 2}, 0},
+    {true, 4, {7, 6, 5, 4}, 0},
+    {true, 2, {9, 11}, 2},
+    {true, 3, {8, 11, 13}, 1},
+    {true, 3, {10, 11, 12}, 3},
+    {false, 3, {16, 15, 14}, 0},
+    {false, 0, {}, 0},  // step 7 is reached only by stepping forward
+};
+// clang-format on
+}  // namespace
+
+std::vector<lunetta::NodeRow> SampleMasking::layout(int princess) {
+    // No princess chosen (never in play) reads as princess 2, as on the map.
+    const Princess& p = kPrincesses[princess >= 1 && princess <= 3 ? princess - 1 : 1];
+    std::vector<lunetta::NodeRow> rows(std::begin(kLayout), std::end(kLayout));
+    for (lunetta::NodeRow& r : rows) {
+        const std::string_view name = r.name;
+        if (name == "hair") {
+            r.image = p.hair;
+            r.at = p.hairAt;
+        } else if (name == "wetHair") {
+            r.image = p.wetHair;
+            r.at = p.wetHairAt;
+        } else if (name == "lips") {
+            r.image = p.lips;
+        } else if (name == "ouchMouth") {
+            r.image = p.ouchMouth;
+        } else if (name == "eyesShut") {
+            r.image = p.eyesShut;
+        } else if (name == "face") {
+            r.image = p.face;
+        }
+    }
+    return rows;
+}
+
+SampleMasking::SampleMasking() = default;
+SampleMasking::~SampleMasking() = default;
+
+bool SampleMasking::init() {
+    if (!beginScreen()) return false;
+    const std::vector<lunetta::NodeRow> rows = layout(SelectionScene::charSelected);
+    const std::span<const lunetta::NodeRow> all(rows);
+    lunetta::Layout nodes(this, all.first(all.size() - kLateRows), w, h);
+    nodes.bind("faceLayer", faceLayer);
+    nodes.bind("background", background);
+    nodes.bind("hiddenFace", hiddenFace);
+    nodes.bind("rinseShower", rinseShower);
+    nodes.bind("showerNozzle", showerNozzle);
+    nodes.bind("body", body);
+    nodes.bind("cloth", cloth);
+    nodes.bind("hair", hair);
+    nodes.bind("wetHair", wetHair);
+    nodes.bind("lips", lips);
+    nodes.bind("ouchMouth", ouchMouth);
+    nodes.bind("eyesShut", eyesShut);
+    nodes.bind("headTowel", headTowel);
+    nodes.bind("waterDrop", waterDrop);
+    nodes.bind("shampooBottle", shampooBottle);
+    nodes.bind("conditionerBottle", conditionerBottle);
+    nodes.bind("shampooFoam", shampooFoam);
+    nodes.bind("conditionerFoam", conditionerFoam);
+    nodes.bind("table", table);
+    for (int i = 0; i < kToolCount; ++i)
+        nodes.bind("tool", tableTools[i], i);
+    nodes.bind("removerTip", removerTip);
+    nodes.bind("tweezersTip", tweezersTip);
+    nodes.bind("dragSoap", dragSoap);
+    nodes.bind("dragTowel", dragTowel);
+    nodes.bind("handShower", handShower);
+    nodes.bind("dragTowel2", dragTowel2);
+    nodes.bind("strawberryA", strawberryA);
+    nodes.bind("strawberryB", strawberryB);
+    nodes.bind("cucumberA", cucumberA);
+    nodes.bind("cucumberB", cucumberB);
+    nodes.bind("eyePadA", eyePadA);
+    nodes.bind("eyePadB", eyePadB);
+    nodes.bind("darkCircleA", darkCircleA);
+    nodes.bind("darkCircleB", darkCircleB);
+    nodes.bind("nextArrow", nextArrow);
+    nodes.bind("backArrow", backArrow);
+    nodes.bind("hairZoneLeft", hairZoneLeft);
+    nodes.bind("hairZoneTop", hairZoneTop);
+    nodes.bind("hairZoneRight", hairZoneRight);
+    nodes.bind("openBox", openBox);
+    nodes.bind("closedBox", closedBox);
+    nodes.bind("finishButton", finishButton);
+    nodes.bindAll("pimple", pimples);
+    nodes.bindAll("pluckHair", pluckHairs);
+    for (int i = 1; i <= 12; ++i)
+        toolIcons.push_back(nodes.get<Sprite>("toolIcon", i));
+
+    finishButton->runAction(lunetta::pulse({.scaleX = 0.8f, .scaleY = 0.8f}));
+    // The shampoo and the conditioner bob from where the table put them; the
+    // raise below lifts them, and the bob brings them back down 50 under the rest.
+    for (Sprite* bottle : {tableTools[0], tableTools[2]}) {
+        const Point y0 = bottle->position();
+        bottle->runAction(lunetta::forever(
+            {MoveTo::create(1, {y0.x, y0.y + 15}), MoveTo::create(1, {y0.x, y0.y})}));
+    }
+
+    createParticle();
+    createParticle2();
+    createSteamParticle();
+    createStarParticle();
+    createMegicalParticle();
+    for (Sprite* tool : tableTools)
+        tool->setPosition(tool->position().x, tool->position().y + 50);
+
+    nodes.add(all.last(kLateRows));
+    nodes.bind("hintHand", hintHand);
+    nodes.bind("face", face);
+
+    stepIndex = 0;
+    toolIndex = 1;
+    creamColour = 0;
+    TextureCache::instance().removeUnusedTextures();
+    finishScreen();
+    registerOneByOne(0, false);
+    runAction(lunetta::after(1, CallFunc::create(this, &SampleMasking::showBox)));
+    return true;
+}
+
+void SampleMasking::createParticle() {
+    showerGlow = addEmitter(handShower, showerGlowOf(w, h));
+}
+
+void SampleMasking::createParticle2() {
+    rinseGlow = addEmitter(rinseShower, showerGlowOf(w, h));
+}
+
+void SampleMasking::createSteamParticle() {
+    steam = addEmitter(tableTools[17],
+                       {.definition = "spa/other/steam.plist", .at = {160, 200}, .z = 5});
+}
+
+void SampleMasking::createStarParticle() {
+    stars = lunetta::createStarBurst(this, {.definition = "spa/cloth_stars.plist",
+                                            .position = {320, 480},
+                                            .zOrder = 10,
+                                            .additive = false});
+    smallStars = lunetta::createStarBurst(this, {.definition = "spa/cloth_stars.plist",
+                                                 .position = {320, 480},
+                                                 .nodeScale = 0.2f,
+                                                 .zOrder = 10});
+}
+
+void SampleMasking::createMegicalParticle() {
+    magicSparkles = addEmitter(openBox, {.definition = "spa/rainbow magicals.plist",
+                                         .at = {100, 100},
+                                         .z = 10,
+                                         .rate = 500,
+                                         .life = 0.2f,
+                                         .additive = false});
+}
+
+void SampleMasking::showParticle() {
+    showerGlow->reset();
+}
+
+void SampleMasking::showMegicalParticle() {
+    magicSparkles->reset();
+}
+
+// ---- the opening ---------------------------------------------------------
+
+void SampleMasking::showBox() {
+    closedBox->runAction(Sequence::create(
+        {MoveTo::create(1, openBox->position()), DelayTime::create(0.5), FadeOut::create(0.1)}));
+    openBox->runAction(Sequence::create({DelayTime::create(1.5), FadeIn::create(0.1),
+                                         CallFunc::create(this, &SampleMasking::showTools)}));
+}
+
+void SampleMasking::showTools() {
+    for (std::size_t i = 0; i < toolIcons.size(); ++i) {
+        Sprite* icon = toolIcons[i];
+        const Point at = icon->position();
+        const Point up{at.x, at.y + 50};
+        const Point low{at.x, 150};
+        if (i == 0) {
+            // The first icon stays by the box.
+            icon->runAction(
+                Sequence::create({FadeTo::create(0, 255), MoveTo::create(0.2, up),
+                                  MoveTo::create(0.2, low), MoveTo::create(0.5, {150, 150})}));
+            showMegicalParticle();
+            icon->runAction(ScaleTo::create(0.5, 0.8f));
+            continue;
+        }
+        const double d = 0.5 * static_cast<double>(i);
+        const Size own = icon->contentSize();
+        const Point end = i == 2 ? Point{w - own.width * 0.5f - 50 + 1000, own.height * 0.5f + 50}
+                                 : Point{at.x + 1000, 150};
+        Action* last =
+            i == toolIcons.size() - 1 ? CallFunc::create(this, &SampleMasking::hideText) : nullptr;
+        icon->runAction(
+            Sequence::create({DelayTime::create(d), FadeIn::create(0.1), MoveTo::create(0.2, up),
+                              MoveTo::create(0.2, low), MoveTo::create(0.5, end), last}));
+        icon->runAction(lunetta::after(d, ScaleTo::create(0.5, 0.8f)));
+        icon->runAction(
+            lunetta::after(d, CallFunc::create(this, &SampleMasking::showMegicalParticle)));
+    }
+}
+
+void SampleMasking::hideText() {
+    openBox->setVisible(false);
+    runAction(Sequence::create({CallFunc::create(this, &SampleMasking::showHideItems),
+                                CallFunc::create(this, &SampleMasking::showGrid)}));
+}
+
+void SampleMasking::showHideItems() {
+    stars->reset();
+    for (Sprite* s : {body, hair, cloth, lips, face, darkCircleA, darkCircleB})
+        s->setVisible(true);
+    for (Sprite* s : pimples)
+        s->setVisible(true);
+    for (Sprite* s : pluckHairs)
+        s->setVisible(true);
+}
+
+void SampleMasking::showGrid() {
+    Audio::instance().playEffect("sounds/sparkle.mp3");
+    Audio::instance().playEffect(kClick);
+    stars->reset();
+    backArrow->setVisible(true);
+    nextArrow->setVisible(true);
+    tableTools[0]->setVisible(true);
+    tableTools[1]->setVisible(true);
+    while (!toolIcons.empty()) {
+        toolIcons.back()->removeFromParent(true);
+        toolIcons.pop_back();
+    }
+    resumeBlinking();
+}
+
+// ---- touches ---------------------------------------------------------------
+
+void SampleMasking::runChecks(std::span<const Check> checks, const Touch& touch) {
+    for (Check check : checks)
+        (this->*check)(touch);
+}
+
+// Every check runs for every touch, in this order; those of the hair wash,
+// the face painting and the towels, steamer and blemish tools go in at the
+// places their numbers say:
+//   4 tool 0 shampoo, 5 tool 2 conditioner, 6 shampooFoam, 7 conditionerFoam;
+//   8 brush, 9 rinseShower; 10 tool 1 shower, 11 tool 3 shower;
+//   12 tool 7 shower, 13 tool 11 shower; 14 tool 4 towel, 15 tool 18 towel;
+//   16 tool 6 soap, 17-19 tools 8, 9, 10 creams;
+//   20-23 strawberryA, strawberryB, cucumberA, cucumberB;
+//   24-25 eyePadA, eyePadB, 26 tool 15, 27 tool 16, 28 tool 17.
+bool SampleMasking::onTouchBegan(Touch* touch) {
+    static constexpr Check checks[] = {
+        &SampleMasking::finishButtonTouched,  // 1
+        &SampleMasking::nextArrowTouched,     // 2
+        &SampleMasking::backArrowTouched,     // 3
+    };
+    runChecks(checks, *touch);
+    return true;  // every touch is claimed, so its moves and its end arrive
+}
+
+// In this order, when the tools come: 1 hair rubbing; 2 rinse shower or brush
+// painting; 3 hand shower; 4 dragTowel, 5 dragTowel2; 6 dragSoap;
+// 7 strawberryB, strawberryA, cucumberA, cucumberB; 8 eyePadA, eyePadB;
+// 9 tool 15, 10 tool 16, 11 tool 17.
+void SampleMasking::onTouchMoved(Touch* touch) {
+    static constexpr std::array<Check, 0> checks{};
+    runChecks(checks, *touch);
+}
+
+// In this order, when the tools come: 1 rinsing ends; 2 brush held,
+// 3 brushPainting ends; 4 hand shower; 5 dragTowel, 6 dragTowel2;
+// 7 rinseShower, 8 dragSoap; 9 strawberryA, strawberryB, cucumberA, cucumberB;
+// 10 eyePadA, eyePadB; 11 tool 15, 12 tool 16, 13 rinseGlow stops; 14 tool 17.
+void SampleMasking::onTouchEnded(Touch* touch) {
+    static constexpr std::array<Check, 0> checks{};
+    runChecks(checks, *touch);
+}
+
+void SampleMasking::finishButtonTouched(const Touch& touch) {
+    if (lunetta::tapped(finishButton, touch.location(), kClick)) finish();
+}
+
+void SampleMasking::nextArrowTouched(const Touch& touch) {
+    if (stepIndex < 7 && lunetta::tapped(nextArrow, touch.location(), kClick)) stepForward();
+}
+
+void SampleMasking::backArrowTouched(const Touch& touch) {
+    if (toolIndex > 1 && lunetta::tapped(backArrow, touch.location(), kClick)) stepBack();
+}
+
+// ---- the steps -------------------------------------------------------------
+
+void SampleMasking::stepForward() {
+    // The hand sweeps three times from the table to the face, then hides.
+    std::vector<Action*> sweep{FadeIn::create(0)};
+    for (int i = 0; i < 3; ++i) {
+        sweep.push_back(MoveTo::create(2, kHandFace));
+        sweep.push_back(MoveTo::create(0, kHandRest));
+    }
+    sweep.push_back(FadeOut::create(0));
+    hintHand->stopAllActions();
+    hintHand->runAction(Sequence::create(sweep));
+    shampooRubbing = false;
+
+    ++stepIndex;
+    switch (stepIndex) {
+        case 1:
+            shampooFoam->setVisible(false);
+            lips->setVisible(true);
+            break;
+        case 2:
+            conditionerRubbing = false;
+            conditionerFoam->setVisible(false);
+            lips->setVisible(true);
+            break;
+        case 3:
+            waterDrop->setOpacity(0);
+            hair->setVisible(false);
+            wetHair->setOpacity(0);
+            headTowel->setVisible(true);
+            lips->setVisible(true);
+            ouchMouth->setVisible(false);
+            break;
+        case 4:
+            lips->setVisible(true);
+            hideBrush();
+            layCucumbers();
+            break;
+        case 5:
+            lips->setVisible(true);
+            hideBrush();
+            cucumberA->setVisible(false);
+            cucumberB->setVisible(false);
+            layStrawberries();
+            break;
+        case 6:
+            lips->setVisible(true);
+            hideBrush();
+            for (Sprite* s : {strawberryA, strawberryB, cucumberA, cucumberB})
+                s->setVisible(false);
+            for (Sprite* pad : {eyePadA, eyePadB}) {
+                pad->setScale(0.7f);
+                pad->setVisible(true);
+            }
+            eyePadAFree = eyePadBFree = true;
+            break;
+        case 7:
+            finishButton->setVisible(true);
+            lips->setVisible(true);
+            hideBrush();
+            eyePadA->setVisible(false);
+            eyePadB->setVisible(false);
+            setEyeDirts();
+            eyePadA->setVisible(false);
+            eyePadB->setVisible(false);
+            break;
+    }
+    hideTableTools();
+    if (stepIndex == 2) clearFoam();
+    layStepTools(true);
+    eng::log("nextCount %d ", stepIndex);
+}
+
+void SampleMasking::stepBack() {
+    conditionerRubbing = false;
+    --stepIndex;
+    switch (stepIndex) {
+        case 6:
+            setEyeDirts();
+            eyePadA->setVisible(true);
+            eyePadB->setVisible(true);
+            lips->setVisible(true);
+            steam->stop();
+            waterDrop->setOpacity(0);
+            // One more loop beside any that runs.
+            eyesShut->runAction(blinkLoop());
+            break;
+        case 5:
+            setEyeDirts();
+            eyePadA->setVisible(false);
+            eyePadB->setVisible(false);
+            layStrawberries();
+            lips->setVisible(true);
+            hideBrush();
+            break;
+        case 4:
+            lips->setVisible(true);
+            hideBrush();
+            strawberryA->setVisible(false);
+            strawberryB->setVisible(false);
+            layCucumbers();
+            break;
+        case 3:
+            cucumberA->setVisible(false);
+            cucumberB->setVisible(false);
+            waterDrop->setOpacity(0);
+            hair->setVisible(false);
+            wetHair->setOpacity(0);
+            headTowel->setVisible(true);
+            lips->setVisible(true);
+            ouchMouth->setVisible(false);
+            break;
+        case 2:
+            lips->setVisible(true);
+            hideBrush();
+            headTowel->setVisible(false);
+            hair->setVisible(true);
+            hair->setOpacity(255);
+            break;
+        case 1:
+            lips->setVisible(true);
+            break;
+        case 0:
+            lips->setVisible(true);
+            conditionerFoam->setVisible(false);
+            break;
+    }
+    hideTableTools();
+    layStepTools(false);
+    eng::log("nextxount %d ", stepIndex);
+}
+
+void SampleMasking::hideTableTools() {
+    for (Sprite* tool : tableTools)
+        tool->setVisible(false);
+}
+
+void SampleMasking::layStepTools(bool forward) {
+    const StepTurn& turn = (forward ? kForward : kBack)[stepIndex];
+    if (turn.removeMasks) removeMaskLayers();
+    for (int i = 0; i < turn.count; ++i) {
+        toolIndex = turn.tools[i];
+        tableTools[toolIndex]->setVisible(true);
+        if (turn.cream == 0 || i == 0) eng::log("index  %d true", toolIndex);
+    }
+    if (turn.cream != 0) {
+        creamColour = turn.cream;
+        showBrush(tableTools[turn.tools[0]]->position());
+    }
+}
+
+// Only once a soap or cream layer has been made in this scene.
+void SampleMasking::removeMaskLayers() {
+    if (!paintLayer) return;
+    while (!maskLayers.empty()) {
+        maskLayers.back()->removeFromParent(true);
+        maskLayers.pop_back();
+    }
+}
+
+void SampleMasking::clearFoam() {
+    for (std::vector<Sprite*>* blobs : {&foamLeft, &foamTop, &foamRight}) {
+        for (Sprite* blob : *blobs)
+            blob->removeFromParent(true);
+        blobs->clear();
+    }
+}
+
+void SampleMasking::hideBrush() {
+    if (brush) brush->setVisible(false);
+}
+
+void SampleMasking::layCucumbers() {
+    cucumberA->setPosition(inWindow(kSliceA));
+    cucumberB->setPosition(inWindow(kCucumberB));
+    for (Sprite* s : {cucumberA, cucumberB}) {
+        s->setScale(0.7f);
+        s->setVisible(true);
+    }
+    cucumberAFree = cucumberBFree = true;
+}
+
+void SampleMasking::layStrawberries() {
+    strawberryA->setPosition(inWindow(kSliceA));
+    strawberryB->setPosition(inWindow(kStrawberryB));
+    for (Sprite* s : {strawberryA, strawberryB}) {
+        s->setScale(0.7f);
+        s->setVisible(true);
+    }
+    strawberryAFree = strawberryBFree = true;
+}
+
+void SampleMasking::showBrush(Point point) {
+    if (creamColour < 1 || creamColour > 3) return;
+    if (brush) brush->removeFromParent(true);
+    char image[32];
+    std::snprintf(image, sizeof image, "spa/other/%d.png", creamColour);
+    brush = Sprite::create(image);
+    brush->setPosition(point);
+    brush->setAnchorPoint({0.6f, 0.2f});
+    brush->setTag(kHeld);
+    brush->setFlippedY(true);
+    addChild(brush, 6);
+}
+
+void SampleMasking::setLips() {
+    ouchMouth->setVisible(false);
+    lips->setVisible(true);
+    resumeBlinking();
+}
+
+void SampleMasking::setEyeDirts() {
+    eyePadA->setPosition(inWindow(kEyePadA));
+    eyePadB->setPosition(inWindow(kEyePadB));
+    for (Sprite* pad : {eyePadA, eyePadB}) {
+        pad->setOpacity(255);
+        pad->setZOrder(5);
+        pad->setScale(0.7f);
+    }
+    eyePadAFree = eyePadBFree = true;
+}
+
+// ---- the eyes ---------------------------------------------------------------
+
+void SampleMasking::closeEyes() {
+    eyesShut->stopAllActions();
+    eyesShut->setOpacity(0);
+    eyesShut->setOpacity(255);
+}
+
+void SampleMasking::resumeBlinking() {
+    eyesShut->stopAllActions();
+    eyesShut->setOpacity(0);
+    eyesShut->runAction(blinkLoop());
+}
+
+// Open for about 4 s, shut for about half a second.
+Action* SampleMasking::blinkLoop() const {
+    return lunetta::forever(
+        {FadeOut::create(0.1), DelayTime::create(4), FadeIn::create(0.1), DelayTime::create(0.5)});
+}
+
+Point SampleMasking::inWindow(lunetta::Place fraction) const {
+    return {static_cast<float>(fraction.x * w), static_cast<float>(fraction.y * h)};
+}
+
+// ---- ways out ----------------------------------------------------------------
+
+void SampleMasking::finish() {
+    lunetta::completeStation(2);
+    lunetta::changeScreen(lunetta::stationScene(lunetta::Station::Makeup));
+}
+
+void SampleMasking::onBackKey() {
+    eng::log("showing startapp interstial here.....");
+    // Back to the princess's own rescue: 1 the rock pet, 2 the forest, 3 the snow.
+    switch (SelectionScene::charSelected) {
+        case 1:
+            lunetta::changeScreen(lunetta::stationScene(lunetta::Station::RockPet));
+            break;
+        case 2:
+            lunetta::changeScreen(ForestScene::scene());
+            break;
+        case 3:
+            lunetta::changeScreen(lunetta::stationScene(lunetta::Station::Snow));
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,179 @@
+#pragma once
+// The spa, station 2: the chosen princess's hair and face are washed,
+// masked and tended in eight steps. A tool box rises and throws its tools
+// out; then the princess shows, and each step lays its own tools on the
+// table, the next and back arrows moving between the steps freely. From
+// step 7 on a finish button records the station and goes on to the makeup
+// table.
+//
+// Touches come one by one as well as all at once. Every touch down is
+// claimed, so each touch's moves and its end arrive; each of the three
+// handlers runs its checks in one fixed order for every touch, and one
+// touch may set off several of them.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "Layout.h"
+#include "ScreenShell.h"
+#include "eng/Ref.h"
+
+class MaskLayer;
+namespace eng {
+class ParticleSystem;
+class Sprite;
+class Touch;
+}  // namespace eng
+
+class SampleMasking : public lunetta::Screen<SampleMasking>, public lunetta::FrameAnimations {
+public:
+    static constexpr int kToolCount = 19;
+
+    // The scene's nodes in creation order, with princess 1, 2 or 3's
+    // pictures. The last kLateRows rows are made after the emitters exist
+    // and the table tools are raised.
+    static std::vector<lunetta::NodeRow> layout(int princess);
+    static constexpr std::size_t kLateRows = 2;
+
+    // Out of line: the retained members are incomplete types here.
+    SampleMasking();
+    ~SampleMasking() override;
+    bool init() override;
+
+    void createParticle();
+    void createParticle2();
+    void createSteamParticle();
+    void createStarParticle();
+    void createMegicalParticle();
+    // Restarts showerGlow.
+    void showParticle();
+    // Restarts magicSparkles.
+    void showMegicalParticle();
+
+    // The opening: the box rises and opens, its icons fly out, then the
+    // princess and step 0's tools show.
+    void showBox();
+    void showTools();
+    void hideText();
+    void showHideItems();
+    void showGrid();
+
+    // A new brush of creamColour (1 to 3) at `point`, held, in place of the last.
+    void showBrush(eng::Point point);
+    void setLips();
+    // Both eye pads back on the table, free to be picked up.
+    void setEyeDirts();
+
+    bool onTouchBegan(eng::Touch* touch) override;
+    void onTouchMoved(eng::Touch* touch) override;
+    void onTouchEnded(eng::Touch* touch) override;
+    void onBackKey() override;
+
+private:
+    // One check of a touch handler.
+    using Check = void (SampleMasking::*)(const eng::Touch&);
+    void runChecks(std::span<const Check> checks, const eng::Touch& touch);
+    void finishButtonTouched(const eng::Touch& touch);
+    void nextArrowTouched(const eng::Touch& touch);
+    void backArrowTouched(const eng::Touch& touch);
+
+    void stepForward();
+    void stepBack();
+    void hideTableTools();
+    // What the new step lays on the table: its mask layers gone or not, its
+    // tools, its cream and brush.
+    void layStepTools(bool forward);
+    void removeMaskLayers();
+    void clearFoam();
+    void hideBrush();
+    void layCucumbers();
+    void layStrawberries();
+    void finish();
+
+    // The eyes stay shut.
+    void closeEyes();
+    // The blink loop, in place of whatever eyesShut ran.
+    void resumeBlinking();
+    eng::Action* blinkLoop() const;
+    eng::Point inWindow(lunetta::Place fraction) const;
+
+    // State.
+    int stepIndex = 0;
+    int toolIndex = 1;    // the last tool a step change showed; back works above 1
+    int creamColour = 0;  // 1 green, 2 apricot, 3 pink
+    bool shampooRubbing = false;
+    bool conditionerRubbing = false;
+    bool foamApplied = false;
+    bool brushPainting = false;
+    bool rinsing = false;
+    bool cucumberAFree = false;
+    bool cucumberBFree = false;
+    bool strawberryAFree = false;
+    bool strawberryBFree = false;
+    bool eyePadAFree = false;
+    bool eyePadBFree = false;
+    std::uint32_t showerSoundId = 0;
+
+    // Nodes.
+    eng::Layer* faceLayer = nullptr;  // what the mask layers capture
+    eng::Sprite* background = nullptr;
+    eng::Sprite* hiddenFace = nullptr;
+    eng::Sprite* body = nullptr;
+    eng::Sprite* cloth = nullptr;
+    eng::Sprite* face = nullptr;
+    eng::Sprite* rinseShower = nullptr;
+    eng::Sprite* showerNozzle = nullptr;
+    eng::Sprite* hair = nullptr;
+    eng::Sprite* wetHair = nullptr;
+    eng::Sprite* lips = nullptr;
+    eng::Sprite* ouchMouth = nullptr;
+    eng::Sprite* eyesShut = nullptr;
+    eng::Sprite* headTowel = nullptr;
+    eng::Sprite* waterDrop = nullptr;
+    eng::Sprite* shampooBottle = nullptr;
+    eng::Sprite* conditionerBottle = nullptr;
+    eng::Sprite* shampooFoam = nullptr;
+    eng::Sprite* conditionerFoam = nullptr;
+    eng::Sprite* table = nullptr;
+    eng::Sprite* tableTools[kToolCount] = {};
+    eng::Sprite* removerTip = nullptr;
+    eng::Sprite* tweezersTip = nullptr;
+    eng::Sprite* dragSoap = nullptr;
+    eng::Sprite* dragTowel = nullptr;
+    eng::Sprite* handShower = nullptr;
+    eng::Sprite* dragTowel2 = nullptr;
+    eng::Sprite* strawberryA = nullptr;
+    eng::Sprite* strawberryB = nullptr;
+    eng::Sprite* cucumberA = nullptr;
+    eng::Sprite* cucumberB = nullptr;
+    eng::Sprite* eyePadA = nullptr;
+    eng::Sprite* eyePadB = nullptr;
+    eng::Sprite* darkCircleA = nullptr;
+    eng::Sprite* darkCircleB = nullptr;
+    eng::Sprite* nextArrow = nullptr;
+    eng::Sprite* backArrow = nullptr;
+    eng::Sprite* hairZoneLeft = nullptr;
+    eng::Sprite* hairZoneTop = nullptr;
+    eng::Sprite* hairZoneRight = nullptr;
+    eng::Sprite* openBox = nullptr;
+    eng::Sprite* closedBox = nullptr;
+    eng::Sprite* finishButton = nullptr;
+    eng::Sprite* hintHand = nullptr;
+    eng::Sprite* brush = nullptr;  // none until a cream step
+    eng::Sprite* pimples[8] = {};
+    eng::Sprite* pluckHairs[12] = {};
+    std::vector<eng::Sprite*> toolIcons;  // emptied when step 0 begins
+    std::vector<eng::Sprite*> foamLeft, foamTop, foamRight;
+
+    // Mask layers: those of the current step, the latest paint and rinse.
+    std::vector<eng::RefPtr<MaskLayer>> maskLayers;
+    eng::RefPtr<MaskLayer> paintLayer;
+    eng::RefPtr<MaskLayer> rinseLayer;
+
+    eng::RefPtr<eng::ParticleSystem> showerGlow;
+    eng::RefPtr<eng::ParticleSystem> rinseGlow;
+    eng::RefPtr<eng::ParticleSystem> steam;
+    eng::RefPtr<eng::ParticleSystem> stars;
+    eng::RefPtr<eng::ParticleSystem> smallStars;
+    eng::RefPtr<eng::ParticleSystem> magicSparkles;
+};
