@@ -51,6 +51,16 @@ Node* make(const NodeRow& row, float w, float h) {
             return MenuItem::create(Sprite::create(row.image), Sprite::create(row.image), nullptr);
         case Shape::Empty:
             return Node::create();
+        case Shape::Scroll: {
+            auto size = [&](Size s) {
+                const Point p = inUnits({s.width, s.height}, row.sizeUnits, w, h, {w, h});
+                return Size{p.x, p.y};
+            };
+            ScrollView* view = ScrollView::create(size(row.size));
+            view->setContentSize(size(row.content));
+            view->setDirection(row.scroll);
+            return view;
+        }
     }
     return nullptr;
 }

@@ -31,6 +31,7 @@
 
 #include "eng/Geometry.h"
 #include "eng/Node.h"
+#include "eng/ScrollView.h"
 
 namespace lunetta {
 
@@ -43,6 +44,7 @@ enum class Shape {
     Menu,     // a menu, placed by its lower-left corner
     Button,   // a menu button showing `image` (normal and pressed); its parent is a Menu row
     Empty,    // a plain node
+    Scroll,   // a scroll view showing `size` of a container of `content`, moving along `scroll`
 };
 
 enum class Units {
@@ -57,7 +59,9 @@ struct NodeRow {
     Shape shape = Shape::Picture;
     const char* atlas = nullptr;
     const char* image = "";
-    eng::Size size{};  // Rect: the rectangle, in `sizeUnits`
+    eng::Size size{};     // Rect: the rectangle; Scroll: the view; in `sizeUnits`
+    eng::Size content{};  // Scroll: the container, in `sizeUnits`
+    eng::ScrollView::Direction scroll = eng::ScrollView::Direction::Horizontal;  // Scroll
     Units sizeUnits = Units::Design;
     const char* parent = "";  // "" for the screen, otherwise an earlier row's name
     int parentIndex = 0;
