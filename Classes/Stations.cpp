@@ -1,5 +1,6 @@
 #include "Stations.h"
 
+#include "DressUpScene.h"
 #include "ForestScene.h"
 #include "InterimScreen.h"
 #include "eng/Scene.h"
@@ -20,7 +21,7 @@ eng::Scene* stationScene(Station s) {
         case Station::Makeup:
             return InterimScreen::scene("MakeupScene");
         case Station::DressUp:
-            return InterimScreen::scene("DressUpScene");
+            return DressUpScene::scene();
         case Station::Finale:
             return InterimScreen::scene("BeachScene");
     }

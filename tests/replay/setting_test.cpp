@@ -55,7 +55,7 @@ TEST(ReplaySettingScript, ReadsKeyAndValue) {
 }
 
 // Princess 1's map before and after her progress is set to 3, then her last
-// station's stand-in and its back key.
+// station, open now.
 constexpr const char* kProgressWalk = R"(wait 1
 tap-node GDPRView/i_agree.png
 wait 4
@@ -79,12 +79,8 @@ wait 1
 dump after.json
 tap-node "level selection/4.png"
 wait 2.1
-expect scene InterimScreen
-expect scene InterimScreen DressUpScene
-dump stand-in.json
-back
-tick
-expect scene LevelSelection
+expect scene DressUpScene
+dump station-4.json
 )";
 
 // Stations 2..4 whose lock shows.
@@ -123,12 +119,10 @@ TEST_F(ReplayTest, ASettingReachesTheMapAndTheDiskButNotTheEventLog) {
     for (const auto& e : ofKind(events(), "settings"))
         EXPECT_NE(e["key"].text, "level1");
 
-    const auto standIn = parseJson(file("run/stand-in.json"));
-    ASSERT_TRUE(standIn);
-    const Json& layer = (*standIn)["root"]["children"][0];
-    EXPECT_EQ(layer["type"].text, "InterimScreen");
-    EXPECT_EQ(layer["name"].text, "DressUpScene");
-    EXPECT_NE(findImage(layer, "interim/DressUpScene.png"), nullptr);
+    // Station 4 opens for her now.
+    const auto dressUp = parseJson(file("run/station-4.json"));
+    ASSERT_TRUE(dressUp);
+    EXPECT_EQ((*dressUp)["root"]["children"][0]["type"].text, "DressUpScene");
 }
 
 TEST_F(ReplayTest, ExpectSceneNamesTheScreenAStandInStandsFor) {
