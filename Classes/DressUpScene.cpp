@@ -30,10 +30,10 @@ constexpr const char* kClick = "sounds/click.mp3";
 constexpr const char* kSparkleSound = "sounds/sparkle.mp3";
 constexpr const char* kPanelImage = "Lunetta png/Dresses/grid.png";
 constexpr const char* kDoneImage = "spa/grid/next.png";
-constexpr float kTapSlop = 20;       // design units between down and up for a tap
-constexpr float kSpringDrop = 400;   // how far below its place an item springs from
-constexpr float kItemGap = 80;       // between one list item and the next
-constexpr int kSpringTag = 1;        // the spring's action on a list item
+constexpr float kTapSlop = 20;      // design units between down and up for a tap
+constexpr float kSpringDrop = 400;  // how far below its place an item springs from
+constexpr float kItemGap = 80;      // between one list item and the next
+constexpr int kSpringTag = 1;       // the spring's action on a list item
 
 // The fixed rows in creation order. The makeup rows' images are patterns for
 // the makeup table's selection; the starting dress and hair have one row per
@@ -72,34 +72,36 @@ struct MakeupRow {
     const char* name;
     const int* selected;
 };
+// clang-format off
 const MakeupRow kMakeup[] = {
-    {"cheekshade", &MakeupScene::cheekshadeselected}, {"earring", &MakeupScene::earringselected},
-    {"makeupCrown", &MakeupScene::crownselected},     {"eyeshade", &MakeupScene::eyeshadeselected},
+    {"cheekshade", &MakeupScene::cheekshadeselected},
+    {"earring", &MakeupScene::earringselected},
+    {"makeupCrown", &MakeupScene::crownselected},
+    {"eyeshade", &MakeupScene::eyeshadeselected},
     {"lipstick", &MakeupScene::lipstickselected},
 };
+// clang-format on
 
 // One list per category, in the order a touch up tests them.
 struct Kind {
-    const char* list;     // its row names
+    const char* list;  // its row names
     const char* item;
-    const char* button;   // the category button's row
+    const char* button;  // the category button's row
     int items;
     const char* listPicture;  // with the item number
     const char* wornPicture;
-    Size content;         // window fractions
-    float viewX;          // design units added to -0.62 of the panel's width
-    Point place;          // where the worn picture stands, window fractions
+    Size content;  // window fractions
+    float viewX;   // design units added to -0.62 of the panel's width
+    Point place;   // where the worn picture stands, window fractions
     int wornZ;
 };
+// clang-format off
 const Kind kKinds[DressUpScene::kCategories] = {
-    {"crownsList", "crownItem", "crownsButton", 7, "Lunetta png/Dresses/crown/grid/%d.png",
-     "Lunetta png/Dresses/crown/%d.png", {0.2f, 1.4f}, 15, {0.496095f, 0.670899f}, 0},
-    {"dressesList", "dressItem", "dressesButton", 6, "Lunetta png/Dresses/dresses/grid/%d.png",
-     "Lunetta png/Dresses/dresses/Dress %d.png", {0.2f, 1.5f}, 0, {0.523438f, 0.347656f}, 1},
-    {"hairsList", "hairItem", "hairsButton", 8, "Lunetta png/Dresses/hairs/grid/Hair %d.png",
-     "Lunetta png/Dresses/hairs/princess 2 hairs/%d.png", {0.2f, 1.6f}, 20,
-     {0.494793f, 0.791993f}, 1},
+    {"crownsList", "crownItem", "crownsButton", 7, "Lunetta png/Dresses/crown/grid/%d.png", "Lunetta png/Dresses/crown/%d.png", {0.2f, 1.4f}, 15, {0.496095f, 0.670899f}, 0},
+    {"dressesList", "dressItem", "dressesButton", 6, "Lunetta png/Dresses/dresses/grid/%d.png", "Lunetta png/Dresses/dresses/Dress %d.png", {0.2f, 1.5f}, 0, {0.523438f, 0.347656f}, 1},
+    {"hairsList", "hairItem", "hairsButton", 8, "Lunetta png/Dresses/hairs/grid/Hair %d.png", "Lunetta png/Dresses/hairs/princess 2 hairs/%d.png", {0.2f, 1.6f}, 20, {0.494793f, 0.791993f}, 1},
 };
+// clang-format on
 // The lists are made in this order.
 constexpr DressUpScene::Category kListCreation[] = {DressUpScene::Crowns, DressUpScene::Hairs,
                                                     DressUpScene::Dresses};
@@ -190,16 +192,17 @@ DressUpScene::Rows DressUpScene::layout() {
             const Size panel = pictureSize(kPanelImage);
             for (Category c : kListCreation) {
                 const Kind& k = kKinds[c];
-                out.rows.push_back({.name = k.list,
-                                    .shape = Shape::Scroll,
-                                    .size = {panel.width + 125, panel.height - 35},
-                                    .content = {k.content.width * w, k.content.height * h},
-                                    .scroll = ScrollView::Direction::Vertical,
-                                    .parent = "itemPanel",
-                                    .at = {-0.62f * panel.width + k.viewX, 0.07f * panel.height - 20},
-                                    .units = Units::Design,
-                                    .z = 12,
-                                    .visible = false});
+                out.rows.push_back(
+                    {.name = k.list,
+                     .shape = Shape::Scroll,
+                     .size = {panel.width + 125, panel.height - 35},
+                     .content = {k.content.width * w, k.content.height * h},
+                     .scroll = ScrollView::Direction::Vertical,
+                     .parent = "itemPanel",
+                     .at = {-0.62f * panel.width + k.viewX, 0.07f * panel.height - 20},
+                     .units = Units::Design,
+                     .z = 12,
+                     .visible = false});
                 float y = 0.01f * h;
                 for (int n = 1; n <= k.items; ++n) {
                     const char* image = keep(numbered(k.listPicture, n));
@@ -262,11 +265,11 @@ bool DressUpScene::init() {
     createStarParticle();
 
     // The princess blinks; the panel slides in; the buttons grow in turn.
-    using lunetta::Ease;
     using lunetta::after;
+    using lunetta::Ease;
     using lunetta::eased;
-    closedEyes->runAction(lunetta::forever({DelayTime::create(4), FadeIn::create(0.1),
-                                            DelayTime::create(0.2), FadeOut::create(0.1)}));
+    closedEyes->runAction(lunetta::forever(
+        {DelayTime::create(4), FadeIn::create(0.1), DelayTime::create(0.2), FadeOut::create(0.1)}));
     itemPanel->runAction(lunetta::slideAfter(1.5, nodes.to("itemPanel"), 0.5, Ease::BackOut));
     auto grow = [] { return eased(Ease::BackInOut, ScaleTo::create(0.2, 1.0f)); };
     categoryButton[Crowns]->runAction(after(0.5, grow()));
@@ -291,13 +294,14 @@ void DressUpScene::showParticle() {
 }
 
 void DressUpScene::createStarParticle() {
-    starBurst = lunetta::createStarBurst(this, {.definition = "Lunetta png/Dresses/cloth_stars.plist",
-                                                .position = {0.59974f * w, 0.561719f * h},
-                                                .startSize = 1.0f,
-                                                .endSize = 2.0f,
-                                                .nodeScale = 0.2f,
-                                                .duration = 1.0f,
-                                                .zOrder = 100});
+    starBurst =
+        lunetta::createStarBurst(this, {.definition = "Lunetta png/Dresses/cloth_stars.plist",
+                                        .position = {0.59974f * w, 0.561719f * h},
+                                        .startSize = 1.0f,
+                                        .endSize = 2.0f,
+                                        .nodeScale = 0.2f,
+                                        .duration = 1.0f,
+                                        .zOrder = 100});
 }
 
 void DressUpScene::onTouchesBegan(const TouchSet& touches) {
@@ -333,9 +337,9 @@ void DressUpScene::openList(Category c) {
         const Point home = itemHome[c][i];
         item->stopActionByTag(kSpringTag);
         item->setPosition(home.x, home.y - kSpringDrop);
-        Action* spring = Sequence::create(
-            {lunetta::eased(lunetta::Ease::BackInOut, MoveTo::create(0.5, home)),
-             CallFunc::create(this, &DressUpScene::gridflagfun)});
+        Action* spring =
+            Sequence::create({lunetta::eased(lunetta::Ease::BackInOut, MoveTo::create(0.5, home)),
+                              CallFunc::create(this, &DressUpScene::gridflagfun)});
         spring->setTag(kSpringTag);
         item->runAction(spring);
     }
@@ -389,9 +393,9 @@ void DressUpScene::startPick(Category c, int n, Point from) {
     copy->setScale(0);
     copy->setPosition(from);
     const Point place{k.place.x * w, k.place.y * h};
-    ActionInterval* path = c == Dresses
-                               ? static_cast<ActionInterval*>(MoveTo::create(0.5, place))
-                               : BezierTo::create(0.7, {from, {kFlightBend.x * w, kFlightBend.y * h}, place});
+    ActionInterval* path =
+        c == Dresses ? static_cast<ActionInterval*>(MoveTo::create(0.5, place))
+                     : BezierTo::create(0.7, {from, {kFlightBend.x * w, kFlightBend.y * h}, place});
     using Landing = void (DressUpScene::*)();
     const Landing landing = c == Crowns    ? &DressUpScene::crownset
                             : c == Dresses ? &DressUpScene::dressset
@@ -400,8 +404,9 @@ void DressUpScene::startPick(Category c, int n, Point from) {
     // flies cannot leave the first copy behind.
     copy->runAction(Sequence::create({path, CallFunc::create(this, landing),
                                       CallFunc::create([copy] { copy->removeFromParent(); })}));
-    copy->runAction(c == Hairs ? static_cast<Action*>(ScaleTo::create(0.7, 1.0f))
-                               : Sequence::create({ScaleTo::create(0.25, 1.5f), ScaleTo::create(0.25, 1.0f)}));
+    copy->runAction(
+        c == Hairs ? static_cast<Action*>(ScaleTo::create(0.7, 1.0f))
+                   : Sequence::create({ScaleTo::create(0.25, 1.5f), ScaleTo::create(0.25, 1.0f)}));
 
     if (const char* sound = pickSound(n)) Audio::instance().playEffect(sound);
     if (pickedOnce[Crowns] && pickedOnce[Dresses] && pickedOnce[Hairs]) {
@@ -454,8 +459,9 @@ void DressUpScene::createEffect() {
     } else {
         first = MoveTo::create(0.2, {0.5f * w, 0.5f * h});
     }
-    praise->runAction(Sequence::create({first, ScaleTo::create(0.2, 0.5f), ScaleTo::create(0.2, 1.0f),
-                                        DelayTime::create(0.25), ScaleTo::create(0.2, 0.0f)}));
+    praise->runAction(
+        Sequence::create({first, ScaleTo::create(0.2, 0.5f), ScaleTo::create(0.2, 1.0f),
+                          DelayTime::create(0.25), ScaleTo::create(0.2, 0.0f)}));
     Audio::instance().playEffect(p.voice);
 }
 
@@ -480,8 +486,10 @@ void DressUpScene::takescreenshot() {
         // The new picture replaces the old one in one step (a temporary file
         // renamed over it), so a failed save keeps the old picture.
         const bool existed = files::exists(path);
-        if (!existed) log("File doest not exist at path......creating it...");
-        else log("File alreay exist deleting previous first");
+        if (!existed)
+            log("File doest not exist at path......creating it...");
+        else
+            log("File alreay exist deleting previous first");
         const bool saved = target->saveToFile(path);
         if (existed) log("%s", path.c_str());
         if (!saved) logError("dress-up: the princess picture %s was not saved", path.c_str());

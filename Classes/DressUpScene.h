@@ -80,7 +80,7 @@ private:
     eng::Sprite* categoryButton[kCategories] = {};
     eng::Sprite* itemPanel = nullptr;
     eng::ScrollView* list[kCategories] = {};
-    std::vector<eng::Sprite*> items[kCategories];  // in insertion order
+    std::vector<eng::Sprite*> items[kCategories];   // in insertion order
     std::vector<eng::Point> itemHome[kCategories];  // where each item springs to
     eng::Sprite* doneButton = nullptr;
     eng::Sprite* praise = nullptr;
