@@ -4,6 +4,7 @@
 
 #include "Layout.h"
 #include "LevelSelection.h"
+#include "SelectionScene.h"
 
 namespace {
 // One picture per screen still being built: it says the station's name and
@@ -16,6 +17,7 @@ constexpr lunetta::NodeRow kStandIns[] = {
     {.name = "SampleMasking", .image = "interim/SampleMasking.png", .at = {0.5f, 0.5f}},
     {.name = "MakeupScene", .image = "interim/MakeupScene.png", .at = {0.5f, 0.5f}},
     {.name = "DressUpScene", .image = "interim/DressUpScene.png", .at = {0.5f, 0.5f}},
+    {.name = "BeachScene", .image = "interim/BeachScene.png", .at = {0.5f, 0.5f}},
 };
 // clang-format on
 }  // namespace
@@ -39,5 +41,9 @@ bool InterimScreen::init(std::string_view screen) {
 }
 
 void InterimScreen::onBackKey() {
-    lunetta::changeScreen(LevelSelection::scene());
+    // The finale's back key goes to the princess selection; the stations' to the map.
+    if (name() == "BeachScene")
+        lunetta::changeScreen(SelectionScene::scene());
+    else
+        lunetta::changeScreen(LevelSelection::scene());
 }

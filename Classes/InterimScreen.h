@@ -1,7 +1,8 @@
 #pragma once
 // Stands in for a station screen that is not in the game yet: one picture
 // telling child and parent which station this is and that it is still being
-// built. The back key returns to the map; nothing is stored. Each station's
+// built. The back key returns to the map (the finale's: to the princess
+// selection); nothing is stored. Each station's
 // entry in Stations.cpp moves to its real screen as that screen lands, and
 // this screen goes once the last one has.
 //

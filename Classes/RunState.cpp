@@ -1,5 +1,6 @@
 #include "RunState.h"
 
+#include "DressUpScene.h"
 #include "GDPRScene.h"
 #include "LevelSelection.h"
 #include "SelectionScene.h"
@@ -12,6 +13,7 @@ void resetRunState() {
     LevelSelection::adcount = 1;
     currentAccountTag = 0;
     sceneName = nullptr;
+    DressUpScene::resetRun();
 }
 
 }  // namespace lunetta

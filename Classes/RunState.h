@@ -6,7 +6,8 @@ namespace lunetta {
 
 // Every screen's static state to its value at process start: no princess
 // chosen beyond the default, no progress loaded, the interstitial count and
-// the consent screen's account index and wrapped scene cleared.
+// the consent screen's account index and wrapped scene cleared, the praise
+// draws started again from the engine-wide seed.
 void resetRunState();
 
 }  // namespace lunetta

@@ -1,5 +1,6 @@
 #include "Stations.h"
 
+#include "DressUpScene.h"
 #include "ForestScene.h"
 #include "InterimScreen.h"
 #include "MakeupScene.h"
@@ -22,7 +23,7 @@ eng::Scene* stationScene(Station s) {
         case Station::Makeup:
             return MakeupScene::scene();
         case Station::DressUp:
-            return InterimScreen::scene("DressUpScene");
+            return DressUpScene::scene();
         case Station::Finale:
             return InterimScreen::scene("BeachScene");
     }

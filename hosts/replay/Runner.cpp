@@ -106,7 +106,7 @@ bool Runner::open(std::string* why) {
     // Host calls are events already; the sink only keeps them from going anywhere.
     lunetta::host::setSink([](std::string_view, std::string_view, std::string_view) {});
     eng::ParticleSystem::setRandomSeed(options_.seed);
-    eng::Settings::instance().open(dataDir_);
+    eng::Settings::instance().open(eng::files::writablePath());
     return true;
 }
 

@@ -55,7 +55,7 @@ TEST(ReplaySettingScript, ReadsKeyAndValue) {
 }
 
 // Princess 1's map before and after her progress is set to 3, then her last
-// station's stand-in and its back key.
+// station, open now.
 constexpr const char* kProgressWalk = R"(wait 1
 tap-node GDPRView/i_agree.png
 wait 4
@@ -79,12 +79,8 @@ wait 1
 dump after.json
 tap-node "level selection/4.png"
 wait 2.1
-expect scene InterimScreen
-expect scene InterimScreen DressUpScene
-dump stand-in.json
-back
-tick
-expect scene LevelSelection
+expect scene DressUpScene
+dump station-4.json
 )";
 
 // Stations 2..4 whose lock shows.
@@ -123,12 +119,10 @@ TEST_F(ReplayTest, ASettingReachesTheMapAndTheDiskButNotTheEventLog) {
     for (const auto& e : ofKind(events(), "settings"))
         EXPECT_NE(e["key"].text, "level1");
 
-    const auto standIn = parseJson(file("run/stand-in.json"));
-    ASSERT_TRUE(standIn);
-    const Json& layer = (*standIn)["root"]["children"][0];
-    EXPECT_EQ(layer["type"].text, "InterimScreen");
-    EXPECT_EQ(layer["name"].text, "DressUpScene");
-    EXPECT_NE(findImage(layer, "interim/DressUpScene.png"), nullptr);
+    // Station 4 opens for her now.
+    const auto dressUp = parseJson(file("run/station-4.json"));
+    ASSERT_TRUE(dressUp);
+    EXPECT_EQ((*dressUp)["root"]["children"][0]["type"].text, "DressUpScene");
 }
 
 TEST_F(ReplayTest, ExpectSceneNamesTheScreenAStandInStandsFor) {
@@ -143,13 +137,23 @@ TEST_F(ReplayTest, ExpectSceneNamesTheScreenAStandInStandsFor) {
                              "wait 4.5", "tap 382 590", "wait 0.5", "tap-node selection/n-2.png",
                              "wait 0.5", "tap-node \"level selection/4.png\"", "wait 2.1"})
         ASSERT_EQ(command(runner, line).status, replay::kOk) << line;
+    // Dressed, the room's done button opens the finale, a stand-in still.
+    for (const char* line : {"expect scene DressUpScene", "wait 2.5",
+                             "tap-node \"Lunetta png/Dresses/Selection grid/2.png\"", "wait 0.6",
+                             "tap-node \"Lunetta png/Dresses/hairs/grid/Hair 2.png\"", "wait 0.8",
+                             "tap-node \"Lunetta png/Dresses/Selection grid/1.png\"", "wait 0.6",
+                             "tap-node \"Lunetta png/Dresses/crown/grid/3.png\"", "wait 0.8",
+                             "tap-node \"Lunetta png/Dresses/Selection grid/3.png\"", "wait 0.6",
+                             "tap-node \"Lunetta png/Dresses/dresses/grid/1.png\"", "wait 2.8",
+                             "tap-node spa/grid/next.png", "tick"})
+        ASSERT_EQ(command(runner, line).status, replay::kOk) << line;
     const replay::Outcome wrong = command(runner, "expect scene InterimScreen MakeupScene");
     EXPECT_EQ(wrong.status, replay::kFailed);
     EXPECT_EQ(wrong.message,
               "expect scene InterimScreen MakeupScene: the running screen is InterimScreen "
-              "DressUpScene");
-    EXPECT_EQ(command(runner, "expect scene DressUpScene").status, replay::kFailed);
-    EXPECT_EQ(command(runner, "expect scene InterimScreen DressUpScene").status, replay::kOk);
+              "BeachScene");
+    EXPECT_EQ(command(runner, "expect scene BeachScene").status, replay::kFailed);
+    EXPECT_EQ(command(runner, "expect scene InterimScreen BeachScene").status, replay::kOk);
 }
 
 TEST_F(ReplayTest, ASettingThatCannotBeWrittenBreaksTheRun) {

@@ -332,8 +332,7 @@ TEST_F(MakeupTest, TheNextButtonFinishesStationThreeOnce) {
         EXPECT_EQ(soundsPlayed().front(), "sounds/click.mp3");
         EXPECT_EQ(Settings::instance().getInt("level3"), 3);
         EXPECT_EQ(events.count(EventKind::SettingsFlush), c.stores ? 1u : 0u);
-        EXPECT_EQ(screen(), "InterimScreen");
-        EXPECT_EQ(director().runningScene()->children().front()->name(), "DressUpScene");
+        EXPECT_EQ(screen(), "DressUpScene");
     }
 }
 

@@ -198,33 +198,6 @@ TEST_F(MapTest, EachStationOpensItsScreenForEachPrincess) {
     }
 }
 
-TEST_F(MapTest, AStandInStoresNothingAndItsBackKeyReturnsToTheSameMap) {
-    Settings::instance().setInt("level3", 3);
-    Settings::instance().setInt("level1", 1);
-    openMap(3);
-    events.clear();
-    openStation(4);  // the dress-up room: a stand-in still
-    ASSERT_EQ(screen(), "InterimScreen");
-    tap({384, 512});  // touches do nothing here
-    wait(5);
-    EXPECT_EQ(screen(), "InterimScreen");
-
-    pressBack();
-    ASSERT_EQ(screen(), "LevelSelection");
-    EXPECT_EQ(events.of(EventKind::ScreenChange).back().detail, "fade 0");
-    EXPECT_EQ(events.count(EventKind::SettingWrite), 0u);
-    EXPECT_EQ(events.count(EventKind::SettingsFlush), 0u);
-    // Princess 3's map as she left it: every station open, station 4 next.
-    EXPECT_EQ(SelectionScene::charSelected, 3);
-    EXPECT_EQ(LevelSelection::CurrentLevel, 3);
-    EXPECT_FALSE(lockShown(4));
-    EXPECT_EQ(station(4)->runningActionCount(), 1u);
-    EXPECT_EQ(station(1)->position(),
-              lunetta::placeOf(LevelSelection::stationRow(1, 3, false), 768, 1024));
-    EXPECT_EQ(Settings::instance().getInt("level3"), 3);
-    EXPECT_EQ(Settings::instance().getInt("level1"), 1);
-}
-
 TEST_F(MapTest, WithNoPrincessChosenAStationOpensTheMapAgain) {
     openMap(0);
     events.clear();
@@ -269,4 +242,28 @@ TEST_F(MapTest, TheBackKeyAsTheZoomEndsWinsOverTheStation) {
             EXPECT_EQ(station(1)->position(), (Point{0.920052f * 768, 0.351368f * 1024}));
         }
     }
+}
+
+TEST_F(MapTest, AStationsBackKeyReturnsToTheSameMapAndStoresNothing) {
+    Settings::instance().setInt("level3", 3);
+    Settings::instance().setInt("level1", 1);
+    openMap(3);
+    events.clear();
+    openStation(1);  // her rescue in the snow
+    ASSERT_NE(screen(), "LevelSelection");
+
+    pressBack();
+    ASSERT_EQ(screen(), "LevelSelection");
+    EXPECT_EQ(events.of(EventKind::ScreenChange).back().detail, "fade 0");
+    EXPECT_EQ(events.count(EventKind::SettingWrite), 0u);
+    EXPECT_EQ(events.count(EventKind::SettingsFlush), 0u);
+    // Princess 3's map as she left it: every station open, station 4 next.
+    EXPECT_EQ(SelectionScene::charSelected, 3);
+    EXPECT_EQ(LevelSelection::CurrentLevel, 3);
+    EXPECT_FALSE(lockShown(4));
+    EXPECT_EQ(station(4)->runningActionCount(), 1u);
+    EXPECT_EQ(station(1)->position(),
+              lunetta::placeOf(LevelSelection::stationRow(1, 3, false), 768, 1024));
+    EXPECT_EQ(Settings::instance().getInt("level3"), 3);
+    EXPECT_EQ(Settings::instance().getInt("level1"), 1);
 }

@@ -5,6 +5,7 @@
 #include "eng/Geometry.h"
 #include "eng/Log.h"
 #include "eng/Notification.h"
+#include "eng/Random.h"
 #include "eng/Ref.h"
 
 using namespace eng;
@@ -160,4 +161,26 @@ TEST(Notification, PostsToLiveObserversOnly) {
     EXPECT_EQ(nc.observerCount("other"), 0u);
     a->release();
     nc.clear();
+}
+
+TEST(Random, SameSeedSameDrawsAndEvenlySpread) {
+    Random a(7), b(7), c(8);
+    bool differs = false;
+    int bins[5] = {};
+    for (int i = 0; i < 5000; ++i) {
+        const std::uint32_t x = a.next31();
+        ASSERT_EQ(x, b.next31());
+        ASSERT_LT(x, 1u << 31);
+        differs = differs || x != c.next31();
+        const double u = x / 2147483648.0;
+        ++bins[static_cast<int>(u * 100) % 5];
+    }
+    EXPECT_TRUE(differs);
+    // Each of the five praise pictures about a fifth of the time.
+    for (int n : bins)
+        EXPECT_NEAR(n, 1000, 120);
+    Random d(3);
+    const double u = d.uniform();
+    EXPECT_GE(u, 0.0);
+    EXPECT_LT(u, 1.0);
 }

@@ -50,6 +50,14 @@ TEST_F(FilesTest, WritablePathIsCreatedWithItsParents) {
     ASSERT_TRUE(eng::files::setWritablePath(dir + "/"));
     EXPECT_EQ(eng::files::writablePath(), dir + "/");
     EXPECT_EQ(rec_.count(EventKind::Warning), 0u);
+
+    // A relative folder is held absolute, so paths built from it are not
+    // taken for asset paths.
+    const fs::path before = fs::current_path();
+    fs::current_path(at("a"));
+    ASSERT_TRUE(eng::files::setWritablePath("b/c"));
+    fs::current_path(before);
+    EXPECT_EQ(eng::files::writablePath(), dir + "/");
 }
 
 TEST_F(FilesTest, WritablePathThatCannotBeCreatedIsKeptAndLoggedOnce) {

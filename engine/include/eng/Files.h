@@ -22,11 +22,12 @@ const std::string& assetRoot();  // ends with '/', or is empty
 // An asset path relative to the root; an absolute path is returned unchanged.
 std::string assetPath(std::string_view relative);
 
-// Sets the writable folder and creates it (and its parents) when missing.
+// Sets the writable folder (a relative one is taken from the working
+// folder and held absolute) and creates it (and its parents) when missing.
 // Returns false, logged once, when it cannot be created; the path is kept so
 // later writes fail cleanly and are reported.
 bool setWritablePath(std::string_view dir);
-const std::string& writablePath();  // ends with '/', or is empty
+const std::string& writablePath();  // absolute, ends with '/'; or empty
 
 // True when `path` names a regular file (symbolic links followed).
 bool exists(const std::string& path);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "eng/Events.h"
@@ -112,7 +113,12 @@ std::string assetPath(std::string_view relative) {
 }
 
 bool setWritablePath(std::string_view dir) {
-    writableStore() = withSlash(dir);
+    // Held absolute: a path built from it must not read as an asset path
+    // (relative ones go under the asset root) or be prefixed with it again.
+    std::error_code ec;
+    const std::filesystem::path full =
+        dir.empty() ? std::filesystem::path() : std::filesystem::absolute(dir, ec);
+    writableStore() = withSlash(ec ? std::string(dir) : full.string());
     if (dir.empty()) {
         logWarning("files: no writable folder given");
         return false;

@@ -438,7 +438,8 @@ void bgCastleInside(Pic& p) {
 
 // ---- stand-in for a station screen not built yet ------------------------------------------
 // The station's own map button on a sign, its name and "still being built", a toy
-// building site in front; keys station=N and title="...".
+// building site in front; keys station=N, title="..." and back="..." (where the
+// back key goes; the map when absent).
 
 void stripedBar(Pic& p, double x, double y, double w, double h) {
     cairo_t* cr = p.cr;
@@ -547,7 +548,9 @@ void interimScreen(Pic& p) {
     toyBlock(p, 505, 736, 64, hex("FFC94D"), "C");
 
     // How to leave, for the grown-up: plain words, not a button, since only the back key works.
-    const char* hint = "Press the back key to return to the map.";
+    const std::string words = p.e->str("back", "the map");
+    const std::string line = "Press the back key to return to " + words + ".";
+    const char* hint = line.c_str();
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, 24);
     cairo_text_extents_t ex;

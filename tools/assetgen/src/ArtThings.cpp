@@ -380,6 +380,51 @@ void snowflake(Pic& p) {
 
 // ---- map -----------------------------------------------------------------------------------
 
+// A ball gown on a hanger centred at (cx, cy), about 62k wide and 70k tall.
+void gownOnHanger(Pic& p, double cx, double cy, double k) {
+    cairo_t* cr = p.cr;
+    // The hook and the hanger's arms, above the shoulders.
+    cairo_move_to(cr, cx, cy - 22 * k);
+    cairo_line_to(cr, cx, cy - 27 * k);
+    cairo_curve_to(cr, cx, cy - 36 * k, cx + 9 * k, cy - 36 * k, cx + 9 * k, cy - 30 * k);
+    stroke(p, hex("7A5FC0"), 4);
+    cairo_move_to(cr, cx - 27 * k, cy - 12 * k);
+    cairo_line_to(cr, cx, cy - 23 * k);
+    cairo_line_to(cr, cx + 27 * k, cy - 12 * k);
+    stroke(p, hex("7A5FC0"), 5);
+    // Bodice with straps and a scooped neck, a narrow waist, a full skirt
+    // with a scalloped hem.
+    const double top = cy - 16 * k, waist = cy + 1 * k, hem = cy + 28 * k;
+    cairo_move_to(cr, cx - 11 * k, top);
+    cairo_line_to(cr, cx - 6 * k, top);
+    cairo_curve_to(cr, cx - 4 * k, top + 6 * k, cx + 4 * k, top + 6 * k, cx + 6 * k, top);
+    cairo_line_to(cr, cx + 11 * k, top);
+    cairo_curve_to(cr, cx + 13 * k, top + 6 * k, cx + 11 * k, waist - 4 * k, cx + 8 * k, waist);
+    cairo_curve_to(cr, cx + 20 * k, waist + 8 * k, cx + 29 * k, hem - 8 * k, cx + 31 * k, hem);
+    const int scallops = 5;
+    const double step = 62.0 * k / scallops;
+    for (int i = 0; i < scallops; ++i) {
+        const double x0 = cx + 31 * k - i * step, x1 = x0 - step;
+        cairo_curve_to(cr, x0 - step * 0.1, hem + 6 * k, x1 + step * 0.1, hem + 6 * k, x1, hem);
+    }
+    cairo_curve_to(cr, cx - 29 * k, hem - 8 * k, cx - 20 * k, waist + 8 * k, cx - 8 * k, waist);
+    cairo_curve_to(cr, cx - 11 * k, waist - 4 * k, cx - 13 * k, top + 6 * k, cx - 11 * k, top);
+    cairo_close_path(cr);
+    fillOutlined(p, hex("F7A8C8"), hex("EE6FA3"), top, hem + 6 * k);
+    // A gold sash at the waist and a bow; a fold down the skirt.
+    roundRect(cr, cx - 10 * k, waist - 3 * k, 20 * k, 6 * k, 3 * k);
+    fillOutlined(p, hex("FFE58A"), hex("FFC94D"), waist - 3 * k, waist + 3 * k, 2.5);
+    cairo_arc(cr, cx, waist, 3.2 * k, 0, 2 * M_PI);
+    fillFlat(p, hex("F29E38"), 0);
+    for (int s = -1; s <= 1; s += 2) {
+        cairo_move_to(cr, cx + s * 9 * k, waist + 6 * k);
+        cairo_curve_to(cr, cx + s * 13 * k, waist + 14 * k, cx + s * 17 * k, hem - 8 * k,
+                       cx + s * 18 * k, hem);
+        stroke(p, hex("C94F86"), 2.2, 0.55);
+    }
+    shine(cr, cx - 5 * k, top + 6 * k, 3 * k, 4 * k, 0.55);
+}
+
 void badgeIcon(Pic& p, int n, double cx, double cy, double k) {
     cairo_t* cr = p.cr;
     switch (n) {
@@ -414,15 +459,8 @@ void badgeIcon(Pic& p, int n, double cx, double cy, double k) {
             cairo_close_path(cr);
             fillOutlined(p, hex("F7A8C8"), hex("C94F86"), cy - 30 * k, cy);
             break;
-        default:  // dress
-            cairo_move_to(cr, cx - 12 * k, cy - 28 * k);
-            cairo_line_to(cr, cx + 12 * k, cy - 28 * k);
-            cairo_line_to(cr, cx + 10 * k, cy - 4 * k);
-            cairo_line_to(cr, cx + 30 * k, cy + 28 * k);
-            cairo_line_to(cr, cx - 30 * k, cy + 28 * k);
-            cairo_line_to(cr, cx - 10 * k, cy - 4 * k);
-            cairo_close_path(cr);
-            fillOutlined(p, hex("CDB6F2"), hex("9C7FE0"), cy - 28 * k, cy + 28 * k);
+        default:  // dress-up: a ball gown on a hanger
+            gownOnHanger(p, cx, cy, k);
     }
 }
 
@@ -1869,14 +1907,7 @@ void dressCategory(Pic& p) {
         p.px *= 0.2;
         cairo_restore(cr);
     } else {
-        cairo_move_to(cr, 40, 22);
-        cairo_line_to(cr, 56, 22);
-        cairo_line_to(cr, 54, 40);
-        cairo_line_to(cr, 72, 74);
-        cairo_line_to(cr, 24, 74);
-        cairo_line_to(cr, 42, 40);
-        cairo_close_path(cr);
-        fillOutlined(p, hex("F7A8C8"), hex("EE6FA3"), 22, 74);
+        gownOnHanger(p, 48, 50, 1.0);
     }
 }
 

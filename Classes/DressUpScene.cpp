@@ -1,0 +1,522 @@
+#include "DressUpScene.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "MakeupScene.h"
+#include "Motion.h"
+#include "Progress.h"
+#include "SelectionScene.h"
+#include "Stations.h"
+#include "eng/Audio.h"
+#include "eng/Files.h"
+#include "eng/InstantActions.h"
+#include "eng/IntervalActions.h"
+#include "eng/Log.h"
+#include "eng/ParticleSystem.h"
+#include "eng/Random.h"
+#include "eng/RenderTexture.h"
+#include "eng/ScrollView.h"
+#include "eng/Texture.h"
+#include "eng/TextureCache.h"
+
+using namespace eng;
+using lunetta::NodeRow;
+using lunetta::Shape;
+using lunetta::Units;
+
+namespace {
+constexpr const char* kClick = "sounds/click.mp3";
+constexpr const char* kSparkleSound = "sounds/sparkle.mp3";
+constexpr const char* kPanelImage = "Lunetta png/Dresses/grid.png";
+constexpr const char* kDoneImage = "spa/grid/next.png";
+constexpr float kTapSlop = 20;      // design units between down and up for a tap
+constexpr float kSpringDrop = 400;  // how far below its place an item springs from
+constexpr float kItemGap = 80;      // between one list item and the next
+constexpr int kSpringTag = 1;       // the spring's action on a list item
+
+// The fixed rows in creation order. The makeup rows' images are patterns for
+// the makeup table's selection; the starting dress and hair have one row per
+// princess (index = princess); the lists are made after the panel.
+// clang-format off
+constexpr NodeRow kLayout[] = {
+    {.name = "background", .image = "Lunetta png/Dresses/Bg.png", .at = {0.5f, 0.5f}},
+    {.name = "princessBody", .image = "Lunetta png/Dresses/Princess-1.png", .at = {0.5f, 0.467773f}},
+    {.name = "closedEyes", .image = "Lunetta png/Dresses/eyeclose.png", .at = {0.5f, 0.80957f}, .opacity = 0},
+    {.name = "cheekshade", .image = "dress up/makeupitems/cheekshade/%d.png", .at = {0.5f, 0.773224f}, .z = 2},
+    {.name = "earring", .image = "dress up/makeupitems/earring/%d.png", .at = {0.501628f, 0.757599f}, .z = 2},
+    {.name = "makeupCrown", .image = "dress up/makeupitems/crown/%d.png", .at = {0.5f, 0.90213f}, .z = 2},
+    {.name = "eyeshade", .image = "dress up/makeupitems/eyeshade/%d.png", .at = {0.5f, 0.815216f}},
+    {.name = "lipstick", .image = "dress up/makeupitems/lipstick/%d.png", .at = {0.501628f, 0.766388f}, .z = 2},
+    {.name = "neutralFace", .image = "Lunetta png/Dresses/b1.png", .at = {0.5f, 0.764648f}},
+    {.name = "smilingFace", .image = "Lunetta png/Dresses/smile.png", .at = {0.5f, 0.764648f}, .visible = false},
+    {.name = "finalFace", .image = "Lunetta png/Dresses/end.png", .at = {0.5f, 0.764648f}, .visible = false},
+    {.name = "startingDress", .index = 1, .image = "Lunetta png/Dresses/dresses/Dress 2.png", .at = {0.523438f, 0.347656f}},
+    {.name = "startingDress", .index = 2, .image = "Lunetta png/Dresses/dresses/Dress 3.png", .at = {0.523438f, 0.347656f}},
+    {.name = "startingDress", .index = 3, .image = "Lunetta png/Dresses/dresses/Dress 1.png", .at = {0.523438f, 0.347656f}},
+    {.name = "startingHair", .index = 1, .image = "Lunetta png/Dresses/hairs/princess 2 hairs/3.png", .at = {0.494793f, 0.791993f}, .z = 1},
+    {.name = "startingHair", .index = 2, .image = "Lunetta png/Dresses/hairs/princess 2 hairs/7.png", .at = {0.494793f, 0.791993f}, .z = 1},
+    {.name = "startingHair", .index = 3, .image = "Lunetta png/Dresses/hairs/princess 2 hairs/1.png", .at = {0.494793f, 0.791993f}, .z = 1},
+    {.name = "categoryFrame", .image = "Lunetta png/Dresses/Selection grid/Grid.png", .at = {0.076823f, 0.467773f}, .z = 4},
+    {.name = "crownsButton", .image = "Lunetta png/Dresses/Selection grid/1.png", .at = {0.06849f, 0.600391f}, .z = 4, .scale = 0},
+    {.name = "hairsButton", .image = "Lunetta png/Dresses/Selection grid/2.png", .at = {0.06849f, 0.472461f}, .z = 4, .scale = 0},
+    {.name = "dressesButton", .image = "Lunetta png/Dresses/Selection grid/3.png", .at = {0.06849f, 0.336719f}, .z = 4, .scale = 0},
+    {.name = "itemPanel", .image = kPanelImage, .at = {1.920573f, 0.486328f}, .to = {0.920573f, 0.486328f}, .z = 2},
+    {.name = "doneButton", .image = kDoneImage, .at = {1.0f, 0.106523f}, .offset = {0, -30}, .z = 10, .visible = false},
+    {.name = "praise", .image = kDoneImage, .at = {1.196875f, 0.83f}, .z = 8},
+};
+// clang-format on
+
+// The makeup rows and the makeup table's choice each shows (0: none).
+struct MakeupRow {
+    const char* name;
+    const int* selected;
+};
+// clang-format off
+const MakeupRow kMakeup[] = {
+    {"cheekshade", &MakeupScene::cheekshadeselected},
+    {"earring", &MakeupScene::earringselected},
+    {"makeupCrown", &MakeupScene::crownselected},
+    {"eyeshade", &MakeupScene::eyeshadeselected},
+    {"lipstick", &MakeupScene::lipstickselected},
+};
+// clang-format on
+
+// One list per category, in the order a touch up tests them.
+struct Kind {
+    const char* list;  // its row names
+    const char* item;
+    const char* button;  // the category button's row
+    int items;
+    const char* listPicture;  // with the item number
+    const char* wornPicture;
+    Size content;  // window fractions
+    float viewX;   // design units added to -0.62 of the panel's width
+    Point place;   // where the worn picture stands, window fractions
+    int wornZ;
+};
+// clang-format off
+const Kind kKinds[DressUpScene::kCategories] = {
+    {"crownsList", "crownItem", "crownsButton", 7, "Lunetta png/Dresses/crown/grid/%d.png", "Lunetta png/Dresses/crown/%d.png", {0.2f, 1.4f}, 15, {0.496095f, 0.670899f}, 0},
+    {"dressesList", "dressItem", "dressesButton", 6, "Lunetta png/Dresses/dresses/grid/%d.png", "Lunetta png/Dresses/dresses/Dress %d.png", {0.2f, 1.5f}, 0, {0.523438f, 0.347656f}, 1},
+    {"hairsList", "hairItem", "hairsButton", 8, "Lunetta png/Dresses/hairs/grid/Hair %d.png", "Lunetta png/Dresses/hairs/princess 2 hairs/%d.png", {0.2f, 1.6f}, 20, {0.494793f, 0.791993f}, 1},
+};
+// clang-format on
+// The lists are made in this order.
+constexpr DressUpScene::Category kListCreation[] = {DressUpScene::Crowns, DressUpScene::Hairs,
+                                                    DressUpScene::Dresses};
+// Where hair and crown curve through on their way to the head.
+constexpr Point kFlightBend{0.380104f, 0.894766f};
+
+// Praise picture k's start (window fractions, less half the picture) and voice.
+struct Praise {
+    Point at;
+    Point inset;  // times the picture's size, subtracted
+    const char* voice;
+};
+const Praise kPraise[5] = {
+    {{0.5f, 0.5f}, {0, 0}, "sounds/10 - that's amazing.wav"},
+    {{0, 0}, {0, 0}, "sounds/awesome.wav"},
+    {{1, 0}, {0.5f, 0}, "sounds/15 - Fabulous.wav"},
+    {{0, 1}, {0, 0.5f}, "sounds/Great.wav"},
+    {{1, 1}, {0.5f, 0.5f}, "sounds/WOW.wav"},
+};
+
+// The pick sound of item n, or null.
+const char* pickSound(int n) {
+    switch (n) {
+        case 1:
+        case 2:
+            return "sounds/cool.mp3";
+        case 3:
+            return "sounds/love it.mp3";
+        case 4:
+            return "sounds/15 - Fabulous.wav";
+        case 5:
+        case 6:
+            return "sounds/12 - Perfect!.wav";
+        default:
+            return nullptr;
+    }
+}
+
+std::string numbered(const char* pattern, int n) {
+    char name[256];
+    std::snprintf(name, sizeof name, pattern, n);
+    return name;
+}
+
+Size pictureSize(const std::string& image) {
+    return TextureCache::instance().addImage(image)->size();
+}
+
+// The run's praise draws; made from the engine-wide seed at the first draw.
+std::optional<Random> gPraiseDraws;
+Random& praiseDraws() {
+    if (!gPraiseDraws) gPraiseDraws.emplace(ParticleSystem::randomSeed());
+    return *gPraiseDraws;
+}
+
+const MakeupRow* makeupRow(std::string_view name) {
+    for (const MakeupRow& m : kMakeup)
+        if (name == m.name) return &m;
+    return nullptr;
+}
+
+bool shownAndHit(const Node* n, Point p) {
+    return n && n->isVisible() && lunetta::hit(n, p);
+}
+}  // namespace
+
+DressUpScene::Rows DressUpScene::layout() {
+    const Size win = Director::instance().winSize();
+    const float w = win.width, h = win.height;
+    Rows out;
+    auto keep = [&](std::string s) { return out.images.emplace_back(std::move(s)).c_str(); };
+    for (const NodeRow& fixed : kLayout) {
+        NodeRow row = fixed;
+        const std::string_view name = row.name;
+        if (name == "startingDress" || name == "startingHair") {
+            if (row.index != SelectionScene::charSelected) continue;
+            row.index = 0;
+        }
+        if (const MakeupRow* m = makeupRow(name)) {
+            if (*m->selected == 0) continue;
+            row.image = keep(numbered(row.image, *m->selected));
+        }
+        if (name == "doneButton") row.offset.x -= pictureSize(row.image).width / 2;
+        out.rows.push_back(row);
+        if (name == "itemPanel") {
+            // The lists, in the panel's space: a view of the panel's height,
+            // wider than it; items bottom-up, each its height plus a gap above the last.
+            const Size panel = pictureSize(kPanelImage);
+            for (Category c : kListCreation) {
+                const Kind& k = kKinds[c];
+                out.rows.push_back(
+                    {.name = k.list,
+                     .shape = Shape::Scroll,
+                     .size = {panel.width + 125, panel.height - 35},
+                     .content = {k.content.width * w, k.content.height * h},
+                     .scroll = ScrollView::Direction::Vertical,
+                     .parent = "itemPanel",
+                     .at = {-0.62f * panel.width + k.viewX, 0.07f * panel.height - 20},
+                     .units = Units::Design,
+                     .z = 12,
+                     .visible = false});
+                float y = 0.01f * h;
+                for (int n = 1; n <= k.items; ++n) {
+                    const char* image = keep(numbered(k.listPicture, n));
+                    out.rows.push_back({.name = k.item,
+                                        .index = n,
+                                        .image = image,
+                                        .parent = k.list,
+                                        .at = {0.1f * w, y},
+                                        .units = Units::Design,
+                                        .anchor = {0, 0},
+                                        .tag = n});
+                    y += pictureSize(image).height + kItemGap;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+std::string DressUpScene::picturePath(int princess) {
+    static constexpr const char* kPictures[] = {"screenshot1.png", "screenshot2.png",
+                                                "screenshot3.png"};
+    if (princess < 1 || princess > 3) return {};
+    return files::writablePath() + kPictures[princess - 1];
+}
+
+void DressUpScene::resetRun() {
+    gPraiseDraws.reset();
+}
+
+DressUpScene::DressUpScene() = default;
+DressUpScene::~DressUpScene() = default;
+
+bool DressUpScene::init() {
+    if (!beginScreen()) return false;
+    const Rows rows = layout();
+    const lunetta::Layout nodes(this, rows.rows, w, h);
+    nodes.bind("background", background);
+    nodes.bind("princessBody", princessBody);
+    nodes.bind("closedEyes", closedEyes);
+    nodes.bind("neutralFace", neutralFace);
+    nodes.bind("smilingFace", smilingFace);
+    nodes.bind("finalFace", finalFace);
+    nodes.bind("startingDress", startingDress);
+    nodes.bind("startingHair", startingHair);
+    nodes.bind("categoryFrame", categoryFrame);
+    nodes.bind("itemPanel", itemPanel);
+    nodes.bind("doneButton", doneButton);
+    nodes.bind("praise", praise);
+    for (int c = 0; c < kCategories; ++c) {
+        const Kind& k = kKinds[c];
+        nodes.bind(k.button, categoryButton[c]);
+        nodes.bind(k.list, list[c]);
+        for (int n = 1; n <= k.items; ++n) {
+            items[c].push_back(nodes.get<Sprite>(k.item, n));
+            itemHome[c].push_back(items[c].back()->position());
+        }
+    }
+    showParticle();
+    createStarParticle();
+
+    // The princess blinks; the panel slides in; the buttons grow in turn.
+    using lunetta::after;
+    using lunetta::Ease;
+    using lunetta::eased;
+    closedEyes->runAction(lunetta::forever(
+        {DelayTime::create(4), FadeIn::create(0.1), DelayTime::create(0.2), FadeOut::create(0.1)}));
+    itemPanel->runAction(lunetta::slideAfter(1.5, nodes.to("itemPanel"), 0.5, Ease::BackOut));
+    auto grow = [] { return eased(Ease::BackInOut, ScaleTo::create(0.2, 1.0f)); };
+    categoryButton[Crowns]->runAction(after(0.5, grow()));
+    categoryButton[Hairs]->runAction(after(1.0, grow()));
+    categoryButton[Dresses]->runAction(
+        after(1.5, Sequence::create({grow(), CallFunc::create(this, &DressUpScene::playOn)})));
+    doneButton->runAction(lunetta::forever({ScaleTo::create(0.2, 0.8f), ScaleTo::create(0.1, 1.0f),
+                                            ScaleTo::create(0.2, 0.8f), ScaleTo::create(0.1, 1.0f),
+                                            DelayTime::create(1.0)}));
+    buttonsReady = false;
+    return finishScreen();
+}
+
+void DressUpScene::showParticle() {
+    sparkle = ParticleSystem::create("Lunetta png/Dresses/star.plist");
+    sparkle->setPosition(0.5f * w, 0.5f * h);
+    sparkle->setScale(1.0f);
+    sparkle->setLife(0);  // the definition's spread of lives carries the sparkles
+    sparkle->setGravity({0, -400});
+    addChild(sparkle.get(), 100);
+    sparkle->stop();
+}
+
+void DressUpScene::createStarParticle() {
+    starBurst =
+        lunetta::createStarBurst(this, {.definition = "Lunetta png/Dresses/cloth_stars.plist",
+                                        .position = {0.59974f * w, 0.561719f * h},
+                                        .startSize = 1.0f,
+                                        .endSize = 2.0f,
+                                        .nodeScale = 0.2f,
+                                        .duration = 1.0f,
+                                        .zOrder = 100});
+}
+
+void DressUpScene::onTouchesBegan(const TouchSet& touches) {
+    const Point p = touches.front()->location();
+    // Every test is made; none stops the others.
+    if (shownAndHit(doneButton, p)) {
+        lunetta::completeStation(4);
+        takescreenshot();
+    }
+    if (buttonsReady) {
+        if (shownAndHit(categoryButton[Hairs], p)) openList(Hairs);
+        if (shownAndHit(categoryButton[Dresses], p)) openList(Dresses);
+    }
+    if (shownAndHit(categoryButton[Crowns], p)) openList(Crowns);
+    if (picksEnabled) {
+        for (int c = 0; c < kCategories; ++c) {
+            if (!list[c]->isVisible()) continue;
+            for (Sprite* item : items[c])
+                if (lunetta::hit(item, p)) touchDownPoint = p;
+        }
+    }
+}
+
+void DressUpScene::openList(Category c) {
+    Audio::instance().playEffect(kClick);
+    showFace(neutralFace);
+    for (int other = 0; other < kCategories; ++other)
+        list[other]->setVisible(other == c);
+    // Every item springs up from below its place. A spring still running
+    // is replaced, so a second tap cannot leave an item short of its place.
+    for (std::size_t i = 0; i < items[c].size(); ++i) {
+        Sprite* item = items[c][i];
+        const Point home = itemHome[c][i];
+        item->stopActionByTag(kSpringTag);
+        item->setPosition(home.x, home.y - kSpringDrop);
+        Action* spring =
+            Sequence::create({lunetta::eased(lunetta::Ease::BackInOut, MoveTo::create(0.5, home)),
+                              CallFunc::create(this, &DressUpScene::gridflagfun)});
+        spring->setTag(kSpringTag);
+        item->runAction(spring);
+    }
+}
+
+void DressUpScene::onTouchesEnded(const TouchSet& touches) {
+    const Point q = touches.front()->location();
+    if (!picksEnabled) return;
+    for (int c = 0; c < kCategories; ++c) {
+        if (!list[c]->isVisible()) continue;
+        for (Sprite* item : items[c]) {
+            if (!lunetta::hit(item, q) || distance(q, touchDownPoint) >= kTapSlop) continue;
+            picksEnabled = false;
+            showFace(smilingFace);
+            switch (c) {
+                case Crowns:
+                    showCrown(item->tag(), q);
+                    break;
+                case Dresses:
+                    showDress(item->tag(), q);
+                    break;
+                default:
+                    showhair(item->tag(), q);
+            }
+        }
+    }
+}
+
+void DressUpScene::showFace(Sprite* face) {
+    for (Sprite* f : {neutralFace, smilingFace, finalFace})
+        f->setVisible(f == face);
+}
+
+void DressUpScene::showhair(int n, Point from) {
+    startPick(Hairs, n, from);
+}
+void DressUpScene::showCrown(int n, Point from) {
+    startPick(Crowns, n, from);
+}
+void DressUpScene::showDress(int n, Point from) {
+    startPick(Dresses, n, from);
+}
+
+void DressUpScene::startPick(Category c, int n, Point from) {
+    const Kind& k = kKinds[c];
+    pickedOnce[c] = true;
+    lastPick[c] = n;
+
+    Sprite* copy = Sprite::create(numbered(k.wornPicture, n));
+    addChild(copy, 2);
+    copy->setScale(0);
+    copy->setPosition(from);
+    const Point place{k.place.x * w, k.place.y * h};
+    ActionInterval* path =
+        c == Dresses ? static_cast<ActionInterval*>(MoveTo::create(0.5, place))
+                     : BezierTo::create(0.7, {from, {kFlightBend.x * w, kFlightBend.y * h}, place});
+    using Landing = void (DressUpScene::*)();
+    const Landing landing = c == Crowns    ? &DressUpScene::crownset
+                            : c == Dresses ? &DressUpScene::dressset
+                                           : &DressUpScene::hairset;
+    // Each copy takes itself off as it lands, so a pick made while another
+    // flies cannot leave the first copy behind.
+    copy->runAction(Sequence::create({path, CallFunc::create(this, landing),
+                                      CallFunc::create([copy] { copy->removeFromParent(); })}));
+    copy->runAction(
+        c == Hairs ? static_cast<Action*>(ScaleTo::create(0.7, 1.0f))
+                   : Sequence::create({ScaleTo::create(0.25, 1.5f), ScaleTo::create(0.25, 1.0f)}));
+
+    if (const char* sound = pickSound(n)) Audio::instance().playEffect(sound);
+    if (pickedOnce[Crowns] && pickedOnce[Dresses] && pickedOnce[Hairs]) {
+        showFace(finalFace);
+        doneButton->setVisible(true);
+    }
+    sparkle->reset();
+    Audio::instance().playEffect(kSparkleSound);
+}
+
+void DressUpScene::hairset() {
+    land(Hairs);
+}
+void DressUpScene::crownset() {
+    land(Crowns);
+}
+void DressUpScene::dressset() {
+    land(Dresses);
+}
+
+void DressUpScene::land(Category c) {
+    const Kind& k = kKinds[c];
+    if (c == Hairs) startingHair->setVisible(false);
+    if (c == Dresses) startingDress->setVisible(false);
+    if (worn[c]) worn[c]->removeFromParent();
+    worn[c] = Sprite::create(numbered(k.wornPicture, lastPick[c]));
+    worn[c]->setPosition(k.place.x * w, k.place.y * h);
+    addChild(worn[c], k.wornZ);
+    picksEnabled = true;
+    starBurst->setPosition(worn[c]->position());
+    starBurst->reset();
+    createEffect();
+}
+
+void DressUpScene::createEffect() {
+    praise->removeFromParent();
+    const double r = praiseDraws().uniform();
+    const int k = static_cast<int>(r * 100) % 5 + 1;
+    praise = Sprite::create(numbered("Lunetta png/Dresses/text/%d.png", k));
+    Audio::instance().playEffect(kSparkleSound);
+    addChild(praise, 10);
+
+    const Praise& p = kPraise[k - 1];
+    const Size size = praise->contentSize();
+    praise->setPosition(p.at.x * w - p.inset.x * size.width, p.at.y * h - p.inset.y * size.height);
+    Action* first = nullptr;
+    if (k == 1) {
+        praise->setScale(0);
+        first = ScaleTo::create(0.2, 1.0f);
+    } else {
+        first = MoveTo::create(0.2, {0.5f * w, 0.5f * h});
+    }
+    praise->runAction(
+        Sequence::create({first, ScaleTo::create(0.2, 0.5f), ScaleTo::create(0.2, 1.0f),
+                          DelayTime::create(0.25), ScaleTo::create(0.2, 0.0f)}));
+    Audio::instance().playEffect(p.voice);
+}
+
+void DressUpScene::takescreenshot() {
+    // The picture holds the princess alone, eyes open.
+    for (Node* n : {static_cast<Node*>(background), static_cast<Node*>(doneButton),
+                    static_cast<Node*>(itemPanel), static_cast<Node*>(praise),
+                    static_cast<Node*>(categoryFrame)})
+        n->setVisible(false);
+    for (Sprite* b : categoryButton)
+        b->setVisible(false);
+    closedEyes->stopAllActions();
+    closedEyes->setOpacity(0);
+
+    RenderTexture* target = RenderTexture::create(static_cast<int>(w), static_cast<int>(h));
+    target->setPosition(0.5f * w, 0.5f * h);
+    const std::string path = picturePath(SelectionScene::charSelected);
+    target->begin();
+    target->drawNode(Director::instance().runningScene());
+    target->end();
+    if (!path.empty()) {
+        // The new picture replaces the old one in one step (a temporary file
+        // renamed over it), so a failed save keeps the old picture.
+        const bool existed = files::exists(path);
+        if (!existed)
+            log("File doest not exist at path......creating it...");
+        else
+            log("File alreay exist deleting previous first");
+        const bool saved = target->saveToFile(path);
+        if (existed) log("%s", path.c_str());
+        if (!saved) logError("dress-up: the princess picture %s was not saved", path.c_str());
+        // Loads the new picture into the texture cache for the finale.
+        if (files::exists(path)) {
+            Sprite* picture = Sprite::create(path);
+            picture->setPosition(0.5f * w, 0.5f * h + 50);
+            picture->setVisible(false);
+            addChild(picture, 7);
+        }
+    }
+    runAction(lunetta::after(0, CallFunc::create(this, &DressUpScene::GotoLevelSelection)));
+}
+
+// To the finale.
+void DressUpScene::GotoLevelSelection() {
+    lunetta::changeScreen(lunetta::stationScene(lunetta::Station::Finale));
+}
+
+void DressUpScene::onBackKey() {
+    lunetta::changeScreen(lunetta::stationScene(lunetta::Station::Makeup));
+}
+
+void DressUpScene::playOn() {
+    buttonsReady = true;
+}
+
+void DressUpScene::gridflagfun() {
+    picksEnabled = true;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// Station 4, the dress-up room: the princess stands in the middle wearing
+// the makeup chosen at the makeup table; a hair style, a crown and a dress
+// are picked from three scrolling lists on a side panel and fly onto her,
+// each with a sparkle, a praise picture and a spoken compliment. Once one of
+// each kind is worn, a done button records the station, writes her picture
+// (the princess alone on a transparent ground) and goes on to the finale.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "Layout.h"
+#include "ScreenShell.h"
+#include "eng/Ref.h"
+
+namespace eng {
+class ParticleSystem;
+class ScrollView;
+class Sprite;
+}  // namespace eng
+
+class DressUpScene : public lunetta::Screen<DressUpScene> {
+public:
+    // The room's nodes in creation order, for the chosen princess and the
+    // makeup she wears; the lists take their sizes from the panel's and the
+    // items' pictures. The rows point into `images`: keep the whole value
+    // alive while a Layout or a test reads them.
+    struct Rows {
+        std::deque<std::string> images;
+        std::vector<lunetta::NodeRow> rows;
+    };
+    static Rows layout();
+    // The picture file of princess 1 to 3 in the writable folder; empty for others.
+    static std::string picturePath(int princess);
+    // The run's praise draws start again from the engine-wide seed.
+    static void resetRun();
+
+    // Out of line: the retained members are incomplete types here.
+    DressUpScene();
+    ~DressUpScene() override;
+    bool init() override;
+
+    void playOn();
+    void gridflagfun();
+    void showhair(int n, eng::Point from);
+    void showCrown(int n, eng::Point from);
+    void showDress(int n, eng::Point from);
+    void hairset();
+    void crownset();
+    void dressset();
+    void createEffect();
+    void showParticle();
+    void createStarParticle();
+    void takescreenshot();
+    void GotoLevelSelection();
+
+    void onTouchesBegan(const eng::TouchSet& touches) override;
+    void onTouchesEnded(const eng::TouchSet& touches) override;
+    void onBackKey() override;
+
+    // The lists, in the order a touch up tests them.
+    enum Category { Crowns, Dresses, Hairs, kCategories };
+
+private:
+    void openList(Category c);
+    void startPick(Category c, int n, eng::Point from);
+    void land(Category c);
+    void showFace(eng::Sprite* face);
+
+    eng::Sprite* background = nullptr;
+    eng::Sprite* princessBody = nullptr;
+    eng::Sprite* closedEyes = nullptr;
+    eng::Sprite* neutralFace = nullptr;
+    eng::Sprite* smilingFace = nullptr;
+    eng::Sprite* finalFace = nullptr;
+    eng::Sprite* startingDress = nullptr;
+    eng::Sprite* startingHair = nullptr;
+    eng::Sprite* worn[kCategories] = {};  // replaced on every landing
+    eng::Sprite* categoryFrame = nullptr;
+    eng::Sprite* categoryButton[kCategories] = {};
+    eng::Sprite* itemPanel = nullptr;
+    eng::ScrollView* list[kCategories] = {};
+    std::vector<eng::Sprite*> items[kCategories];   // in insertion order
+    std::vector<eng::Point> itemHome[kCategories];  // where each item springs to
+    eng::Sprite* doneButton = nullptr;
+    eng::Sprite* praise = nullptr;
+    eng::RefPtr<eng::ParticleSystem> sparkle;
+    eng::RefPtr<eng::ParticleSystem> starBurst;
+
+    bool picksEnabled = false;
+    bool buttonsReady = false;
+    bool pickedOnce[kCategories] = {};
+    int lastPick[kCategories] = {};
+    eng::Point touchDownPoint{};
+};

@@ -1,0 +1,388 @@
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "DressUpScene.h"
+#include "LevelSelection.h"
+#include "MakeupScene.h"
+#include "SceneTest.h"
+#include "SelectionScene.h"
+#include "eng/Files.h"
+#include "eng/Image.h"
+#include "eng/ParticleSystem.h"
+#include "eng/Random.h"
+#include "eng/Settings.h"
+#include "eng/TextureCache.h"
+
+using namespace eng;
+using scene_tests::SceneTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kEyes = "Lunetta png/Dresses/eyeclose.png";
+constexpr const char* kNeutral = "Lunetta png/Dresses/b1.png";
+constexpr const char* kSmile = "Lunetta png/Dresses/smile.png";
+constexpr const char* kFinal = "Lunetta png/Dresses/end.png";
+constexpr const char* kDone = "spa/grid/next.png";
+
+using Cat = DressUpScene::Category;
+
+std::string numbered(const char* pattern, int n) {
+    char s[128];
+    std::snprintf(s, sizeof s, pattern, n);
+    return s;
+}
+std::string listPicture(Cat c, int n) {
+    switch (c) {
+        case DressUpScene::Crowns:
+            return numbered("Lunetta png/Dresses/crown/grid/%d.png", n);
+        case DressUpScene::Dresses:
+            return numbered("Lunetta png/Dresses/dresses/grid/%d.png", n);
+        default:
+            return numbered("Lunetta png/Dresses/hairs/grid/Hair %d.png", n);
+    }
+}
+std::string wornPicture(Cat c, int n) {
+    switch (c) {
+        case DressUpScene::Crowns:
+            return numbered("Lunetta png/Dresses/crown/%d.png", n);
+        case DressUpScene::Dresses:
+            return numbered("Lunetta png/Dresses/dresses/Dress %d.png", n);
+        default:
+            return numbered("Lunetta png/Dresses/hairs/princess 2 hairs/%d.png", n);
+    }
+}
+std::string buttonPicture(Cat c) {
+    const int n = c == DressUpScene::Crowns ? 1 : c == DressUpScene::Hairs ? 2 : 3;
+    return numbered("Lunetta png/Dresses/Selection grid/%d.png", n);
+}
+
+class DressUpTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        // The makeup table's choices as a run starts with them.
+        for (int* s : {&MakeupScene::crownselected, &MakeupScene::earringselected,
+                       &MakeupScene::cheekshadeselected, &MakeupScene::lipstickselected,
+                       &MakeupScene::eyeshadeselected})
+            *s = 1;
+    }
+    // Into the room for a princess, as the map or the makeup table would.
+    void openRoom(int princess) {
+        if (!director().runningScene()) {
+            storeConsent();
+            launch();
+            wait(0.2);
+        }
+        SelectionScene::charSelected = princess;
+        director().replaceScene(DressUpScene::scene());
+        tick();
+        ASSERT_EQ(screen(), "DressUpScene");
+    }
+    // Opens a list and waits out its spring.
+    void openList(Cat c) {
+        tapImage(buttonPicture(c));
+        wait(0.6);
+    }
+    // Taps an item of the open list and waits for it to land.
+    void pick(Cat c, int n) {
+        tapImage(listPicture(c, n));
+        wait(0.8);
+    }
+    bool shown(const std::string& image) { return find(image) != nullptr; }
+    int count(const std::string& image) {
+        int n = 0;
+        while (find(image, n + 1))
+            ++n;
+        return n;
+    }
+    // Dresses her in all three kinds, the last at least `settle` s before
+    // the done tap (0: particles still flying).
+    void dressAll(double settle) {
+        wait(2.0);  // the buttons have grown
+        openList(DressUpScene::Hairs);
+        pick(DressUpScene::Hairs, 2);
+        openList(DressUpScene::Crowns);
+        pick(DressUpScene::Crowns, 3);
+        openList(DressUpScene::Dresses);
+        pick(DressUpScene::Dresses, 1);
+        wait(settle);
+    }
+    // The done button (the praise placeholder shows the same picture, off screen).
+    Sprite* doneButton() {
+        for (int n = 1; Sprite* s = find(kDone, n); ++n)
+            if (s->position().x < 768) return s;
+        return nullptr;
+    }
+    void tapDone() {
+        Sprite* done = doneButton();
+        ASSERT_NE(done, nullptr);
+        const Rect box = done->boundingBox();
+        touch(TouchPhase::Began, {box.midX(), box.midY()});
+        tick();
+        touch(TouchPhase::Ended, {box.midX(), box.midY()});
+        tick();
+    }
+    std::optional<Image> picture(int princess) {
+        const auto bytes = files::readFile(DressUpScene::picturePath(princess));
+        if (!bytes) return std::nullopt;
+        return decodePng(bytes->data(), bytes->size());
+    }
+    // Ticks until the closed eyes are fully shown (mid-blink) or fully gone.
+    void waitForEyes(std::uint8_t opacity) {
+        for (int i = 0; i < 600; ++i) {
+            if (find(kEyes)->opacity() == opacity) return;
+            tick();
+        }
+        FAIL() << "the eyes never reached " << int(opacity);
+    }
+};
+
+TEST_F(DressUpTest, PicksOnlyAfterTheSpringAndOnlyAsTaps) {
+    openRoom(1);
+    wait(2.0);
+    tapImage(buttonPicture(DressUpScene::Hairs));
+    // Mid-spring: the tap lands on the item but picks nothing.
+    tapImage(listPicture(DressUpScene::Hairs, 2));
+    wait(0.8);
+    EXPECT_TRUE(shown(kNeutral));
+    EXPECT_EQ(count(wornPicture(DressUpScene::Hairs, 2)), 0);
+
+    // A drag of more than 20 units, ending on the item, picks nothing either.
+    const Rect box = find(listPicture(DressUpScene::Hairs, 2))
+                         ->nodeToWorldTransform()
+                         .apply(Rect{0, 0, 96, 120});
+    touch(TouchPhase::Began, {box.midX() - 12, box.midY()});
+    tick();
+    touch(TouchPhase::Moved, {box.midX() + 12, box.midY()});
+    tick();
+    touch(TouchPhase::Ended, {box.midX() + 12, box.midY()});
+    wait(0.8);
+    EXPECT_TRUE(shown(kNeutral));
+    EXPECT_EQ(count(wornPicture(DressUpScene::Hairs, 2)), 0);
+
+    // A tap picks: she smiles and the hair flies onto her.
+    tapImage(listPicture(DressUpScene::Hairs, 2));
+    EXPECT_TRUE(shown(kSmile));
+    EXPECT_FALSE(shown(kNeutral));
+    wait(0.8);
+    EXPECT_EQ(count(wornPicture(DressUpScene::Hairs, 2)), 1);
+
+    pressBack();
+    EXPECT_EQ(screen(), "MakeupScene");
+}
+
+TEST_F(DressUpTest, ASpringTappedTwiceStillBringsItemsHome) {
+    openRoom(2);
+    wait(2.0);
+    const DressUpScene::Rows rows = DressUpScene::layout();
+    tapImage(buttonPicture(DressUpScene::Crowns));
+    wait(0.2);
+    tapImage(buttonPicture(DressUpScene::Crowns));
+    wait(1.0);
+    for (int n = 1; n <= 3; ++n) {
+        const Sprite* item = find(listPicture(DressUpScene::Crowns, n));
+        ASSERT_NE(item, nullptr);
+        const Point home = placeOf(rows.rows, "crownItem", n);
+        EXPECT_NEAR(item->position().x, home.x, 0.01) << n;
+        EXPECT_NEAR(item->position().y, home.y, 0.01) << n;
+    }
+}
+
+TEST_F(DressUpTest, ASecondHairReplacesTheFirstAndTheCrownSitsBeneath) {
+    openRoom(1);
+    const std::string startingHair = wornPicture(DressUpScene::Hairs, 3);  // princess 1's
+    EXPECT_TRUE(shown(startingHair));
+    wait(2.0);
+    openList(DressUpScene::Hairs);
+    events.clear();
+    pick(DressUpScene::Hairs, 2);
+    // The praise picture comes from the run's seeded draws.
+    Random draws(ParticleSystem::randomSeed());
+    const int k = static_cast<int>(draws.uniform() * 100) % 5 + 1;
+    EXPECT_TRUE(shown(numbered("Lunetta png/Dresses/text/%d.png", k))) << k;
+    EXPECT_EQ(soundsPlayed().front(), "sounds/cool.mp3");
+
+    openList(DressUpScene::Hairs);
+    pick(DressUpScene::Hairs, 1);
+    EXPECT_EQ(count(wornPicture(DressUpScene::Hairs, 2)), 0);
+    EXPECT_EQ(count(wornPicture(DressUpScene::Hairs, 1)), 1);
+    EXPECT_FALSE(shown(startingHair));
+
+    openList(DressUpScene::Crowns);
+    pick(DressUpScene::Crowns, 2);
+    openList(DressUpScene::Dresses);
+    pick(DressUpScene::Dresses, 4);
+    const int crownZ = find(wornPicture(DressUpScene::Crowns, 2))->zOrder();
+    EXPECT_LT(crownZ, find(wornPicture(DressUpScene::Hairs, 1))->zOrder());
+    EXPECT_LT(crownZ, find(wornPicture(DressUpScene::Dresses, 4))->zOrder());
+}
+
+TEST_F(DressUpTest, TheThirdKindsFirstPickShowsDoneAndTheFinalFace) {
+    using D = DressUpScene;
+    struct Case {
+        Cat picks[4];
+    } cases[] = {
+        {{D::Hairs, D::Crowns, D::Dresses, D::kCategories}},
+        {{D::Dresses, D::Hairs, D::Hairs, D::Crowns}},  // a kind again counts once
+        {{D::Crowns, D::Crowns, D::Dresses, D::Hairs}},
+    };
+    for (const Case& c : cases) {
+        openRoom(3);
+        wait(2.0);
+        int kinds = 0;
+        bool seen[D::kCategories] = {};
+        for (Cat p : c.picks) {
+            if (p == D::kCategories) break;
+            SCOPED_TRACE(p);
+            openList(p);
+            kinds += !seen[p];
+            seen[p] = true;
+            tapImage(listPicture(p, 1));
+            EXPECT_EQ(doneButton() != nullptr, kinds == 3);
+            EXPECT_EQ(shown(kFinal), kinds == 3);
+            EXPECT_EQ(shown(kSmile), kinds < 3);
+            wait(0.8);
+        }
+        // The final face stays until a category button.
+        wait(3.0);
+        EXPECT_TRUE(shown(kFinal));
+        tapImage(buttonPicture(D::Crowns));
+        EXPECT_TRUE(shown(kNeutral));
+        EXPECT_FALSE(shown(kFinal));
+    }
+}
+
+TEST_F(DressUpTest, TheMakeupTableChoicesShowAndNoneShowsNothing) {
+    MakeupScene::cheekshadeselected = 0;
+    MakeupScene::lipstickselected = 3;
+    MakeupScene::crownselected = 7;
+    openRoom(2);
+    for (int n = 1; n <= 15; ++n)
+        EXPECT_FALSE(shown(numbered("dress up/makeupitems/cheekshade/%d.png", n))) << n;
+    EXPECT_TRUE(shown("dress up/makeupitems/lipstick/3.png"));
+    EXPECT_TRUE(shown("dress up/makeupitems/crown/7.png"));
+    EXPECT_TRUE(shown("dress up/makeupitems/earring/1.png"));
+    EXPECT_TRUE(shown("dress up/makeupitems/eyeshade/1.png"));
+    // Princess 2's own starting dress and hair.
+    EXPECT_TRUE(shown("Lunetta png/Dresses/dresses/Dress 3.png"));
+    EXPECT_TRUE(shown(wornPicture(DressUpScene::Hairs, 7)));
+}
+
+TEST_F(DressUpTest, ThePictureIsThePrincessAloneEyesOpenReplacingTheLastOne) {
+    // A replay: progress already 3. Princess 2's picture must stay as it is.
+    Settings::instance().setInt("level1", 3);
+    { std::ofstream(DressUpScene::picturePath(2)) << "princess 2's picture"; }
+
+    // First finish: the tap falls mid-blink, nothing flying.
+    openRoom(1);
+    dressAll(3.0);
+    waitForEyes(255);
+    events.clear();
+    tapDone();
+    EXPECT_EQ(screen(), "InterimScreen");
+    EXPECT_EQ(director().runningScene()->children().front()->name(), "BeachScene");
+    EXPECT_EQ(events.subjects(EventKind::DebugLog),
+              std::vector<std::string>{"File doest not exist at path......creating it..."});
+    EXPECT_EQ(Settings::instance().getInt("level1"), 3);
+    EXPECT_EQ(LevelSelection::CurrentLevel, 3);
+    const auto blink = picture(1);
+    ASSERT_TRUE(blink);
+    ASSERT_EQ(blink->width, 768);
+    ASSERT_EQ(blink->height, 1024);
+    // The room is gone: the corners and the floor are fully transparent; the dress is solid.
+    for (auto [x, y] : {std::pair{0, 0}, {767, 0}, {0, 1023}, {767, 1023}, {60, 900}, {700, 500}})
+        EXPECT_EQ(blink->pixel(x, y)[3], 0) << x << "," << y;
+    EXPECT_EQ(blink->pixel(400, 1024 - 300)[3], 255);
+
+    // Second finish, eyes open, nothing flying: the same picture.
+    openRoom(1);
+    dressAll(3.0);
+    waitForEyes(0);
+    events.clear();
+    tapDone();
+    EXPECT_EQ(events.subjects(EventKind::DebugLog),
+              (std::vector<std::string>{"File alreay exist deleting previous first",
+                                        DressUpScene::picturePath(1)}));
+    const auto open = picture(1);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->rgba, blink->rgba);
+
+    // Third finish right after the last landing: the particles are in it.
+    openRoom(1);
+    dressAll(0.1);
+    tapDone();
+    const auto sparkling = picture(1);
+    ASSERT_TRUE(sparkling);
+    int extra = 0;
+    for (std::size_t i = 3; i < open->rgba.size(); i += 4)
+        extra += open->rgba[i] == 0 && sparkling->rgba[i] > 0;
+    EXPECT_GT(extra, 50);
+
+    // One file per princess, no temporaries; the finale finds the newest in the cache.
+    int files = 0;
+    for (const auto& f : fs::directory_iterator(dataDir))
+        files += f.path().filename().string().rfind("screenshot", 0) == 0;
+    EXPECT_EQ(files, 2);
+    EXPECT_EQ(files::readFile(DressUpScene::picturePath(2)), "princess 2's picture");
+    EXPECT_NE(TextureCache::instance().textureForKey(DressUpScene::picturePath(1)), nullptr);
+}
+
+// Makes a folder unwritable even for root (immutable), and writable again at the end.
+class Unwritable {
+public:
+    explicit Unwritable(const std::string& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY)) {
+        int flags = 0;
+        if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            set_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (!set_) ::chmod(dir.c_str(), 0555);
+        const std::string probe = dir + "/probe";
+        ok_ = !std::ofstream(probe);
+        std::remove(probe.c_str());
+    }
+    ~Unwritable() {
+        int flags = 0;
+        if (set_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd_ >= 0) ::fchmod(fd_, 0755), ::close(fd_);
+    }
+    bool works() const { return ok_; }
+
+private:
+    int fd_ = -1;
+    bool set_ = false;
+    bool ok_ = false;
+};
+
+TEST_F(DressUpTest, APictureThatCannotBeSavedKeepsTheOldOneAndGoesOn) {
+    openRoom(1);
+    dressAll(3.0);
+    tapDone();
+    const auto old = files::readFile(DressUpScene::picturePath(1));
+    ASSERT_TRUE(old);
+
+    openRoom(1);
+    dressAll(0.1);  // a different picture, were it saved
+    {
+        const Unwritable lock(dataDir);
+        if (!lock.works()) GTEST_SKIP() << "cannot make a folder unwritable here";
+        events.clear();
+        tapDone();
+    }
+    EXPECT_EQ(files::readFile(DressUpScene::picturePath(1)), old);
+    EXPECT_EQ(events.count(EventKind::Error), 1u);
+    EXPECT_EQ(director().runningScene()->children().front()->name(), "BeachScene");
+}
+
+}  // namespace
