@@ -310,9 +310,7 @@ void ForestScene::princessDone() {
     combmoving = false;
     starBurst->reset();
     Audio::instance().playEffect("sounds/sparkle.wav");
-    // The timer draws through its sprite, so both fade.
     tears->setOpacity(0);
-    tears->sprite()->setOpacity(0);
     eyelids->setVisible(false);
     // The pet and its tray come in one after another; the princess and the brush leave.
     using lunetta::Ease;
