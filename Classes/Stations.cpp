@@ -2,6 +2,7 @@
 
 #include "ForestScene.h"
 #include "InterimScreen.h"
+#include "StoneScene.h"
 #include "eng/Scene.h"
 
 namespace lunetta {
@@ -10,7 +11,7 @@ eng::Scene* stationScene(Station s) {
     // Each line moves to its real screen as that screen lands.
     switch (s) {
         case Station::Stone:
-            return InterimScreen::scene("StoneScene");
+            return StoneScene::scene();
         case Station::RockPet:
             return InterimScreen::scene("RockPetScene");
         case Station::Snow:
