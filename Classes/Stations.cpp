@@ -2,6 +2,7 @@
 
 #include "ForestScene.h"
 #include "InterimScreen.h"
+#include "RockPetScene.h"
 #include "StoneScene.h"
 #include "eng/Scene.h"
 
@@ -13,7 +14,7 @@ eng::Scene* stationScene(Station s) {
         case Station::Stone:
             return StoneScene::scene();
         case Station::RockPet:
-            return InterimScreen::scene("RockPetScene");
+            return RockPetScene::scene();
         case Station::Snow:
             return InterimScreen::scene("SnowScene");
         case Station::Spa:

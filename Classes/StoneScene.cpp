@@ -5,7 +5,7 @@
 
 #include "LevelSelection.h"
 #include "Motion.h"
-#include "Stations.h"
+#include "RockPetScene.h"
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
@@ -161,8 +161,9 @@ bool StoneScene::init() {
     lunetta::pulseForever(nextButton);
     for (int i = 0; i < 4; ++i) {
         const FlyRound& f = kFlies[i];
-        const lunetta::Patrol round{f.wait, nodes.to("fly", i + 1), f.out, 0.2, f.faceAway,
-                                    fly[i]->position(), f.back, 0.2, f.faceHome};
+        const lunetta::Patrol round{f.wait,     nodes.to("fly", i + 1), f.out,  0.2,
+                                    f.faceAway, fly[i]->position(),     f.back, 0.2,
+                                    f.faceHome};
         fly[i]->runAction(lunetta::patrol(round, this, f.start, f.stop));
     }
     armrockactive = legrockactive = false;
@@ -197,8 +198,7 @@ void StoneScene::tearstart() {
 void StoneScene::onTouchesBegan(const TouchSet& touches) {
     const Point p = touches.front()->location();
     using lunetta::tapped;
-    if (tapped(nextButton, p, "sounds/click.mp3"))
-        lunetta::changeScreen(lunetta::stationScene(lunetta::Station::RockPet));
+    if (tapped(nextButton, p, "sounds/click.mp3")) lunetta::changeScreen(RockPetScene::scene());
     if (sprayenabled && lunetta::hit(spray, p)) {
         hinthand1->setVisible(false);
         Audio::instance().playEffect(kClick);
@@ -234,15 +234,15 @@ void StoneScene::flyAway(Sprite* r, int which) {
     const RockFlight& f = kRocks[which];
     const char* name = which == 0 ? "armrock" : "legrock";
     lunetta::together(
-        r, {Sequence::create({BezierTo::create(1, {inWindow(f.control1, w, h),
-                                                   inWindow(f.control2, w, h),
-                                                   inWindow(f.end, w, h)}),
-                              JumpTo::create(1, nodes.to(name), 20, 3),
-                              CallFunc::create(this, &StoneScene::popuparmfun)}),
-            Sequence::create({DelayTime::create(1), RotateTo::create(0.2, f.turn),
-                              RotateTo::create(0.2, 2 * f.turn), RotateTo::create(0.2, f.turn),
-                              RotateTo::create(0.2, 2 * f.turn), RotateTo::create(0.2, f.turn),
-                              RotateTo::create(0.2, 2 * f.turn)})});
+        r,
+        {Sequence::create({BezierTo::create(1, {inWindow(f.control1, w, h),
+                                                inWindow(f.control2, w, h), inWindow(f.end, w, h)}),
+                           JumpTo::create(1, nodes.to(name), 20, 3),
+                           CallFunc::create(this, &StoneScene::popuparmfun)}),
+         Sequence::create({DelayTime::create(1), RotateTo::create(0.2, f.turn),
+                           RotateTo::create(0.2, 2 * f.turn), RotateTo::create(0.2, f.turn),
+                           RotateTo::create(0.2, 2 * f.turn), RotateTo::create(0.2, f.turn),
+                           RotateTo::create(0.2, 2 * f.turn)})});
 }
 
 // ---- touch move -----------------------------------------------------------------------------
