@@ -156,9 +156,8 @@ void RockPetScene::onTouchesBegan(const TouchSet& touches) {
         strawberryIcon->setVisible(false);
         strawberryiconenabled = false;
     }
-    if (strawberriesout &&
-        std::any_of(std::begin(strawberry), std::end(strawberry),
-                    [p](const Sprite* s) { return lunetta::hit(s, p); })) {
+    if (strawberriesout && std::any_of(std::begin(strawberry), std::end(strawberry),
+                                       [p](const Sprite* s) { return lunetta::hit(s, p); })) {
         Audio::instance().playEffect(kClick);
         strawberriesdragging = true;
     }
@@ -220,10 +219,12 @@ void RockPetScene::feed() {
         strawberry[i]->runAction(Sequence::create(
             {eased(Ease::BackInOut, MoveTo::create(0.5, nodes.to("strawberry", i + 1))),
              DelayTime::create(kEatWait[i]), FadeOut::create(0.1)}));
-    const auto chew = [] { return Sequence::create({FadeIn::create(0.05), FadeOut::create(0.05)}); };
-    mouth->runAction(Sequence::create({DelayTime::create(1), chew(), DelayTime::create(0.1), chew(),
-                                       DelayTime::create(0.1), chew(), DelayTime::create(0.1),
-                                       chew()}));
+    const auto chew = [] {
+        return Sequence::create({FadeIn::create(0.05), FadeOut::create(0.05)});
+    };
+    mouth->runAction(
+        Sequence::create({DelayTime::create(1), chew(), DelayTime::create(0.1), chew(),
+                          DelayTime::create(0.1), chew(), DelayTime::create(0.1), chew()}));
     strawberrydone = 1;
     starBurst->reset();
     Audio::instance().playEffect(kSparkle);
@@ -292,9 +293,9 @@ void RockPetScene::onTouchesEnded(const TouchSet&) {
             Action* back =
                 eased(Ease::BackIn, MoveTo::create(0.5, madeAt("strawberry", w, h, i + 1)));
             strawberry[i]->runAction(
-                i == 2 ? Sequence::create(
-                             {back, CallFunc::create(this, &RockPetScene::strawberryset)})
-                       : back);
+                i == 2
+                    ? Sequence::create({back, CallFunc::create(this, &RockPetScene::strawberryset)})
+                    : back);
         }
     }
     if (potiondone == 1 && strawberrydone == 1 && combdone == 1) nextButton->setVisible(true);
