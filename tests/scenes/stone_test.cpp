@@ -41,7 +41,12 @@ protected:
 
     Sprite* fly(int n) { return node("fly1.png", n); }
     Sprite* spray() { return node(kDir + "spary.png"); }
-    Sprite* nozzle() { return static_cast<Sprite*>(spray()->children().front()); }
+    // The spray's hidden nozzle marker (beside its mist).
+    Sprite* nozzle() {
+        for (Node* c : spray()->children())
+            if (auto* s = dynamic_cast<Sprite*>(c)) return s;
+        return nullptr;
+    }
     ParticleSystem* mist() {
         for (Node* c : spray()->children())
             if (auto* p = dynamic_cast<ParticleSystem*>(c)) return p;
