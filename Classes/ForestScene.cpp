@@ -184,22 +184,11 @@ bool ForestScene::init() {
     }
     for (int i = 0; i < 4; ++i) {
         const BeeFlight& f = kBees[i];
-        const Point home = bee[i]->position(), away = nodes.to("bee", i + 1);
         const bool flipped = bee[i]->isFlippedX();
-        using lunetta::Ease;
-        bee[i]->runAction(lunetta::forever({
-            DelayTime::create(f.wait),
-            CallFunc::create(this, f.start),
-            lunetta::eased(Ease::SineInOut, MoveTo::create(f.out, away)),
-            CallFunc::create(this, f.stop),
-            DelayTime::create(f.rest),
-            FlipX::create(!flipped),
-            CallFunc::create(this, f.start),
-            lunetta::eased(Ease::SineInOut, MoveTo::create(f.back, home)),
-            CallFunc::create(this, f.stop),
-            DelayTime::create(f.restHome),
-            FlipX::create(flipped),
-        }));
+        const lunetta::Patrol round{f.wait,   nodes.to("bee", i + 1), f.out,  f.rest,
+                                    !flipped, bee[i]->position(),     f.back, f.restHome,
+                                    flipped};
+        bee[i]->runAction(lunetta::patrol(round, this, f.start, f.stop));
     }
     for (int i = 0; i < 4; ++i)
         beeactive[i] = bushactive[i] = true;
@@ -236,9 +225,7 @@ void ForestScene::createGlow(int i) {
 }
 
 void ForestScene::createStarParticle() {
-    starBurst = lunetta::createStarBurst(
-        this,
-        {"Lunetta png/Dresses/cloth_stars.plist", {0.59974f * w, 0.561719f * h}, 1, 2, 1, 1, 100});
+    starBurst = lunetta::createRescueStarBurst(this, w, h);
 }
 
 // ---- touch down -----------------------------------------------------------------------------
@@ -272,10 +259,7 @@ void ForestScene::onTouchesBegan(const TouchSet& touches) {
         b->setTag(1);
         ++removedcount;
         beeactive[n - 1] = false;
-        b->stopAllActions();
-        // It tumbles out at the bottom.
-        b->runAction(RepeatForever::create(RotateBy::create(0.2, kBees[n - 1].tumble)));
-        b->runAction(MoveTo::create(0.8, {b->position().x, -111}));
+        lunetta::tumbleOut(b, kBees[n - 1].tumble);
     }
     for (int i = 0; i < 4; ++i) {
         Sprite* b = bush[i];
@@ -326,9 +310,7 @@ void ForestScene::princessDone() {
     combmoving = false;
     starBurst->reset();
     Audio::instance().playEffect("sounds/sparkle.wav");
-    // The timer draws through its sprite, so both fade.
     tears->setOpacity(0);
-    tears->sprite()->setOpacity(0);
     eyelids->setVisible(false);
     // The pet and its tray come in one after another; the princess and the brush leave.
     using lunetta::Ease;
@@ -452,13 +434,11 @@ void ForestScene::beestop4() {
 }
 
 void ForestScene::startWings(int i) {
-    Action* flap = RepeatForever::create(Animation("bee%d.png", 2, 0.1f));
-    flap->setTag(1);
-    bee[i]->runAction(flap);
+    lunetta::flapWings(*this, bee[i], "bee%d.png");
 }
 
 void ForestScene::stopWings(int i) {
-    bee[i]->stopActionByTag(1);
+    lunetta::restWings(bee[i]);
 }
 
 void ForestScene::particlestart() {

@@ -2,6 +2,7 @@
 
 #include "Layout.h"
 #include "Motion.h"
+#include "ScreenShell.h"
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
@@ -119,12 +120,51 @@ void pourPotion(Node* scene, Sprite* icon, Sprite* pourer, Sprite* cap, const Po
     }));
 }
 
-void loopHintHand(Sprite* hand, Point rest, Point toward) {
+void loopHintHand(Sprite* hand, Point rest, Point toward, double there, double back) {
     hand->stopAllActions();
     hand->setPosition(rest);
     hand->setVisible(true);
-    hand->runAction(
-        forever({DelayTime::create(0.3), MoveTo::create(0.8, toward), MoveTo::create(0.2, rest)}));
+    hand->runAction(forever(
+        {DelayTime::create(0.3), MoveTo::create(there, toward), MoveTo::create(back, rest)}));
+}
+
+Action* patrol(const Patrol& p, const std::function<Action*()>& start,
+               const std::function<Action*()>& stop) {
+    return forever({
+        DelayTime::create(p.wait),
+        start(),
+        eased(Ease::SineInOut, MoveTo::create(p.out, p.away)),
+        stop(),
+        DelayTime::create(p.rest),
+        FlipX::create(p.faceAway),
+        start(),
+        eased(Ease::SineInOut, MoveTo::create(p.back, p.home)),
+        stop(),
+        DelayTime::create(p.restHome),
+        FlipX::create(p.faceHome),
+    });
+}
+
+void flapWings(FrameAnimations& frames, Node* flyer, const char* format) {
+    Action* flap = RepeatForever::create(frames.Animation(format, 2, 0.1f));
+    flap->setTag(1);
+    flyer->runAction(flap);
+}
+
+void restWings(Node* flyer) {
+    flyer->stopActionByTag(1);
+}
+
+void tumbleOut(Node* flyer, float spin) {
+    flyer->stopAllActions();
+    flyer->runAction(RepeatForever::create(RotateBy::create(0.2, spin)));
+    flyer->runAction(MoveTo::create(0.8, {flyer->position().x, -111}));
+}
+
+ParticleSystem* createRescueStarBurst(Node* scene, float w, float h) {
+    return createStarBurst(
+        scene,
+        {"Lunetta png/Dresses/cloth_stars.plist", {0.59974f * w, 0.561719f * h}, 1, 2, 1, 1, 100});
 }
 
 void pulseForever(Node* button) {

@@ -11,7 +11,10 @@
 //   glow = lunetta::createPotionGlow(pourer, at, {0, 204, 0}, 0.05f, 0.07f);
 //   lunetta::pourPotion(this, icon, pourer, cap, plan,
 //                       CallFunc::create(this, &ForestScene::particlestart), ...);
+#include <functional>
+
 #include "eng/Geometry.h"
+#include "eng/InstantActions.h"
 
 namespace eng {
 class Action;
@@ -22,6 +25,8 @@ class Sprite;
 }  // namespace eng
 
 namespace lunetta {
+
+class FrameAnimations;
 
 // The progress-bar pair: "Lunetta png/barCover.png" carrying a bar of
 // "Lunetta png/bar.png" that fills upwards. Tag 1 on the cover marks it
@@ -76,8 +81,41 @@ void pourPotion(eng::Node* scene, eng::Sprite* icon, eng::Sprite* pourer, eng::S
                 eng::Action* poured);
 
 // The hint hand shown at `rest` and sent, for ever, towards `toward` and
-// back: wait 0.3 s, 0.8 s there, 0.2 s back. Replaces what it ran before.
-void loopHintHand(eng::Sprite* hand, eng::Point rest, eng::Point toward);
+// back: wait 0.3 s, `there` s there, `back` s back. Replaces what it ran before.
+void loopHintHand(eng::Sprite* hand, eng::Point rest, eng::Point toward, double there = 0.8,
+                  double back = 0.2);
+
+// A flyer's round, for ever: wait, fly out to `away` (sine-in-out) with its
+// wings going, rest, face `faceAway`, fly back `home` the same way, rest,
+// face `faceHome`. The wing call-backs run as each flight starts and ends.
+struct Patrol {
+    double wait;
+    eng::Point away;
+    double out, rest;
+    bool faceAway;
+    eng::Point home;
+    double back, restHome;
+    bool faceHome;
+};
+eng::Action* patrol(const Patrol& p, const std::function<eng::Action*()>& start,
+                    const std::function<eng::Action*()>& stop);
+template <class T>
+eng::Action* patrol(const Patrol& p, T* screen, void (T::*start)(), void (T::*stop)()) {
+    return patrol(
+        p, [=] { return eng::CallFunc::create(screen, start); },
+        [=] { return eng::CallFunc::create(screen, stop); });
+}
+// Wings that beat for ever: the 2 frames `format` names, 0.1 s each, as
+// action tag 1, so that restWings can end them on their last frame.
+void flapWings(FrameAnimations& frames, eng::Node* flyer, const char* format);
+void restWings(eng::Node* flyer);
+// A swatted flyer stops and tumbles out at the bottom in 0.8 s, turning
+// `spin` degrees every 0.2 s.
+void tumbleOut(eng::Node* flyer, float spin);
+
+// The rescue scenes' star burst (createStarBurst): sizes 1 to 2 for 1 s, at
+// (0.59974 w, 0.561719 h), z 100; stopped.
+eng::ParticleSystem* createRescueStarBurst(eng::Node* scene, float w, float h);
 
 // The next button's pulse, for ever (lunetta::pulse as it comes): bounce-out to
 // 0.8 in 0.2 s, back to 1.0 in 0.2 s, wait 2 s.

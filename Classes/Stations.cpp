@@ -5,6 +5,8 @@
 #include "InterimScreen.h"
 #include "MakeupScene.h"
 #include "SampleMasking.h"
+#include "RockPetScene.h"
+#include "StoneScene.h"
 #include "eng/Scene.h"
 
 namespace lunetta {
@@ -13,9 +15,9 @@ eng::Scene* stationScene(Station s) {
     // Each line moves to its real screen as that screen lands.
     switch (s) {
         case Station::Stone:
-            return InterimScreen::scene("StoneScene");
+            return StoneScene::scene();
         case Station::RockPet:
-            return InterimScreen::scene("RockPetScene");
+            return RockPetScene::scene();
         case Station::Snow:
             return InterimScreen::scene("SnowScene");
         case Station::Spa:

@@ -107,4 +107,27 @@ TEST_F(ProgressBarTest, ProgressToDrivesThePercentageOnTheClock) {
     EXPECT_EQ(p->runningActionCount(), 0u);
 }
 
+TEST_F(ProgressBarTest, FadingTheTimerFadesWhatItDraws) {
+    const std::string bar = writePicture("bar.png", solid(8, 20, {0, 255, 0, 255}));
+    Scene* scene = runScene();
+    ProgressTimer* p = ProgressTimer::create(Sprite::create(bar));
+    p->setMidpoint({0, 0});
+    p->setBarChangeRate({0, 1});
+    p->setPercentage(100);
+    p->setAnchorPoint({0, 0});
+    p->setPosition(10, 10);
+    scene->addChild(p);
+    p->runAction(FadeTo::create(1.0, 0));
+    tick(30);
+    EXPECT_EQ(p->sprite()->opacity(), p->opacity());
+    EXPECT_TRUE(near(pixelUp(frame(), 13, 20), {0, 128, 0, 255}, 3));
+    tick(30);
+    EXPECT_EQ(litRows(frame()), std::vector<int>{});
+    EXPECT_TRUE(near(pixelUp(frame(), 13, 20), {0, 0, 0, 255}));
+    // A sprite set later draws at the timer's opacity too.
+    p->setOpacity(64);
+    p->setSprite(Sprite::create(bar));
+    EXPECT_EQ(p->sprite()->opacity(), 64);
+}
+
 }  // namespace

@@ -88,6 +88,49 @@ void SceneTest::tapImage(const std::string& image, int n) {
     tap({world.midX(), world.midY()});
 }
 
+eng::Sprite* SceneTest::node(const std::string& image, int n) {
+    eng::Sprite* found = nullptr;
+    std::function<void(eng::Node*)> walk = [&](eng::Node* at) {
+        if (found) return;
+        if (auto* s = dynamic_cast<eng::Sprite*>(at); s && s->source() == image && --n == 0) {
+            found = s;
+            return;
+        }
+        for (eng::Node* c : at->children())
+            walk(c);
+    };
+    if (eng::Node* root = director().runningScene()) walk(root);
+    return found;
+}
+
+eng::Point SceneTest::centreOf(const eng::Node* n) {
+    const eng::Size s = n->contentSize();
+    const eng::Rect r = n->nodeToWorldTransform().apply(eng::Rect{0, 0, s.width, s.height});
+    return {r.midX(), r.midY()};
+}
+
+void SceneTest::press(eng::Point p) {
+    touch(eng::TouchPhase::Began, p);
+    tick();
+}
+
+void SceneTest::move(eng::Point p) {
+    touch(eng::TouchPhase::Moved, p);
+    tick();
+}
+
+void SceneTest::release(eng::Point p) {
+    touch(eng::TouchPhase::Ended, p);
+    tick();
+}
+
+std::vector<std::string> SceneTest::looping() const {
+    std::vector<std::string> out;
+    for (const auto& e : eng::Audio::instance().liveEffects())
+        if (e.loop) out.push_back(e.path);
+    return out;
+}
+
 std::vector<std::string> SceneTest::hostCalls() const {
     std::vector<std::string> out;
     for (const auto& e : events.events)

@@ -43,6 +43,16 @@ protected:
     eng::Sprite* find(const std::string& image, int n = 1);
     // Taps the centre of that sprite's box on screen.
     void tapImage(const std::string& image, int n = 1);
+    // The n-th (from 1) sprite showing `image`, shown or hidden, in drawing order.
+    eng::Sprite* node(const std::string& image, int n = 1);
+    // The centre of a node's box on screen.
+    static eng::Point centreOf(const eng::Node* n);
+    // One touch phase, then a tick.
+    void press(eng::Point p);
+    void move(eng::Point p);
+    void release(eng::Point p);
+    // The sound effects looping now.
+    std::vector<std::string> looping() const;
     // Where a screen's layout row puts its node (`at`), or where the node's
     // entrance brings it (`to`), in its parent's space; fails the test for a
     // row the table does not have.

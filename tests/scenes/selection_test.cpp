@@ -101,8 +101,7 @@ TEST_F(SelectionTest, AnotherPrincessAfterThePopInChangesTheChoice) {
     EXPECT_EQ(events.count(EventKind::DebugLog, "2"), 0u);
     tapImage("level selection/1.png");
     wait(2.1);
-    ASSERT_EQ(screen(), "InterimScreen");
-    EXPECT_EQ(director().runningScene()->children().front()->name(), "StoneScene");
+    EXPECT_EQ(screen(), "StoneScene");
 }
 
 TEST_F(SelectionTest, EachContinuePictureStandsAtItsPrincessClearOfTheOthers) {

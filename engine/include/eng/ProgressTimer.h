@@ -11,7 +11,9 @@
 //
 // The timer draws the sprite's picture, colour, opacity, flips and blend
 // function in its own place: the sprite is not a child and its own position
-// is not used. The timer's content size is the sprite's.
+// is not used. The timer's content size is the sprite's. The timer's opacity
+// is passed on to its sprite (also to one set later), so fading the timer
+// fades what it draws.
 //
 //   auto* bar = ProgressTimer::create(Sprite::create("Lunetta png/bar.png"));
 //   bar->setType(ProgressTimer::Type::Bar);
@@ -44,6 +46,7 @@ public:
     void setBarChangeRate(Point r);
     Point barChangeRate() const { return rate_; }
     void setPercentage(float p) override;
+    void setOpacity(std::uint8_t o) override;
     float percentage() const override { return percentage_; }
     Sprite* sprite() const { return sprite_; }
     void setSprite(Sprite* sprite);

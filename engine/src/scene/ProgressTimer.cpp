@@ -39,7 +39,13 @@ void ProgressTimer::setSprite(Sprite* s) {
     if (s) s->retain();
     if (sprite_) sprite_->release();
     sprite_ = s;
+    if (s) s->setOpacity(opacity());
     setContentSize(s ? s->contentSize() : Size{});
+}
+
+void ProgressTimer::setOpacity(std::uint8_t o) {
+    Node::setOpacity(o);
+    if (sprite_) sprite_->setOpacity(o);
 }
 
 void ProgressTimer::setMidpoint(Point m) {

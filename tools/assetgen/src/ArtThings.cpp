@@ -776,6 +776,11 @@ void wings(Pic& p, double cx, double cy, double up, double size) {
 
 void fly(Pic& p) {
     cairo_t* cr = p.cr;
+    // Drawn facing left, then mirrored: an unflipped fly faces right, so the
+    // flies the stone scene starts flipped face the way they first fly.
+    cairo_save(cr);
+    cairo_translate(cr, p.w, 0);
+    cairo_scale(cr, -1, 1);
     double cx = p.w / 2.0, cy = p.h * 0.62;
     wings(p, cx + 6, cy - 4, p.n == 1, 40);
     ellipsePath(cr, cx + 6, cy, 22, 17);
@@ -794,6 +799,7 @@ void fly(Pic& p) {
         cairo_line_to(cr, cx - 8 + i * 10, cy + 24);
         stroke(p, hex("4A4A6A"), 3);
     }
+    cairo_restore(cr);
 }
 
 void bee(Pic& p) {

@@ -1,0 +1,357 @@
+#include "RockPetScene.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+#include "LevelSelection.h"
+#include "Motion.h"
+#include "Progress.h"
+#include "StoneScene.h"
+#include "eng/Audio.h"
+#include "eng/InstantActions.h"
+#include "eng/IntervalActions.h"
+#include "eng/ParticleSystem.h"
+#include "eng/ProgressTimer.h"
+
+using namespace eng;
+
+namespace {
+using lunetta::Ease;
+using lunetta::eased;
+
+constexpr const char* kClick = "sounds/btn_click.wav";
+constexpr const char* kSparkle = "sounds/sparkle.wav";
+
+// `to`: where the pouring bottle tips over the pet, and where the strawberries
+// are eaten (at the pet's mouth).
+// clang-format off
+constexpr lunetta::NodeRow kLayout[] = {
+    {.name = "background", .image = "Lunetta png/rock scene/bg.png", .at = {0.5f, 0.5f}},
+    {.name = "pet", .image = "Lunetta png/rock scene/pet.png", .at = {0.558594f, 0.250977f}},
+    {.name = "redbody", .image = "Lunetta png/rock scene/red-body.png", .at = {0.558594f, 0.250977f}, .opacity = 0},
+    {.name = "pethair", .image = "Lunetta png/rock scene/rough-hairs.png", .at = {0.559896f, 0.266602f}},
+    {.name = "mouth", .image = "Lunetta png/rock scene/mouth.png", .at = {0.398438f, 0.286133f}, .opacity = 0},
+    {.name = "tray", .image = "Lunetta png/rock scene/grid/grid.png", .at = {0.06901f, 0.456055f}},
+    {.name = "potionIcon", .image = "Lunetta png/rock scene/grid/Potion3 button 2.png", .at = {0.063802f, 0.293945f}},
+    {.name = "potionhandle", .image = "Lunetta png/rock scene/grid/Potion3 button 2.png", .at = {0.063802f, 0.293945f}, .visible = false},
+    {.name = "pouringpotion", .image = "Lunetta png/rock scene/grid/Potion3 button.png", .at = {0.063802f, 0.293945f}, .to = {0.572396f, 0.345703f}, .visible = false},
+    {.name = "cap", .image = "Lunetta png/rock scene/grid/cap.png", .parent = "pouringpotion", .at = {0.06849f, 0.115625f}},
+    {.name = "hairBrush", .image = "Lunetta png/rock scene/Hair Brush.png", .at = {0.097708f, 0.602539f}, .visible = false, .scale = 0.4f},
+    {.name = "brushtip", .image = "Lunetta png/Snow Scene/snow-flair.png", .at = {0.120834f, 0.594141f}, .visible = false, .color = {255, 0, 0}},
+    {.name = "combIcon", .image = "Lunetta png/rock scene/grid/2.png", .at = {0.067708f, 0.602539f}},
+    {.name = "strawberryIcon", .image = "Lunetta png/rock scene/grid/1.png", .at = {0.0625f, 0.469727f}},
+    {.name = "strawberry", .index = 1, .image = "Lunetta png/rock scene/s1.png", .at = {0.083333f, 0.450391f}, .to = {0.428386f, 0.266797f}, .opacity = 0},
+    {.name = "strawberry", .index = 2, .image = "Lunetta png/rock scene/s2.png", .at = {0.083333f, 0.450391f}, .to = {0.428386f, 0.266797f}, .opacity = 0},
+    {.name = "strawberry", .index = 3, .image = "Lunetta png/rock scene/s3.png", .at = {0.083333f, 0.450391f}, .to = {0.428386f, 0.266797f}, .opacity = 0},
+    {.name = "strawberry", .index = 4, .image = "Lunetta png/rock scene/s4.png", .at = {0.083333f, 0.450391f}, .to = {0.428386f, 0.266797f}, .opacity = 0},
+    {.name = "hintHand", .image = "Lunetta png/hand.png", .at = {0.52474f, 0.232422f}, .z = 15, .visible = false},
+    {.name = "nextButton", .image = "spa/grid/next.png", .z = 10, .visible = false},
+};
+// clang-format on
+
+Point inWindow(Point f, float w, float h) {
+    return {f.x * w, f.y * h};
+}
+// Where a row makes its node, in its parent's space.
+Point madeAt(std::string_view name, float w, float h, int index = 0) {
+    return lunetta::placeOf(*lunetta::findRow(kLayout, name, index), w, h);
+}
+
+// Where the hint hand nods for each step.
+struct Hint {
+    const char* step;
+    Point at;
+};
+constexpr Hint kHints[] = {
+    {"strawberries", {0.516927f, 0.214844f}},
+    {"comb", {0.613282f, 0.266602f}},
+    {"potion", {0.522136f, 0.327149f}},
+};
+
+// The bar: parked off to the right, shown at the right edge while the brush is
+// held; a release sends it off higher up.
+constexpr Point kGaugeParked{1.2f, 0.6f};
+constexpr Point kGaugeShown{0.9f, 0.6f};
+constexpr Point kGaugeLetGo{1.2f, 0.8f};
+// The brush's tip sits left of and a little above the finger.
+constexpr Point kTipOffset{-40, 10};
+// Strawberry N waits this long at the mouth before it is eaten.
+constexpr double kEatWait[4] = {0.5, 0.7, 0.9, 1.1};
+}  // namespace
+
+std::span<const lunetta::NodeRow> RockPetScene::layout() {
+    return kLayout;
+}
+
+RockPetScene::RockPetScene() = default;
+RockPetScene::~RockPetScene() = default;
+
+bool RockPetScene::init() {
+    if (!beginScreen()) return false;
+    // Made before the table: the bar's cover (z 15) draws under the hint hand.
+    gauge = lunetta::BarGauge::create(this, inWindow(kGaugeParked, w, h), w, h);
+    nodes = lunetta::Layout(this, kLayout, w, h);
+    nodes.bind("background", background);
+    nodes.bind("pet", pet);
+    nodes.bind("redbody", redbody);
+    nodes.bind("pethair", pethair);
+    nodes.bind("mouth", mouth);
+    nodes.bind("tray", tray);
+    nodes.bind("potionIcon", potionIcon);
+    nodes.bind("potionhandle", potionhandle);
+    nodes.bind("pouringpotion", pouringpotion);
+    nodes.bind("cap", cap);
+    nodes.bind("hairBrush", hairBrush);
+    nodes.bind("brushtip", brushtip);
+    nodes.bind("combIcon", combIcon);
+    nodes.bind("strawberryIcon", strawberryIcon);
+    nodes.bindAll("strawberry", strawberry);
+    nodes.bind("hintHand", hintHand);
+    nodes.bind("nextButton", nextButton);
+    nextButton->setPosition(w - 0.325f * nextButton->contentSize().width - 50, 800);
+    createParticle();
+    lunetta::pulseForever(nextButton);
+    createStarParticle();
+
+    strawberryiconenabled = combiconenabled = potioniconenabled = true;
+    strawberrydone = combdone = potiondone = 0;
+    return finishScreen();
+}
+
+void RockPetScene::createParticle() {
+    glow = lunetta::createPotionGlow(pouringpotion, {0.062239f * w, 0.108958f * h}, {255, 51, 51},
+                                     0.05f, 0.05f);
+}
+
+void RockPetScene::createStarParticle() {
+    starBurst = lunetta::createRescueStarBurst(this, w, h);
+}
+
+void RockPetScene::hint(const char* step) {
+    const Hint* k = std::find_if(std::begin(kHints), std::end(kHints), [step](const Hint& row) {
+        return std::string_view(row.step) == step;
+    });
+    hintHand->setVisible(true);
+    hintHand->stopAllActions();
+    hintHand->setPosition(inWindow(k->at, w, h));
+    hintHand->runAction(Sequence::create({ScaleTo::create(0.5, 1.05f), ScaleTo::create(0.5, 1)}));
+}
+
+// ---- touch down -----------------------------------------------------------------------------
+
+void RockPetScene::onTouchesBegan(const TouchSet& touches) {
+    const Point p = touches.front()->location();
+    using lunetta::tapped;
+    if (tapped(nextButton, p, "sounds/click.mp3")) {
+        lunetta::completeStation(1);
+        lunetta::changeScreen(LevelSelection::scene());
+    }
+    // Each tool lies at its icon, so the touch that takes it out also grabs it.
+    if (strawberryiconenabled && tapped(strawberryIcon, p, kClick)) {
+        if (strawberrydone == 0) hint("strawberries");
+        strawberriesout = true;
+        for (Sprite* s : strawberry)
+            s->setOpacity(255);
+        strawberryIcon->setVisible(false);
+        strawberryiconenabled = false;
+    }
+    if (strawberriesout && std::any_of(std::begin(strawberry), std::end(strawberry),
+                                       [p](const Sprite* s) { return lunetta::hit(s, p); })) {
+        Audio::instance().playEffect(kClick);
+        strawberriesdragging = true;
+    }
+    if (combiconenabled && tapped(combIcon, p, kClick)) {
+        if (combdone == 0) hint("comb");
+        combIcon->setVisible(false);
+        hairBrush->setVisible(true);
+        combiconenabled = false;
+        brushout = true;
+    }
+    if (brushout && tapped(hairBrush, p, kClick)) {
+        gauge.slideIn(inWindow(kGaugeShown, w, h), 0.3);
+        brushing = true;
+    }
+    if (potioniconenabled && tapped(potionIcon, p, kClick)) {
+        if (potiondone == 0) hint("potion");
+        potionIcon->setVisible(false);
+        potionhandle->setVisible(true);
+        potioniconenabled = false;
+        potionhandleactive = true;
+    }
+    if (potionhandleactive && tapped(potionhandle, p, kClick)) potiondragging = true;
+}
+
+// ---- touch move -----------------------------------------------------------------------------
+
+void RockPetScene::onTouchesMoved(const TouchSet& touches) {
+    const Point p = touches.front()->location();
+    if (strawberriesdragging) {
+        for (Sprite* s : strawberry)  // one heap
+            s->setPosition(p);
+        const Rect lips = mouth->boundingBox();
+        if (std::any_of(std::begin(strawberry), std::end(strawberry),
+                        [&lips](const Sprite* s) { return s->boundingBox().intersectsRect(lips); }))
+            feed();
+    }
+    if (brushing) {
+        hairBrush->setPosition(p);
+        brushtip->setPosition(p + kTipOffset);
+        if (brushtip->boundingBox().intersectsRect(pethair->boundingBox())) {
+            hintHand->setVisible(false);
+            if (gauge.brush(pethair)) brushed();
+        }
+    }
+    if (potiondragging) {
+        potionhandle->setPosition(p);
+        pouringpotion->setPosition(p);
+        if (potionhandle->boundingBox().intersectsRect(pet->boundingBox())) pour();
+    }
+}
+
+// The heap reaches the mouth: the pet eats the strawberries one after another, chewing.
+void RockPetScene::feed() {
+    hintHand->setVisible(false);
+    strawberriesout = false;
+    strawberriesdragging = false;
+    Audio::instance().playEffect("sounds/Eating.wav");
+    for (int i = 0; i < 4; ++i)
+        strawberry[i]->runAction(Sequence::create(
+            {eased(Ease::BackInOut, MoveTo::create(0.5, nodes.to("strawberry", i + 1))),
+             DelayTime::create(kEatWait[i]), FadeOut::create(0.1)}));
+    const auto chew = [] {
+        return Sequence::create({FadeIn::create(0.05), FadeOut::create(0.05)});
+    };
+    mouth->runAction(
+        Sequence::create({DelayTime::create(1), chew(), DelayTime::create(0.1), chew(),
+                          DelayTime::create(0.1), chew(), DelayTime::create(0.1), chew()}));
+    strawberrydone = 1;
+    starBurst->reset();
+    Audio::instance().playEffect(kSparkle);
+}
+
+void RockPetScene::brushed() {
+    starBurst->reset();
+    Audio::instance().playEffect(kSparkle);
+    combdone = 1;
+    brushing = false;
+    brushout = false;
+    gauge.bar->setPercentage(100);
+    gauge.slideOut(inWindow(kGaugeParked, w, h), 1, true);
+    hairBrush->runAction(
+        Sequence::create({eased(Ease::BackInOut, MoveTo::create(0.5, madeAt("hairBrush", w, h))),
+                          CallFunc::create(this, &RockPetScene::combend)}));
+}
+
+void RockPetScene::pour() {
+    hintHand->setVisible(false);
+    lunetta::PourPlan plan;
+    plan.home = madeAt("pouringpotion", w, h);
+    plan.over = nodes.to("pouringpotion");
+    plan.w = w;
+    plan.h = h;
+    // Every pour shows its cap flying off.
+    cap->setPosition(madeAt("cap", w, h));
+    cap->setOpacity(255);
+    lunetta::pourPotion(this, potionhandle, pouringpotion, cap, plan,
+                        CallFunc::create(this, &RockPetScene::particlestart),
+                        CallFunc::create(this, &RockPetScene::particleend),
+                        CallFunc::create(this, &RockPetScene::potionend));
+    potiondragging = false;
+    potionhandleactive = false;
+    // The new look comes with the first pour only.
+    if (redbody->opacity() == 0) {
+        pet->runAction(lunetta::after(2.5, FadeOut::create(2.5)));
+        redbody->runAction(lunetta::after(2.5, FadeIn::create(2.5)));
+    }
+}
+
+// ---- touch up -------------------------------------------------------------------------------
+
+void RockPetScene::onTouchesEnded(const TouchSet&) {
+    if (brushout) {
+        gauge.slideOut(inWindow(kGaugeLetGo, w, h), 0.3, true);
+        brushout = false;
+        brushing = false;
+        hairBrush->setRotation(0);
+        hairBrush->runAction(
+            Sequence::create({eased(Ease::BackIn, MoveTo::create(0.5, madeAt("hairBrush", w, h))),
+                              CallFunc::create(this, &RockPetScene::combset)}));
+    }
+    if (potionhandleactive) {
+        potionhandleactive = false;
+        potiondragging = false;
+        potionhandle->setRotation(0);
+        potionhandle->runAction(Sequence::create(
+            {eased(Ease::BackIn, MoveTo::create(0.5, madeAt("potionhandle", w, h))),
+             CallFunc::create(this, &RockPetScene::potionset)}));
+    }
+    if (strawberriesout) {
+        strawberriesout = false;
+        strawberriesdragging = false;
+        for (int i = 0; i < 4; ++i) {
+            Action* back =
+                eased(Ease::BackIn, MoveTo::create(0.5, madeAt("strawberry", w, h, i + 1)));
+            strawberry[i]->runAction(
+                i == 2
+                    ? Sequence::create({back, CallFunc::create(this, &RockPetScene::strawberryset)})
+                    : back);
+        }
+    }
+    if (potiondone == 1 && strawberrydone == 1 && combdone == 1) nextButton->setVisible(true);
+}
+
+// ---- call-backs -----------------------------------------------------------------------------
+
+void RockPetScene::strawberryset() {
+    for (Sprite* s : strawberry)
+        s->setOpacity(0);
+    strawberryiconenabled = true;
+    strawberryIcon->setVisible(true);
+}
+
+void RockPetScene::combset() {
+    combiconenabled = true;
+    hairBrush->setVisible(false);
+    combIcon->setVisible(true);
+}
+
+void RockPetScene::combend() {
+    starBurst->reset();
+    Audio::instance().playEffect(kSparkle);
+    hairBrush->setVisible(false);
+    combIcon->setVisible(true);
+    combiconenabled = true;
+}
+
+void RockPetScene::potionset() {
+    potioniconenabled = true;
+    potionhandle->setVisible(false);
+    potionIcon->setVisible(true);
+}
+
+void RockPetScene::potionend() {
+    starBurst->reset();
+    Audio::instance().playEffect(kSparkle);
+    Audio::instance().playEffect("sounds/fenpu.wav");
+    potiondone = 1;
+    cap->setPosition(madeAt("cap", w, h));
+    potioniconenabled = true;
+    potionhandle->setVisible(false);
+    potionIcon->setVisible(true);
+    pouringpotion->setVisible(false);
+}
+
+void RockPetScene::particlestart() {
+    lunetta::startGlow(glow);
+}
+
+void RockPetScene::particleend() {
+    lunetta::endGlow(glow);
+}
+
+// ---- back key -------------------------------------------------------------------------------
+
+void RockPetScene::onBackKey() {
+    lunetta::changeScreen(StoneScene::scene());
+}

@@ -1,0 +1,389 @@
+#include "StoneScene.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "LevelSelection.h"
+#include "Motion.h"
+#include "RockPetScene.h"
+#include "eng/Audio.h"
+#include "eng/InstantActions.h"
+#include "eng/IntervalActions.h"
+#include "eng/ParticleSystem.h"
+#include "eng/ProgressTimer.h"
+
+using namespace eng;
+
+namespace {
+using Callback = void (StoneScene::*)();
+using lunetta::Shape;
+
+constexpr const char* kClick = "sounds/btn_click.wav";
+constexpr const char* kSparkle = "sounds/sparkle.wav";
+
+// `to`: where the spray comes in, where a rock's last jump lands and where a
+// fly flies out to (it flies back to where it is made).
+// clang-format off
+constexpr lunetta::NodeRow kLayout[] = {
+    {.name = "background", .image = "Lunetta png/rock scene/bg.png", .at = {0.5f, 0.5f}},
+    {.name = "princess", .image = "Lunetta png/rock scene/princess rock scene/princess.png", .at = {0.5f, 0.384766f}},
+    {.name = "armwound", .image = "Lunetta png/rock scene/princess rock scene/wound-1.png", .at = {0.420573f, 0.325196f}, .scale = 0.5f},
+    {.name = "legwound", .image = "Lunetta png/rock scene/princess rock scene/wound-2.png", .at = {0.716146f, 0.144532f}, .scale = 0.5f},
+    {.name = "spray", .image = "Lunetta png/rock scene/princess rock scene/spary.png", .at = {1.8f, 0.384766f}, .to = {0.8f, 0.384766f}, .z = 3, .rotation = 45},
+    {.name = "spraynozzle", .image = "Lunetta png/rock scene/princess rock scene/Happy-lips.png", .parent = "spray", .at = {-0.032812f, 0.090039f}, .z = 2, .visible = false, .scale = 2},
+    {.name = "dimmer", .image = "Lunetta png/rock scene/princess rock scene/Invesible layer.png", .at = {0.5f, 0.5f}, .z = 1, .opacity = 0},
+    {.name = "armpopup", .image = "Lunetta png/rock scene/princess rock scene/pop-up-2.png", .at = {0.4f, 0.35f}, .z = 1, .scale = 0},
+    {.name = "armpopupwound", .image = "Lunetta png/rock scene/princess rock scene/wound-2.png", .parent = "armpopup", .at = {0.226302f, 0.33418f}, .z = 1},
+    {.name = "legpopup", .image = "Lunetta png/rock scene/princess rock scene/pop-up-1.png", .at = {0.6f, 0.2f}, .z = 1, .scale = 0},
+    {.name = "legpopupwound", .image = "Lunetta png/rock scene/princess rock scene/wound-1.png", .parent = "legpopup", .at = {0.266927f, 0.256836f}, .z = 1},
+    {.name = "roughHair", .image = "Lunetta png/rock scene/princess rock scene/Rock-Priencess-rough-hairs.png", .parent = "princess", .at = {0.348958f, 0.46582f}},
+    {.name = "eyelids", .image = "Lunetta png/rock scene/princess rock scene/laids.png", .parent = "princess", .at = {0.333333f, 0.479492f}, .opacity = 0},
+    {.name = "sadlips", .image = "Lunetta png/rock scene/princess rock scene/sad-lips.png", .parent = "princess", .at = {0.325521f, 0.443359f}, .visible = false},
+    {.name = "happylips", .image = "Lunetta png/rock scene/princess rock scene/Happy-lips.png", .parent = "princess", .at = {0.325521f, 0.443359f}},
+    {.name = "rock", .index = 1, .image = "Lunetta png/rock scene/princess rock scene/rock1.png", .at = {0.216146f, 0.142578f}},
+    {.name = "rock", .index = 2, .image = "Lunetta png/rock scene/princess rock scene/rock-2.png", .at = {0.59375f, 0.073242f}},
+    {.name = "armrock", .image = "Lunetta png/rock scene/princess rock scene/rock-3.png", .at = {0.449219f, 0.30957f}, .to = {0.050781f, 0.202148f}},
+    {.name = "legrock", .image = "Lunetta png/rock scene/princess rock scene/rock-3.png", .at = {0.720052f, 0.15332f}, .to = {1.013021f, 0.067383f}},
+    {.name = "fly", .index = 1, .shape = Shape::Frame, .atlas = "Lunetta png/rock scene/princess rock scene/fly.plist", .image = "fly1.png", .at = {1.074219f, 0.570508f}, .to = {0.066407f, 0.784375f}, .flipX = true},
+    {.name = "fly", .index = 2, .shape = Shape::Frame, .atlas = "Lunetta png/rock scene/princess rock scene/fly.plist", .image = "fly1.png", .at = {0.272136f, 0.298047f}, .to = {0.940105f, 0.283398f}, .flipX = true},
+    {.name = "fly", .index = 3, .shape = Shape::Frame, .atlas = "Lunetta png/rock scene/princess rock scene/fly.plist", .image = "fly1.png", .at = {0.84375f, 0.434766f}, .to = {0.110678f, 0.064648f}, .flipX = true},
+    {.name = "fly", .index = 4, .shape = Shape::Frame, .atlas = "Lunetta png/rock scene/princess rock scene/fly.plist", .image = "fly1.png", .at = {0.73698f, 0.58125f}, .to = {0.476563f, 0.680859f}, .flipX = true},
+    {.name = "hinthand1", .image = "Lunetta png/hand.png", .at = {0.52474f, 0.232422f}, .z = 15, .visible = false},
+    {.name = "hinthand2", .image = "Lunetta png/hand.png", .at = {0.809896f, 0.083008f}, .z = 15, .visible = false},
+    {.name = "nextButton", .image = "spa/grid/next.png", .z = 10, .visible = false},
+    {.name = "tears", .shape = Shape::Bar, .image = "Lunetta png/rock scene/princess rock scene/tears-drops.png", .at = {0.514323f, 0.540039f}, .midpoint = {0, 1}, .barRate = {0, 1}},
+};
+// clang-format on
+// Every row but the tears, which come with the crying.
+constexpr std::size_t kMadeAtStart = std::size(kLayout) - 1;
+
+Point inWindow(Point f, float w, float h) {
+    return {f.x * w, f.y * h};
+}
+
+// The bar: parked off to the right, shown at the right edge while a wound heals.
+constexpr Point kGaugeParked{1.2f, 0.6f};
+constexpr Point kGaugeShown{0.9f, 0.58f};
+constexpr Point kGaugeLeaves{1.2f, 0.58f};
+// The spray leaves to the right after a healing, and comes back for the other wound.
+constexpr float kSprayAwayX = 1.2f;
+constexpr float kSprayBackX = 0.7f;
+// Once the spray is in, the hint hand shows the way from it to the princess.
+constexpr Point kHandAtSpray{0.873698f, 0.289063f};
+constexpr Point kHandTowardPrincess{0.466146f, 0.286133f};
+
+// A fly's round: it rests 0.2 s at each end, facing the way it flies next.
+struct FlyRound {
+    double wait, out;
+    bool faceAway;
+    double back;
+    bool faceHome;
+    float tumble;  // degrees a swatted fly turns every 0.2 s
+    Callback start, stop;
+};
+// clang-format off
+const FlyRound kFlies[4] = {
+    {0.2, 1.4, false, 2, true, 120, &StoneScene::fly1start, &StoneScene::fly1stop},
+    {0.4, 1.1, true, 2, false, -120, &StoneScene::fly2start, &StoneScene::fly2stop},
+    {0.2, 1.8, false, 1.5, true, 120, &StoneScene::fly3start, &StoneScene::fly3stop},
+    {0.5, 1, false, 2, true, -120, &StoneScene::fly4start, &StoneScene::fly4stop},
+};
+// clang-format on
+
+// A tapped rock's flight (in window fractions), then three hops to its row's
+// `to`; after the flight it spins, half a turn every 0.2 s, six times.
+struct RockFlight {
+    Point control1, control2, end;
+    float turn;  // +180 clockwise, -180 the other way
+};
+// clang-format off
+constexpr RockFlight kRocks[2] = {
+    {{0.302084f, 0.375f}, {0.170573f, 0.320312f}, {0.113281f, 0.216797f}, -180},
+    {{0.84375f, 0.230468f}, {0.895834f, 0.164062f}, {0.925781f, 0.086914f}, 180},
+};
+// clang-format on
+}  // namespace
+
+std::span<const lunetta::NodeRow> StoneScene::layout() {
+    return kLayout;
+}
+
+StoneScene::StoneScene() = default;
+StoneScene::~StoneScene() = default;
+
+bool StoneScene::init() {
+    if (!beginScreen()) return false;
+    // The flies' buzz.
+    Audio::instance().playEffect("sounds/animals132.wav", true);
+
+    // Made before the table: the bar's cover (z 15) draws under the hint hands.
+    gauge = lunetta::BarGauge::create(this, inWindow(kGaugeParked, w, h), w, h);
+    nodes = lunetta::Layout(this, std::span(kLayout).first(kMadeAtStart), w, h);
+    nodes.bind("background", background);
+    nodes.bind("princess", princess);
+    nodes.bind("armwound", armwound);
+    nodes.bind("legwound", legwound);
+    nodes.bind("spray", spray);
+    nodes.bind("spraynozzle", spraynozzle);
+    nodes.bind("dimmer", dimmer);
+    nodes.bind("armpopup", armpopup);
+    nodes.bind("armpopupwound", armpopupwound);
+    nodes.bind("legpopup", legpopup);
+    nodes.bind("legpopupwound", legpopupwound);
+    nodes.bind("roughHair", roughHair);
+    nodes.bind("eyelids", eyelids);
+    nodes.bind("sadlips", sadlips);
+    nodes.bind("happylips", happylips);
+    nodes.bindAll("rock", rock);
+    nodes.bind("armrock", armrock);
+    nodes.bind("legrock", legrock);
+    nodes.bindAll("fly", fly);
+    nodes.bind("hinthand1", hinthand1);
+    nodes.bind("hinthand2", hinthand2);
+    nodes.bind("nextButton", nextButton);
+    nextButton->setPosition(w - 0.325f * nextButton->contentSize().width - 50, 800);
+
+    // The mist at the spray's nozzle.
+    showerglow = ParticleSystem::create("Lunetta png/rock scene/showerglow.plist");
+    showerglow->setPosition(0.009115f * w, 0.113281f * h);
+    showerglow->setEmissionRate(1000);
+    showerglow->setLife(0.03f);
+    showerglow->setScale(0.5f);
+    showerglow->setRotation(-60);
+    spray->addChild(showerglow, 1);
+    showerglow->stop();
+
+    for (Sprite* hand : {hinthand1, hinthand2})
+        hand->runAction(
+            lunetta::forever({ScaleTo::create(0.4, 1.05f), ScaleTo::create(0.4, 0.95f)}));
+    eyelids->runAction(
+        lunetta::forever({DelayTime::create(3), FadeIn::create(0.2), FadeOut::create(0.15)}));
+    lunetta::pulseForever(nextButton);
+    for (int i = 0; i < 4; ++i) {
+        const FlyRound& f = kFlies[i];
+        const lunetta::Patrol round{f.wait,     nodes.to("fly", i + 1), f.out,  0.2,
+                                    f.faceAway, fly[i]->position(),     f.back, 0.2,
+                                    f.faceHome};
+        fly[i]->runAction(lunetta::patrol(round, this, f.start, f.stop));
+    }
+    armrockactive = legrockactive = false;
+    std::fill(std::begin(flyactive), std::end(flyactive), false);
+
+    createStarParticle();
+    sprayenabled = false;
+    tearstart();
+    return finishScreen();
+}
+
+void StoneScene::createStarParticle() {
+    starBurst = lunetta::createRescueStarBurst(this, w, h);
+}
+
+void StoneScene::tearstart() {
+    Audio::instance().playEffect("sounds/ouch.mp3");
+    armrockactive = legrockactive = true;
+    std::fill(std::begin(flyactive), std::end(flyactive), true);
+    // Each points at its rock.
+    hinthand2->setVisible(true);
+    hinthand1->setVisible(true);
+    const lunetta::Layout made(this, std::span(kLayout).subspan(kMadeAtStart), w, h);
+    made.bind("tears", tears);
+    tears->runAction(lunetta::after(1, ProgressTo::create(3, 100)));  // they run down once
+    happylips->setVisible(false);
+    sadlips->setVisible(true);
+}
+
+// ---- touch down -----------------------------------------------------------------------------
+
+void StoneScene::onTouchesBegan(const TouchSet& touches) {
+    const Point p = touches.front()->location();
+    using lunetta::tapped;
+    if (tapped(nextButton, p, "sounds/click.mp3")) lunetta::changeScreen(RockPetScene::scene());
+    if (sprayenabled && lunetta::hit(spray, p)) {
+        hinthand1->setVisible(false);
+        Audio::instance().playEffect(kClick);
+        if (popupOpen()) Audio::instance().playEffect("sounds/shower.wav", true);
+        spray->runAction(RotateTo::create(0.2, 0));
+        spraying = true;
+        if (popupOpen()) showerglow->reset();
+    }
+    for (int i = 0; i < 4; ++i)
+        if (flyactive[i] && tapped(fly[i], p, "sounds/lice.wav")) swat(i);
+    if (armrockactive && tapped(armrock, p, kClick)) {
+        armrock->setTag(1);
+        hinthand1->setVisible(false);
+        armrockactive = false;
+        flyAway(armrock, 0);
+    }
+    if (legrockactive && tapped(legrock, p, kClick)) {
+        legrock->setTag(1);
+        hinthand2->setVisible(false);
+        legrockactive = false;
+        flyAway(legrock, 1);
+    }
+}
+
+void StoneScene::swat(int i) {
+    flyactive[i] = false;
+    fly[i]->setTag(1);
+    lunetta::tumbleOut(fly[i], kFlies[i].tumble);
+}
+
+// The rock flies off the princess, hops away and spins while it hops.
+void StoneScene::flyAway(Sprite* r, int which) {
+    const RockFlight& f = kRocks[which];
+    const char* name = which == 0 ? "armrock" : "legrock";
+    lunetta::together(
+        r,
+        {Sequence::create({BezierTo::create(1, {inWindow(f.control1, w, h),
+                                                inWindow(f.control2, w, h), inWindow(f.end, w, h)}),
+                           JumpTo::create(1, nodes.to(name), 20, 3),
+                           CallFunc::create(this, &StoneScene::popuparmfun)}),
+         Sequence::create({DelayTime::create(1), RotateTo::create(0.2, f.turn),
+                           RotateTo::create(0.2, 2 * f.turn), RotateTo::create(0.2, f.turn),
+                           RotateTo::create(0.2, 2 * f.turn), RotateTo::create(0.2, f.turn),
+                           RotateTo::create(0.2, 2 * f.turn)})});
+}
+
+// ---- touch move -----------------------------------------------------------------------------
+
+void StoneScene::onTouchesMoved(const TouchSet& touches) {
+    if (!spraying) return;
+    const Point p = touches.front()->location();
+    spray->setPosition(p);
+    if (armwound->opacity() == 255 && popupsClosed() &&
+        spray->boundingBox().intersectsRect(armwound->boundingBox()))
+        openPopup(armwound, armpopup);
+    if (legwound->opacity() == 255 && popupsClosed() &&
+        spray->boundingBox().intersectsRect(legwound->boundingBox()))
+        openPopup(legwound, legpopup);
+    if (armpopup->scale() == 1) heal(armpopup, armpopupwound, armwound);
+    if (legpopup->scale() == 1) heal(legpopup, legpopupwound, legwound);
+}
+
+// The wound's close-up opens over the dimmed scene; the spray waits until it is open.
+void StoneScene::openPopup(Sprite* wound, Sprite* popupNode) {
+    dimmer->setOpacity(255);
+    wound->setOpacity(0);
+    sprayenabled = false;
+    spraying = false;
+    spray->setRotation(45);
+    popupNode->runAction(
+        Sequence::create({lunetta::eased(lunetta::Ease::BackOut, ScaleTo::create(0.5, 1)),
+                          CallFunc::create(this, &StoneScene::popup)}));
+}
+
+void StoneScene::heal(Sprite* popupNode, Sprite* popupWound, Sprite* wound) {
+    const Point at =
+        spray->convertToNodeSpace(popupNode->convertToWorldSpace(popupWound->position()));
+    if (!spraynozzle->boundingBox().containsPoint(at)) return;
+    if (gauge.slideIn(inWindow(kGaugeShown, w, h), 1)) gauge.bar->setPercentage(0);
+    if (gauge.brush(popupWound)) healed(popupNode, popupWound, wound);
+}
+
+void StoneScene::healed(Sprite* popupNode, Sprite* popupWound, Sprite* wound) {
+    using lunetta::Ease;
+    using lunetta::eased;
+    dimmer->setOpacity(0);
+    popupWound->setTag(1);
+    starBurst->reset();
+    Audio::instance().playEffect(kSparkle);
+    gauge.bar->setPercentage(100);
+    spraying = false;
+    wound->setOpacity(0);
+    popupNode->runAction(ScaleTo::create(0.5, 0));
+    showerglow->stop();
+    const float y = spray->position().y;
+    spray->runAction(eased(Ease::BackInOut, MoveTo::create(0.5, {kSprayAwayX * w, y})));
+    // It comes back while the other wound is still open.
+    if (armwound->opacity() != 0 || legwound->opacity() != 0)
+        spray->runAction(
+            lunetta::slideAfter(0.5, {kSprayBackX * w, y}, 0.5, lunetta::Ease::BackInOut));
+    gauge.slideOut(inWindow(kGaugeLeaves, w, h), 1, true);
+}
+
+bool StoneScene::popupOpen() const {
+    return armpopup->scale() == 1 || legpopup->scale() == 1;
+}
+
+bool StoneScene::popupsClosed() const {
+    return armpopup->scale() == 0 && legpopup->scale() == 0;
+}
+
+// ---- touch up -------------------------------------------------------------------------------
+
+void StoneScene::onTouchesEnded(const TouchSet&) {
+    if (sprayenabled) {
+        // Every sound stops, the buzz with them.
+        Audio::instance().stopAllEffects();
+        spray->runAction(RotateTo::create(0.2, 45));
+        if (popupOpen()) showerglow->stop();
+    }
+    spraying = false;
+    const bool woundsHealed = armpopupwound->opacity() == 0 && legpopupwound->opacity() == 0;
+    if (woundsHealed) {
+        tears->setVisible(false);
+        sadlips->setVisible(false);
+        happylips->setVisible(true);
+    }
+    const bool fliesGone = std::none_of(std::begin(flyactive), std::end(flyactive),
+                                        [](bool active) { return active; });
+    if (fliesGone) Audio::instance().stopAllEffects();
+    if (woundsHealed && fliesGone) {
+        starBurst->reset();
+        Audio::instance().playEffect(kSparkle);
+        happylips->setVisible(true);
+        sadlips->setVisible(false);
+        nextButton->setVisible(true);
+        tears->setVisible(false);
+        Audio::instance().playEffect(kSparkle);
+    }
+}
+
+// ---- call-backs -----------------------------------------------------------------------------
+
+void StoneScene::popuparmfun() {
+    if (armrockactive || legrockactive) return;  // a rock is still on the princess
+    starBurst->reset();
+    Audio::instance().playEffect(kSparkle);
+    sprayenabled = true;
+    spray->runAction(
+        lunetta::eased(lunetta::Ease::BackInOut, MoveTo::create(0.3, nodes.to("spray"))));
+    lunetta::loopHintHand(hinthand1, inWindow(kHandAtSpray, w, h),
+                          inWindow(kHandTowardPrincess, w, h), 1, 0.4);
+}
+
+void StoneScene::popup() {
+    sprayenabled = true;
+}
+
+void StoneScene::fly1start() {
+    lunetta::flapWings(*this, fly[0], "fly%d.png");
+}
+void StoneScene::fly2start() {
+    lunetta::flapWings(*this, fly[1], "fly%d.png");
+}
+void StoneScene::fly3start() {
+    lunetta::flapWings(*this, fly[2], "fly%d.png");
+}
+void StoneScene::fly4start() {
+    lunetta::flapWings(*this, fly[3], "fly%d.png");
+}
+void StoneScene::fly1stop() {
+    lunetta::restWings(fly[0]);
+}
+void StoneScene::fly2stop() {
+    lunetta::restWings(fly[1]);
+}
+void StoneScene::fly3stop() {
+    lunetta::restWings(fly[2]);
+}
+void StoneScene::fly4stop() {
+    lunetta::restWings(fly[3]);
+}
+
+// ---- back key -------------------------------------------------------------------------------
+
+void StoneScene::onBackKey() {
+    lunetta::changeScreen(LevelSelection::scene());
+}

@@ -1,0 +1,98 @@
+#pragma once
+// Princess 1's rescue, first half: she lies crying under two rocks while
+// four flies buzz around her. Swatting the flies and tapping the rocks away
+// brings a spray bottle; touching a wound with it opens a close-up of the
+// wound, which heals as the spray is rubbed over it. Both wounds healed and
+// every fly gone, a next button leads on to her pet; nothing is recorded here.
+#include <span>
+
+#include "Layout.h"
+#include "RescueHelpers.h"
+#include "ScreenShell.h"
+#include "eng/Ref.h"
+
+namespace eng {
+class ParticleSystem;
+class ProgressTimer;
+class Sprite;
+}  // namespace eng
+
+class StoneScene : public lunetta::Screen<StoneScene>,
+                   public lunetta::FrameAnimations,
+                   public lunetta::WebPages {
+public:
+    // Out of line: the retained members are incomplete types here.
+    StoneScene();
+    ~StoneScene() override;
+    // The scene's nodes in creation order; the last row, the tears, is made by tearstart.
+    static std::span<const lunetta::NodeRow> layout();
+    bool init() override;
+
+    void createStarParticle();
+    // The crying starts: the rocks and flies may be tapped, the tears run down.
+    void tearstart();
+    // The end of a rock's flight: with both rocks gone, the spray comes in.
+    void popuparmfun();
+    // A pop-up has opened: the spray may be taken again.
+    void popup();
+    // Wings of fly N beat while it flies, and rest when it stops.
+    void fly1start();
+    void fly2start();
+    void fly3start();
+    void fly4start();
+    void fly1stop();
+    void fly2stop();
+    void fly3stop();
+    void fly4stop();
+
+    void onTouchesBegan(const eng::TouchSet& touches) override;
+    void onTouchesMoved(const eng::TouchSet& touches) override;
+    void onTouchesEnded(const eng::TouchSet& touches) override;
+    void onBackKey() override;
+
+private:
+    void swat(int fly);
+    void flyAway(eng::Sprite* rock, int which);
+    void openPopup(eng::Sprite* wound, eng::Sprite* popup);
+    // One move of the spray inside an open pop-up.
+    void heal(eng::Sprite* popup, eng::Sprite* popupWound, eng::Sprite* wound);
+    void healed(eng::Sprite* popup, eng::Sprite* popupWound, eng::Sprite* wound);
+    bool popupOpen() const;
+    bool popupsClosed() const;
+
+    // Nodes; index N - 1 is fly N. `nodes` also knows where they go.
+    lunetta::Layout nodes;
+    eng::Sprite* background = nullptr;
+    eng::Sprite* princess = nullptr;
+    eng::Sprite* armwound = nullptr;
+    eng::Sprite* legwound = nullptr;
+    eng::Sprite* spray = nullptr;
+    eng::Sprite* spraynozzle = nullptr;
+    eng::RefPtr<eng::ParticleSystem> showerglow;
+    eng::Sprite* dimmer = nullptr;
+    eng::Sprite* armpopup = nullptr;
+    eng::Sprite* armpopupwound = nullptr;
+    eng::Sprite* legpopup = nullptr;
+    eng::Sprite* legpopupwound = nullptr;
+    eng::Sprite* roughHair = nullptr;
+    eng::Sprite* eyelids = nullptr;
+    eng::Sprite* sadlips = nullptr;
+    eng::Sprite* happylips = nullptr;
+    eng::Sprite* rock[2] = {};
+    eng::Sprite* armrock = nullptr;
+    eng::Sprite* legrock = nullptr;
+    eng::Sprite* fly[4] = {};
+    lunetta::BarGauge gauge;  // `barcover` and its bar
+    eng::Sprite* hinthand1 = nullptr;
+    eng::Sprite* hinthand2 = nullptr;
+    eng::Sprite* nextButton = nullptr;
+    eng::RefPtr<eng::ParticleSystem> starBurst;
+    eng::ProgressTimer* tears = nullptr;
+
+    // State; flyactive[N - 1] is fly N's flag.
+    bool armrockactive = false;
+    bool legrockactive = false;
+    bool flyactive[4] = {};
+    bool sprayenabled = false;
+    bool spraying = false;
+};

@@ -1,0 +1,249 @@
+#include <algorithm>
+
+#include "LevelSelection.h"
+#include "RockPetScene.h"
+#include "SceneTest.h"
+#include "SelectionScene.h"
+#include "eng/Audio.h"
+#include "eng/ParticleSystem.h"
+#include "eng/ProgressTimer.h"
+#include "eng/Settings.h"
+
+using namespace eng;
+using scene_tests::SceneTest;
+
+namespace {
+
+const std::string kDir = "Lunetta png/rock scene/";
+constexpr float kW = 768, kH = 1024;
+
+class RockPetTest : public SceneTest {
+protected:
+    static Point placed(const char* name, int index = 0) {
+        return placeOf(RockPetScene::layout(), name, index);
+    }
+    static Point landed(const char* name, int index = 0) {
+        return landingOf(RockPetScene::layout(), name, index);
+    }
+    void enterPet() {
+        SelectionScene::charSelected = 1;
+        director().replaceScene(RockPetScene::scene());
+        tick();
+        ASSERT_EQ(screen(), "RockPetScene");
+    }
+    void openPet() {
+        storeConsent();
+        launch();
+        wait(0.2);
+        enterPet();
+        events.clear();
+    }
+    Node* layer() { return director().runningScene()->children().front(); }
+
+    Sprite* strawberry(int n) { return node(kDir + "s" + std::to_string(n) + ".png"); }
+    Sprite* strawberryIcon() { return node(kDir + "grid/1.png"); }
+    Sprite* combIcon() { return node(kDir + "grid/2.png"); }
+    Sprite* potionIcon() { return node(kDir + "grid/Potion3 button 2.png", 1); }
+    Sprite* pouring() { return node(kDir + "grid/Potion3 button.png"); }
+    Sprite* brush() { return node(kDir + "Hair Brush.png"); }
+    Sprite* pet() { return node(kDir + "pet.png"); }
+    Sprite* redbody() { return node(kDir + "red-body.png"); }
+    Sprite* hair() { return node(kDir + "rough-hairs.png"); }
+    Sprite* mouth() { return node(kDir + "mouth.png"); }
+    Sprite* hintHand() { return node("Lunetta png/hand.png"); }
+    Sprite* barCover() { return node("Lunetta png/barCover.png"); }
+    ProgressTimer* bar() { return static_cast<ProgressTimer*>(barCover()->children().front()); }
+    Sprite* nextButton() { return node("spa/grid/next.png"); }
+    ParticleSystem* glow() {
+        for (Node* c : pouring()->children())
+            if (auto* p = dynamic_cast<ParticleSystem*>(c)) return p;
+        return nullptr;
+    }
+    int count(const std::string& sound) {
+        const auto s = soundsPlayed();
+        return static_cast<int>(std::count(s.begin(), s.end(), sound));
+    }
+
+    // --- the three steps, as a player does them ---
+    void feed() {
+        press(centreOf(strawberryIcon()));
+        move({200, 400});
+        move(centreOf(mouth()));
+        release(centreOf(mouth()));
+    }
+    // The brush from the comb icon, its tip over the hair for `n` moves.
+    void brushHair(int n = 85) {
+        press(centreOf(combIcon()));
+        const Point over = centreOf(hair()) + Point{40, -10};
+        for (int i = 0; i < n; ++i)
+            move({over.x + static_cast<float>(i % 2) * 6, over.y});
+        release(over);
+    }
+    // Drops the potion on the pet; returns the game time of the drop.
+    double pour() {
+        press(centreOf(potionIcon()));
+        move({200, 300});
+        move(centreOf(pet()));
+        const double dropped = director().gameTime();
+        release(centreOf(pet()));
+        return dropped;
+    }
+    void waitUntil(double gameTime) { wait(gameTime - director().gameTime()); }
+};
+
+}  // namespace
+
+TEST_F(RockPetTest, MissedStrawberriesGoBackToTheTrayAndAreEatenOnlyOnce) {
+    openPet();
+    press(centreOf(strawberryIcon()));
+    EXPECT_EQ(count("sounds/btn_click.wav"), 2);  // the icon, then the heap under the finger
+    EXPECT_FALSE(strawberryIcon()->isVisible());
+    EXPECT_TRUE(hintHand()->isVisible());
+    EXPECT_EQ(hintHand()->position(), (Point{0.516927f * kW, 0.214844f * kH}));
+    move({500, 700});
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(strawberry(n)->position(), (Point{500, 700})) << n;
+    release({500, 700});
+    wait(0.6);
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(strawberry(n)->position(), placed("strawberry", n)) << n;
+        EXPECT_EQ(strawberry(n)->opacity(), 0) << n;
+    }
+    EXPECT_TRUE(strawberryIcon()->isVisible());
+
+    events.clear();
+    feed();
+    EXPECT_EQ(count("sounds/Eating.wav"), 1);
+    EXPECT_EQ(count("sounds/sparkle.wav"), 1);
+    EXPECT_FALSE(hintHand()->isVisible());
+    wait(1.03);  // at the mouth; the pet starts chewing
+    EXPECT_EQ(strawberry(1)->position(), landed("strawberry", 1));
+    EXPECT_GT(mouth()->opacity(), 0);
+    wait(0.12);  // the first is eaten
+    EXPECT_EQ(strawberry(1)->opacity(), 0);
+    EXPECT_EQ(strawberry(4)->opacity(), 255);
+    wait(1.0);
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(strawberry(n)->opacity(), 0) << n;
+    EXPECT_EQ(mouth()->opacity(), 0);
+    // The icon stays hidden and the tray spot does nothing.
+    events.clear();
+    tap(placed("strawberryIcon"));
+    EXPECT_EQ(count("sounds/btn_click.wav"), 0);
+    EXPECT_FALSE(strawberryIcon()->isVisible());
+}
+
+TEST_F(RockPetTest, TheBrushBringsTheBarAndALetGoSendsBothAway) {
+    openPet();
+    press(centreOf(combIcon()));
+    EXPECT_TRUE(brush()->isVisible());
+    EXPECT_FALSE(combIcon()->isVisible());
+    EXPECT_EQ(barCover()->tag(), 0);
+    wait(0.3);
+    EXPECT_EQ(barCover()->position(), (Point{0.9f * kW, 0.6f * kH}));
+    move({600, 800});  // away from the hair
+    EXPECT_EQ(hair()->opacity(), 255);
+    release({600, 800});
+    EXPECT_EQ(barCover()->tag(), 1);
+    wait(0.6);
+    EXPECT_EQ(barCover()->position(), (Point{1.2f * kW, 0.8f * kH}));
+    EXPECT_EQ(brush()->position(), placed("hairBrush"));
+    EXPECT_FALSE(brush()->isVisible());
+    EXPECT_TRUE(combIcon()->isVisible());
+
+    events.clear();
+    brushHair(84);
+    EXPECT_EQ(hair()->opacity(), 3);
+    EXPECT_FLOAT_EQ(bar()->percentage(), 84);
+    EXPECT_EQ(count("sounds/sparkle.wav"), 0);
+    wait(0.6);
+    brushHair(1);
+    EXPECT_EQ(hair()->opacity(), 0);
+    EXPECT_FLOAT_EQ(bar()->percentage(), 100);
+    EXPECT_EQ(barCover()->tag(), 1);
+    EXPECT_EQ(count("sounds/sparkle.wav"), 1);
+    wait(1.0);
+    EXPECT_EQ(barCover()->position(), (Point{1.2f * kW, 0.6f * kH}));
+    EXPECT_EQ(count("sounds/sparkle.wav"), 2);  // the brush is home
+    EXPECT_TRUE(combIcon()->isVisible());
+}
+
+TEST_F(RockPetTest, EachPourGlowsFromTwoPointThreeSecondsAndTheLookChangesOnce) {
+    openPet();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        events.clear();
+        const double dropped = pour();
+        EXPECT_EQ(count("sounds/button_tap_new.mp3"), 1);
+        EXPECT_FALSE(potionIcon()->isVisible());
+        EXPECT_TRUE(pouring()->isVisible());
+        waitUntil(dropped + 2.2);
+        EXPECT_FALSE(glow()->isEmitting());
+        waitUntil(dropped + 2.4);
+        EXPECT_TRUE(glow()->isEmitting());
+        EXPECT_EQ(looping(), std::vector<std::string>{"sounds/fenpu.wav"});
+        waitUntil(dropped + 4.2);
+        EXPECT_TRUE(glow()->isEmitting());
+        waitUntil(dropped + 4.4);
+        EXPECT_FALSE(glow()->isEmitting());
+        EXPECT_TRUE(looping().empty());
+        waitUntil(dropped + 6.0);
+        EXPECT_EQ(redbody()->opacity(), 255);
+        EXPECT_EQ(pet()->opacity(), 0);
+        EXPECT_EQ(count("sounds/fenpu.wav"), 2);  // the loop, then once at the end
+        EXPECT_TRUE(potionIcon()->isVisible());
+        EXPECT_FALSE(pouring()->isVisible());
+        EXPECT_EQ(redbody()->runningActionCount(), 0u);  // nothing more on a second pour
+    }
+}
+
+TEST_F(RockPetTest, TheNextButtonShowsOnlyAtTheTouchUpAfterTheThirdStep) {
+    openPet();
+    feed();
+    brushHair();
+    wait(1.0);
+    tap({700, 100});
+    EXPECT_FALSE(nextButton()->isVisible());
+    const double dropped = pour();
+    waitUntil(dropped + 6.0);
+    EXPECT_FALSE(nextButton()->isVisible());
+    tap({700, 100});
+    EXPECT_TRUE(nextButton()->isVisible());
+}
+
+TEST_F(RockPetTest, TheNextButtonRecordsStationOneOnlyOverNoProgress) {
+    storeConsent();
+    launch();
+    wait(0.2);
+    struct Case {
+        int stored, after;
+        bool written;
+    } cases[] = {{0, 1, true}, {2, 2, false}};
+    for (const auto& c : cases) {
+        Settings::instance().setInt("level1", c.stored);
+        LevelSelection::CurrentLevel = c.stored;
+        enterPet();
+        feed();
+        brushHair();
+        const double dropped = pour();
+        waitUntil(dropped + 6.0);
+        tap({700, 100});
+        ASSERT_TRUE(nextButton()->isVisible());
+        events.clear();
+        tap(nextButton()->position());
+        EXPECT_EQ(soundsPlayed().front(), "sounds/click.mp3");
+        EXPECT_EQ(screen(), "LevelSelection") << c.stored;
+        EXPECT_EQ(Settings::instance().getInt("level1"), c.after) << c.stored;
+        EXPECT_EQ(LevelSelection::CurrentLevel, c.after) << c.stored;
+        EXPECT_EQ(events.count(EventKind::SettingWrite), c.written ? 1u : 0u) << c.stored;
+        EXPECT_EQ(events.count(EventKind::SettingsFlush), c.written ? 1u : 0u) << c.stored;
+    }
+}
+
+TEST_F(RockPetTest, TheBackKeyReturnsToTheStoneScene) {
+    openPet();
+    feed();
+    pressBack();
+    EXPECT_EQ(screen(), "StoneScene");
+    EXPECT_EQ(events.count(EventKind::SettingWrite), 0u);
+}
