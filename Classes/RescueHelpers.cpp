@@ -51,6 +51,11 @@ void BarGauge::slideOut(Point to, double seconds, bool park) {
     cover->setTag(1);
 }
 
+void BarGauge::park() {
+    isParked = true;
+    cover->setTag(1);
+}
+
 bool BarGauge::brush(Node* overlay) {
     if (overlay->opacity() != 0) {
         overlay->setOpacity(
@@ -125,6 +130,17 @@ void loopHintHand(Sprite* hand, Point rest, Point toward) {
     hand->setVisible(true);
     hand->runAction(
         forever({DelayTime::create(0.3), MoveTo::create(0.8, toward), MoveTo::create(0.2, rest)}));
+}
+
+Action* hintPulse() {
+    return Sequence::create({ScaleTo::create(0.5, 1.05f), ScaleTo::create(0.5, 1.0f)});
+}
+
+void pointHintHand(Sprite* hand, Point at) {
+    hand->setVisible(true);
+    hand->stopAllActions();
+    hand->setPosition(at);
+    hand->runAction(hintPulse());
 }
 
 void pulseForever(Node* button) {

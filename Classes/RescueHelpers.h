@@ -38,6 +38,8 @@ struct BarGauge {
     bool slideIn(eng::Point to, double seconds);
     // Slides the cover to `to` (back-in-out); `park` lets the next slideIn bring it back.
     void slideOut(eng::Point to, double seconds, bool park);
+    // Marks the cover parked (tag 1) where it stands, so the next slideIn brings it in.
+    void park();
     // One stroke of a brush over an overlay: while the overlay shows, it loses
     // 3 of opacity and the bar gains one point (255 / 3 = 85 strokes). True
     // once the overlay is gone.
@@ -78,6 +80,11 @@ void pourPotion(eng::Node* scene, eng::Sprite* icon, eng::Sprite* pourer, eng::S
 // The hint hand shown at `rest` and sent, for ever, towards `toward` and
 // back: wait 0.3 s, 0.8 s there, 0.2 s back. Replaces what it ran before.
 void loopHintHand(eng::Sprite* hand, eng::Point rest, eng::Point toward);
+
+// The hint hand's pulse, once: to 1.05 in 0.5 s and back to 1 in 0.5 s.
+eng::Action* hintPulse();
+// The hint hand shown at a step's hint point, pulsing once; what it ran before stops.
+void pointHintHand(eng::Sprite* hand, eng::Point at);
 
 // The next button's pulse, for ever (lunetta::pulse as it comes): bounce-out to
 // 0.8 in 0.2 s, back to 1.0 in 0.2 s, wait 2 s.
