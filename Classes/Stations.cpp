@@ -2,6 +2,7 @@
 
 #include "ForestScene.h"
 #include "InterimScreen.h"
+#include "SnowScene.h"
 #include "eng/Scene.h"
 
 namespace lunetta {
@@ -14,7 +15,7 @@ eng::Scene* stationScene(Station s) {
         case Station::RockPet:
             return InterimScreen::scene("RockPetScene");
         case Station::Snow:
-            return InterimScreen::scene("SnowScene");
+            return SnowScene::scene();
         case Station::Spa:
             return InterimScreen::scene("SampleMasking");
         case Station::Makeup:
