@@ -11,10 +11,6 @@ namespace {
 // that it is being built. The row's name is the intended screen's class.
 // clang-format off
 constexpr lunetta::NodeRow kStandIns[] = {
-    {.name = "SnowScene", .image = "interim/SnowScene.png", .at = {0.5f, 0.5f}},
-    {.name = "SampleMasking", .image = "interim/SampleMasking.png", .at = {0.5f, 0.5f}},
-    {.name = "MakeupScene", .image = "interim/MakeupScene.png", .at = {0.5f, 0.5f}},
-    {.name = "DressUpScene", .image = "interim/DressUpScene.png", .at = {0.5f, 0.5f}},
     {.name = "BeachScene", .image = "interim/BeachScene.png", .at = {0.5f, 0.5f}},
 };
 // clang-format on

@@ -6,10 +6,10 @@
 // entry in Stations.cpp moves to its real screen as that screen lands, and
 // this screen goes once the last one has.
 //
-//   lunetta::changeScreen(InterimScreen::scene("SampleMasking"));
+//   lunetta::changeScreen(InterimScreen::scene("BeachScene"));
 //
 // The layer carries the intended screen's class name as its node name, so a
-// tree dump reads {"type": "InterimScreen", "name": "SampleMasking", ...}.
+// tree dump reads {"type": "InterimScreen", "name": "BeachScene", ...}.
 #include <string_view>
 
 #include "ScreenShell.h"

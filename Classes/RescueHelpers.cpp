@@ -52,6 +52,11 @@ void BarGauge::slideOut(Point to, double seconds, bool park) {
     cover->setTag(1);
 }
 
+void BarGauge::park() {
+    isParked = true;
+    cover->setTag(1);
+}
+
 bool BarGauge::brush(Node* overlay) {
     if (overlay->opacity() != 0) {
         overlay->setOpacity(
@@ -165,6 +170,17 @@ ParticleSystem* createRescueStarBurst(Node* scene, float w, float h) {
     return createStarBurst(
         scene,
         {"Lunetta png/Dresses/cloth_stars.plist", {0.59974f * w, 0.561719f * h}, 1, 2, 1, 1, 100});
+}
+
+Action* hintPulse() {
+    return Sequence::create({ScaleTo::create(0.5, 1.05f), ScaleTo::create(0.5, 1.0f)});
+}
+
+void pointHintHand(Sprite* hand, Point at) {
+    hand->setVisible(true);
+    hand->stopAllActions();
+    hand->setPosition(at);
+    hand->runAction(hintPulse());
 }
 
 void pulseForever(Node* button) {

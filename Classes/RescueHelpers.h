@@ -43,6 +43,8 @@ struct BarGauge {
     bool slideIn(eng::Point to, double seconds);
     // Slides the cover to `to` (back-in-out); `park` lets the next slideIn bring it back.
     void slideOut(eng::Point to, double seconds, bool park);
+    // Marks the cover parked (tag 1) where it stands, so the next slideIn brings it in.
+    void park();
     // One stroke of a brush over an overlay: while the overlay shows, it loses
     // 3 of opacity and the bar gains one point (255 / 3 = 85 strokes). True
     // once the overlay is gone.
@@ -116,6 +118,11 @@ void tumbleOut(eng::Node* flyer, float spin);
 // The rescue scenes' star burst (createStarBurst): sizes 1 to 2 for 1 s, at
 // (0.59974 w, 0.561719 h), z 100; stopped.
 eng::ParticleSystem* createRescueStarBurst(eng::Node* scene, float w, float h);
+
+// The hint hand's pulse, once: to 1.05 in 0.5 s and back to 1 in 0.5 s.
+eng::Action* hintPulse();
+// The hint hand shown at a step's hint point, pulsing once; what it ran before stops.
+void pointHintHand(eng::Sprite* hand, eng::Point at);
 
 // The next button's pulse, for ever (lunetta::pulse as it comes): bounce-out to
 // 0.8 in 0.2 s, back to 1.0 in 0.2 s, wait 2 s.

@@ -4,8 +4,9 @@
 #include "ForestScene.h"
 #include "InterimScreen.h"
 #include "MakeupScene.h"
-#include "SampleMasking.h"
 #include "RockPetScene.h"
+#include "SampleMasking.h"
+#include "SnowScene.h"
 #include "StoneScene.h"
 #include "eng/Scene.h"
 
@@ -19,7 +20,7 @@ eng::Scene* stationScene(Station s) {
         case Station::RockPet:
             return RockPetScene::scene();
         case Station::Snow:
-            return InterimScreen::scene("SnowScene");
+            return SnowScene::scene();
         case Station::Spa:
             return SampleMasking::scene();
         case Station::Makeup:

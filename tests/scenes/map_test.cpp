@@ -40,14 +40,8 @@ protected:
         tap(centre(station(k)));
         wait(2.1);
     }
-    // The screen a station opened: its class, or for a stand-in the screen
-    // it stands for, which must then show its own picture.
-    std::string openedScreen() {
-        if (screen() != "InterimScreen") return screen();
-        const std::string intended = director().runningScene()->children().front()->name();
-        EXPECT_NE(find("interim/" + intended + ".png"), nullptr) << intended;
-        return intended;
-    }
+    // The screen a station opened: every station has its own screen now.
+    std::string openedScreen() { return screen(); }
     int mids() {
         const auto calls = hostCalls();
         return static_cast<int>(

@@ -410,9 +410,9 @@ TEST_F(SpaTest, TheEmittersWaitUntilTheOpeningStartsThem) {
 
 TEST_F(SpaTest, EnteringTheSpaDropsTexturesNothingShows) {
     TextureCache& cache = TextureCache::instance();
-    cache.addImage("interim/StoneScene.png");
+    cache.addImage("interim/BeachScene.png");
     tick();
     enterSpa(2);
-    EXPECT_EQ(cache.textureForKey("interim/StoneScene.png"), nullptr);
+    EXPECT_EQ(cache.textureForKey("interim/BeachScene.png"), nullptr);
     EXPECT_NE(cache.textureForKey("spa/tabel.png"), nullptr);
 }

@@ -712,7 +712,7 @@ void hairOverlayRecipe(Pic& p) {
     std::string style = l.style;
     if (p.e->str("group") == "dress") dressHair(p.n, c, style);
     if (p.e->has("style")) style = p.e->str("style");
-    if (p.e->has("tint")) c = mix(c, hex(p.e->str("tint").c_str()), 0.45);
+    if (p.e->has("tint")) c = mix(c, hex(p.e->str("tint").c_str()), p.e->num("tintmix", 0.45));
     hairOverlay(p, style, c);
     if (p.e->num("messy", 0) != 0) tangles(p, c, false, false);
     if (p.e->has("tint")) {
@@ -730,7 +730,7 @@ void tanglesRecipe(Pic& p) {
     Model md = enter(p);
     Look l = lookOf(md.princess);
     Rgb c = l.hair;
-    if (p.e->has("tint")) c = mix(c, hex(p.e->str("tint").c_str()), 0.45);
+    if (p.e->has("tint")) c = mix(c, hex(p.e->str("tint").c_str()), p.e->num("tintmix", 0.45));
     tangles(p, c, md.princess == 2, md.princess == 3);
 }
 

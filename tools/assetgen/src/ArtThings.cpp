@@ -1098,7 +1098,7 @@ void dryerShape(Pic& p, double k, double ox, double oy) {
     capsule(p, ox + 130 * k, oy + 90 * k, ox + 165 * k, oy + 160 * k, 40 * k, hex("9C7FE0"));
     cairo_save(cr);
     cairo_translate(cr, ox + 100 * k, oy + 70 * k);
-    cairo_rotate(cr, -0.6);
+    cairo_rotate(cr, 0.6);  // y grows downwards here: the nozzle's end lies up and to the left
     roundRect(cr, -95 * k, -22 * k, 70 * k, 44 * k, 10 * k);
     fillOutlined(p, hex("CDB6F2"), hex("9C7FE0"), -22 * k, 22 * k);
     cairo_arc(cr, 0, 0, 52 * k, 0, 2 * M_PI);

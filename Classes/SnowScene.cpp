@@ -1,0 +1,553 @@
+#include "SnowScene.h"
+
+#include <string_view>
+
+#include "LevelSelection.h"
+#include "Motion.h"
+#include "Progress.h"
+#include "eng/Audio.h"
+#include "eng/InstantActions.h"
+#include "eng/IntervalActions.h"
+#include "eng/ParticleSystem.h"
+#include "eng/ProgressTimer.h"
+
+using namespace eng;
+
+namespace {
+using lunetta::Ease;
+using lunetta::Shape;
+
+constexpr const char* kClick = "sounds/btn_click.wav";
+constexpr const char* kSparkle = "sounds/sparkle.wav";
+
+// The tools and their icons share their tray places. `to`: where the pouring
+// potion tips over the hair.
+// clang-format off
+constexpr lunetta::NodeRow kLayout[] = {
+    {.name = "background", .image = "Lunetta png/Snow Scene/Snow-Scene-bg.png", .at = {0.5f, 0.5f}},
+    {.name = "princess", .image = "Lunetta png/Snow Scene/princess-body.png", .at = {0.238281f, 0.436523f}},
+    {.name = "chain", .index = 1, .image = "Lunetta png/Snow Scene/chain.png", .at = {0.239583f, 0.450195f}},
+    {.name = "chain", .index = 2, .image = "Lunetta png/Snow Scene/chain2.png", .at = {0.484375f, 0.083984f}},
+    {.name = "pet", .image = "Lunetta png/Snow Scene/pet.png", .at = {0.707292f, 0.748632f}},
+    {.name = "pile", .index = 1, .image = "Lunetta png/Snow Scene/1.png", .at = {0.251302f, 0.863281f}},
+    {.name = "pile", .index = 2, .image = "Lunetta png/Snow Scene/2.png", .at = {0.276042f, 0.558594f}},
+    {.name = "pile", .index = 3, .image = "Lunetta png/Snow Scene/3.png", .at = {0.292969f, 0.109375f}},
+    {.name = "pile", .index = 4, .image = "Lunetta png/Snow Scene/4.png", .at = {0.695573f, 0.7281245f}},
+    {.name = "petEyelids", .image = "Lunetta png/Snow Scene/Snow-pet-eye-laid.png", .parent = "pet", .at = {0.106771f, 0.291992f}, .opacity = 0},
+    {.name = "tears", .shape = Shape::Bar, .image = "Lunetta png/Snow Scene/tears.png", .at = {0.235156f, 0.751953f}, .midpoint = {0, 1}, .barRate = {0, 1}},
+    {.name = "eyelids", .image = "Lunetta png/Snow Scene/eye-laid.png", .parent = "princess", .at = {0.185677f, 0.770898f}, .opacity = 0},
+    {.name = "hair", .image = "Lunetta png/Snow Scene/hairoriginal.png", .parent = "princess", .at = {0.184896f, 0.756055f}},
+    {.name = "newHair", .image = "Lunetta png/Snow Scene/hairs.png", .parent = "princess", .at = {0.154948f, 0.752149f}, .opacity = 0},
+    {.name = "tangle", .index = 1, .image = "Lunetta png/Snow Scene/rough-hairs 2.png", .parent = "princess", .at = {0.164062f, 0.77168f}},
+    {.name = "tangle", .index = 2, .image = "Lunetta png/Snow Scene/rough-hairs.png", .parent = "princess", .at = {0.164062f, 0.77168f}, .opacity = 0},
+    {.name = "tray", .image = "Lunetta png/Snow Scene/Grid2/blow-dryer.png", .at = {0.921875f, 0.310547f}},
+    {.name = "potion", .image = "Lunetta png/Snow Scene/potion.png", .at = {0.910156f, 0.087891f}, .visible = false},
+    {.name = "pouringPotion", .image = "Lunetta png/forest scene/pet in forest scene/grid/potion 1 button.png", .at = {0.910156f, 0.087891f}, .to = {0.372396f, 0.845703f}, .visible = false},
+    {.name = "cap", .image = "Lunetta png/forest scene/pet in forest scene/grid/cap.png", .parent = "pouringPotion", .at = {0.06849f, 0.115625f}},
+    {.name = "comb", .image = "Lunetta png/Snow Scene/comb.png", .at = {0.924479f, 0.240234f}, .anchor = {0.7f, 0.3f}, .visible = false},
+    {.name = "cutter", .image = "Lunetta png/Snow Scene/cutter.png", .at = {0.923177f, 0.378906f}, .opacity = 0},
+    {.name = "closedCutter", .image = "Lunetta png/Snow Scene/close-cutter.png", .at = {0.923177f, 0.378906f}, .opacity = 0},
+    {.name = "dryer", .image = "Lunetta png/Snow Scene/dryer.png", .at = {0.916667f, 0.514648f}, .visible = false},
+    {.name = "cutterProbe", .image = "Lunetta png/Snow Scene/snow-flair.png", .at = {0.025781f, 0.178125f}, .visible = false},
+    {.name = "dryerProbe", .image = "Lunetta png/Snow Scene/snow-flair.png", .at = {0.019271f, 0.158594f}, .visible = false},
+    {.name = "potionIcon", .image = "Lunetta png/Snow Scene/Grid2/4.png", .at = {0.910156f, 0.087891f}},
+    {.name = "combIcon", .image = "Lunetta png/Snow Scene/Grid2/1.png", .at = {0.924479f, 0.240234f}},
+    {.name = "cutterIcon", .image = "Lunetta png/Snow Scene/Grid2/3.png", .at = {0.923177f, 0.378906f}},
+    {.name = "dryerIcon", .image = "Lunetta png/Snow Scene/Grid2/2.png", .at = {0.916667f, 0.514648f}},
+    {.name = "hintHand", .index = 1, .image = "Lunetta png/hand.png", .at = {0.928386f, 0.491211f}, .z = 15},
+    {.name = "hintHand", .index = 2, .image = "Lunetta png/hand.png", .at = {0.444011f, 0.012695f}, .z = 15, .visible = false},
+    {.name = "nextButton", .image = "spa/grid/next.png", .z = 10, .visible = false},
+};
+// clang-format on
+
+// Where a row makes its node, in its parent's space.
+Point madeAt(std::string_view name, float w, float h, int index = 0) {
+    return lunetta::placeOf(*lunetta::findRow(kLayout, name, index), w, h);
+}
+// A point given in fractions of the window.
+Point inWindow(Point f, float w, float h) {
+    return {f.x * w, f.y * h};
+}
+
+// Both bars wait off to the right, come in at the right edge and leave above where they waited.
+constexpr Point kGaugeParked{1.2f, 0.6f};
+constexpr Point kGaugeShown{0.9f, 0.8f};
+constexpr Point kGaugeGone{1.2f, 0.8f};
+constexpr double kGaugeSlide = 0.3;
+// Hint hand 1 goes from beside the dryer icon towards the middle of the scene and back.
+constexpr Point kHandTour[2] = {{0.828125f, 0.647461f}, {0.440105f, 0.514649f}};
+// Where it points when the potion or the comb is taken (the hair), and the cutter (chain 1).
+constexpr Point kHandAtHair{0.365886f, 0.802734f};
+constexpr Point kHandAtChain{0.46875f, 0.387695f};
+// The probes sit off the finger, under the dryer's nozzle and the cutter's blades.
+constexpr Point kDryerProbeOffset{-80, 80};
+constexpr Point kCutterProbeOffset{-120, 80};
+// Where the cutter snips: twice along chain 1, once on chain 2.
+constexpr Point kSnips1[2] = {{0.53776f, 0.350586f}, {0.255208f, 0.355469f}};
+constexpr Point kSnip2{0.467448f, 0.166992f};
+// A cut chain falls away this far to the left; the cutter leaves this far left of the cut.
+constexpr float kChainFall = 500;
+constexpr float kCutterAway = 1500;
+
+// A chain's shake while it is cut: 2 degrees and back, twice.
+Action* shake() {
+    return Sequence::create({RotateTo::create(0.1, 2), RotateTo::create(0.1, 0),
+                             RotateTo::create(0.1, 2), RotateTo::create(0.1, 0)});
+}
+// The cutter turns down to chain 2 and back up after the snip.
+Action* turnForChain2() {
+    return Sequence::create(
+        {RotateTo::create(0.5, -90), DelayTime::create(1.8), RotateTo::create(0.5, 0)});
+}
+}  // namespace
+
+std::span<const lunetta::NodeRow> SnowScene::layout() {
+    return kLayout;
+}
+
+SnowScene::SnowScene() = default;
+SnowScene::~SnowScene() = default;
+
+bool SnowScene::init() {
+    if (!beginScreen()) return false;
+    // The bars are made before the table: the covers (z 15) then draw under the hint
+    // hands, which come after them at the same z, as if made in between.
+    dryerGauge = lunetta::BarGauge::create(this, inWindow(kGaugeParked, w, h), w, h);
+    combGauge = lunetta::BarGauge::create(this, inWindow(kGaugeParked, w, h), w, h);
+    nodes = lunetta::Layout(this, kLayout, w, h);
+    nodes.bind("background", background);
+    nodes.bind("princess", princess);
+    nodes.bindAll("chain", chain);
+    nodes.bind("pet", pet);
+    nodes.bindAll("pile", pile);
+    nodes.bind("petEyelids", petEyelids);
+    nodes.bind("tears", tears);
+    nodes.bind("eyelids", eyelids);
+    nodes.bind("hair", hair);
+    nodes.bind("newHair", newHair);
+    nodes.bindAll("tangle", tangle);
+    nodes.bind("tray", tray);
+    nodes.bind("potion", potion);
+    nodes.bind("pouringPotion", pouringPotion);
+    nodes.bind("cap", cap);
+    nodes.bind("comb", combTool);
+    nodes.bind("cutter", cutter);
+    nodes.bind("closedCutter", closedCutter);
+    nodes.bind("dryer", dryer);
+    nodes.bind("cutterProbe", cutterProbe);
+    nodes.bind("dryerProbe", dryerProbe);
+    nodes.bind("potionIcon", potionIcon);
+    nodes.bind("combIcon", combIcon);
+    nodes.bind("cutterIcon", cutterIcon);
+    nodes.bind("dryerIcon", dryerIcon);
+    nodes.bindAll("hintHand", hintHand);
+    nodes.bind("nextButton", nextButton);
+    nextButton->setPosition(w - 0.325f * nextButton->contentSize().width - 50, 800);
+
+    // The tears run down once; the pet and the princess blink.
+    tears->runAction(lunetta::after(1, ProgressTo::create(3, 100)));
+    petEyelids->runAction(
+        lunetta::forever({DelayTime::create(3), FadeIn::create(0.2), FadeOut::create(0.15)}));
+    eyelids->runAction(
+        lunetta::forever({DelayTime::create(4), FadeIn::create(0.1), FadeOut::create(0.1)}));
+    hintHand[0]->runAction(lunetta::forever({
+        DelayTime::create(1),
+        MoveTo::create(1, inWindow(kHandTour[0], w, h)),
+        MoveTo::create(1, inWindow(kHandTour[1], w, h)),
+        MoveTo::create(0.5, hintHand[0]->position()),
+    }));
+    hintHand[1]->runAction(lunetta::hintPulse());
+    lunetta::pulseForever(nextButton);
+
+    createStarParticle();
+    dryericonenabled = cuttericonenabled = combiconenabled = potioniconenabled = true;
+    dryerdone = cutterdone = combdone = potiondone = 0;
+    meltedcount = 0;
+    createParticle();
+    showParticle1();
+    return finishScreen();
+}
+
+void SnowScene::createParticle() {
+    glow = lunetta::createPotionGlow(pouringPotion, {0.062239f * w, 0.108958f * h}, {0, 204, 0},
+                                     0.05f, 0.05f);
+}
+
+void SnowScene::createStarParticle() {
+    starBurst = lunetta::createStarBurst(
+        this,
+        {"Lunetta png/Dresses/cloth_stars.plist", {0.59974f * w, 0.561719f * h}, 1, 2, 1, 1, 100});
+}
+
+void SnowScene::showParticle1() {
+    for (float dx : {-300.0f, 0.0f, 300.0f}) {
+        ParticleSystem* snow = ParticleSystem::create("dress up/rainbow magicals.plist");
+        snow->setScale(0.1f);
+        snow->setStartColor({1, 1, 1, 1});
+        snow->setEndColor({1, 1, 1, 1});
+        snow->setLife(8);
+        snow->setDuration(200);
+        snow->setPosition(0.5f * w + dx, h + 60);
+        addChild(snow, 20);
+    }
+}
+
+// ---- touch down -----------------------------------------------------------------------------
+
+void SnowScene::onTouchesBegan(const TouchSet& touches) {
+    const Point p = touches.front()->location();
+    Audio& audio = Audio::instance();
+    using lunetta::hit;
+    if (lunetta::tapped(nextButton, p, "sounds/click.mp3")) {
+        lunetta::completeStation(1);
+        lunetta::changeScreen(LevelSelection::scene());
+    }
+    // An icon's flag, not whether it shows, says it can be tapped. Every icon but the
+    // dryer's silences what plays (the dryer's own loop included).
+    if (dryericonenabled && hit(dryerIcon, p)) {
+        audio.playEffect(kClick);
+        hintHand[0]->stopAllActions();
+        hintHand[0]->setVisible(false);
+        dryerIcon->setVisible(false);
+        dryer->setVisible(true);
+        dryericonenabled = false;
+        dryertaken = true;
+    }
+    if (potioniconenabled && hit(potionIcon, p)) {
+        audio.stopAllEffects();
+        audio.playEffect(kClick);
+        if (potiondone == 0) lunetta::pointHintHand(hintHand[0], inWindow(kHandAtHair, w, h));
+        potionIcon->setVisible(false);
+        potion->setVisible(true);
+        potioniconenabled = false;
+        potiontaken = true;
+    }
+    if (cuttericonenabled && hit(cutterIcon, p)) {
+        audio.stopAllEffects();
+        audio.playEffect(kClick);
+        if (cutterdone == 0) {
+            hintHand[1]->setVisible(true);
+            lunetta::pointHintHand(hintHand[0], inWindow(kHandAtChain, w, h));
+        }
+        cutterIcon->setVisible(false);
+        cutter->setOpacity(255);
+        cuttericonenabled = false;
+        cuttertaken = true;
+    }
+    if (combiconenabled && hit(combIcon, p)) {
+        audio.stopAllEffects();
+        audio.playEffect(kClick);
+        if (combdone == 0) lunetta::pointHintHand(hintHand[0], inWindow(kHandAtHair, w, h));
+        combIcon->setVisible(false);
+        combTool->setVisible(true);
+        combiconenabled = false;
+        combtaken = true;
+    }
+    // So one touch on an icon takes the tool out and starts dragging it.
+    if (combtaken && hit(combTool, p)) {
+        audio.playEffect(kClick);
+        if (tangle[0]->opacity() != 0) combGauge.slideIn(inWindow(kGaugeShown, w, h), kGaugeSlide);
+        combdragging = true;
+    }
+    if (potiontaken && hit(potion, p)) {
+        audio.playEffect(kClick);
+        potiondragging = true;
+    }
+    if (cuttertaken && hit(cutter, p)) {
+        audio.playEffect(kClick);
+        cutterdragging = true;
+    }
+    if (dryertaken && hit(dryer, p)) {
+        audio.playEffect(kClick);
+        audio.playEffect("sounds/nail_dryer.wav", true);
+        if (dryerGauge.parked()) {
+            dryerGauge.cover->stopAllActions();
+            dryerGauge.slideIn(inWindow(kGaugeShown, w, h), kGaugeSlide);
+        }
+        dryerdragging = true;
+    }
+}
+
+// ---- touch move -----------------------------------------------------------------------------
+
+void SnowScene::onTouchesMoved(const TouchSet& touches) {
+    const Point p = touches.front()->location();
+    if (potiondragging) {
+        potion->setPosition(p);
+        pouringPotion->setPosition(p);
+        if (potion->boundingBox().intersectsRect(lunetta::boxInGrandparent(hair))) pour();
+    }
+    if (dryerdragging) melt(p);
+    if (cutterdragging) {
+        cutter->setPosition(p);
+        closedCutter->setPosition(p);
+        cutterProbe->setPosition(p + kCutterProbeOffset);
+        if (cutterProbe->boundingBox().intersectsRect(chain[0]->boundingBox()))
+            cutChain1(p);
+        else if (cutterProbe->boundingBox().intersectsRect(chain[1]->boundingBox()))
+            cutChain2(p);
+    }
+    if (combdragging) combing(p);
+}
+
+void SnowScene::pour() {
+    hintHand[0]->setVisible(false);
+    lunetta::PourPlan plan;
+    plan.home = madeAt("potion", w, h);
+    plan.over = nodes.to("pouringPotion");
+    plan.w = w;
+    plan.h = h;
+    // Every pour opens the bottle again: its cap shows and flies off.
+    cap->setOpacity(255);
+    lunetta::pourPotion(this, potion, pouringPotion, cap, plan,
+                        CallFunc::create(this, &SnowScene::particlestart),
+                        CallFunc::create(this, &SnowScene::particleend),
+                        CallFunc::create(this, &SnowScene::potionend));
+    potiondragging = false;
+    potiontaken = false;
+    // The new hair comes in on the first pour; the tangles change their look but stay.
+    if (newHair->opacity() == 0) {
+        hair->runAction(lunetta::after(2.5, FadeOut::create(2.5)));
+        newHair->runAction(lunetta::after(2.5, FadeIn::create(2.5)));
+    }
+    if (tangle[0]->opacity() != 0) {
+        tangle[0]->runAction(lunetta::after(2.5, FadeOut::create(2.5)));
+        tangle[1]->runAction(lunetta::after(2.5, FadeTo::create(2.5, 255)));
+    }
+}
+
+// Each move under the probe takes 0.01 off a pile's scale; below 0.1 it is gone.
+void SnowScene::melt(Point p) {
+    dryer->setPosition(p);
+    dryerProbe->setPosition(p + kDryerProbeOffset);
+    for (Sprite* s : pile) {
+        if (!(s->scale() > 0) || !s->boundingBox().intersectsRect(dryerProbe->boundingBox()))
+            continue;
+        hintHand[0]->setVisible(false);
+        const float smaller = static_cast<float>(static_cast<double>(s->scale()) - 0.01);
+        s->setScale(smaller < 0.1 ? 0.0f : smaller);
+        dryerGauge.bar->setPercentage(dryerGauge.bar->percentage() + 0.25f);
+        if (s->scale() == 0) ++meltedcount;
+    }
+}
+
+// Two snips along chain 1, then it falls away to the left.
+void SnowScene::cutChain1(Point p) {
+    Audio::instance().playEffect("sounds/tweezer.wav");
+    cutterdragging = false;
+    cuttertaken = false;
+    hintHand[0]->setVisible(false);
+    const Point a = inWindow(kSnips1[0], w, h), b = inWindow(kSnips1[1], w, h);
+    const Point home = madeAt("cutter", w, h);
+    cutter->runAction(Sequence::create({
+        MoveTo::create(0.5, a),
+        FadeOut::create(0.05),
+        DelayTime::create(0.5),
+        FadeIn::create(0.05),
+        MoveTo::create(0.5, b),
+        FadeOut::create(0.05),
+        DelayTime::create(0.5),
+        FadeIn::create(0.05),
+        DelayTime::create(0.4),
+        MoveTo::create(0.5, {p.x - kCutterAway, p.y}),
+        DelayTime::create(0.3),
+        lunetta::eased(Ease::BackInOut, MoveTo::create(0.5, home)),
+        CallFunc::create(this, &SnowScene::cutterAgain),
+    }));
+    const Point c = chain[0]->position();
+    chain[0]->runAction(Sequence::create({
+        DelayTime::create(0.5),
+        shake(),
+        DelayTime::create(0.6),
+        shake(),
+        DelayTime::create(0.6),
+        MoveTo::create(0.5, {c.x - kChainFall, c.y}),
+    }));
+    // The closed blades show while the open ones hide: the snip.
+    closedCutter->runAction(Sequence::create({
+        MoveTo::create(0.5, a),
+        FadeIn::create(0.05),
+        DelayTime::create(0.5),
+        FadeOut::create(0.05),
+        MoveTo::create(0.5, b),
+        FadeIn::create(0.05),
+        DelayTime::create(0.5),
+        FadeOut::create(0.05),
+        MoveTo::create(0.5, home),
+    }));
+}
+
+// One snip on chain 2, the cutter turned down to it, then the chain falls away.
+void SnowScene::cutChain2(Point p) {
+    Audio::instance().playEffect("sounds/tweezer.wav");
+    cutterdragging = false;
+    cuttertaken = false;
+    hintHand[1]->setVisible(false);
+    const Point at = inWindow(kSnip2, w, h), away{p.x - kCutterAway, p.y};
+    lunetta::together(
+        cutter, {Sequence::create({
+                     MoveTo::create(0.5, at),
+                     FadeOut::create(0.05),
+                     DelayTime::create(0.5),
+                     MoveTo::create(0.5, away),
+                     DelayTime::create(0.3),
+                     FadeIn::create(0),
+                     lunetta::eased(Ease::BackInOut, MoveTo::create(0.5, madeAt("cutter", w, h))),
+                     CallFunc::create(this, &SnowScene::cutterAgain),
+                 }),
+                 turnForChain2()});
+    lunetta::together(closedCutter, {Sequence::create({
+                                         MoveTo::create(0.5, at),
+                                         FadeIn::create(0.05),
+                                         DelayTime::create(0.5),
+                                         MoveTo::create(0.5, away),
+                                         FadeOut::create(0.05),
+                                     }),
+                                     turnForChain2()});
+    const Point c = chain[1]->position();
+    chain[1]->runAction(Sequence::create({
+        DelayTime::create(0.5),
+        shake(),
+        MoveTo::create(0.5, {c.x - kChainFall, c.y}),
+    }));
+}
+
+// One stroke over the tangles: each layer that shows loses 3 of opacity and the bar
+// gains a point; a layer gone shows the bar full. Tangle 1 gone is the comb's task.
+void SnowScene::combing(Point p) {
+    combTool->setPosition(p);
+    if (!combTool->boundingBox().intersectsRect(lunetta::boxInGrandparent(tangle[0]))) return;
+    hintHand[0]->setVisible(false);
+    if (combGauge.brush(tangle[0])) {
+        combGauge.bar->setPercentage(100);
+        combGauge.park();
+        combdone = 1;
+        starBurst->reset();
+        Audio::instance().playEffect(kSparkle);
+    }
+    if (combGauge.brush(tangle[1])) {
+        combGauge.bar->setPercentage(100);
+        combGauge.park();
+    }
+    if (tangle[0]->opacity() == 0 && tangle[1]->opacity() == 0)
+        combGauge.cover->runAction(lunetta::eased(
+            Ease::BackInOut, MoveTo::create(kGaugeSlide, inWindow(kGaugeGone, w, h))));
+}
+
+// ---- touch up -------------------------------------------------------------------------------
+
+void SnowScene::onTouchesEnded(const TouchSet&) {
+    Audio& audio = Audio::instance();
+    const Point gaugeGone = inWindow(kGaugeGone, w, h);
+    // The dryer's task ends at the touch up after the fourth pile, not during the drag.
+    if (meltedcount == 4) {
+        audio.stopAllEffects();
+        meltedcount = 0;
+        dryerdone = 1;
+        starBurst->reset();
+        audio.playEffect(kSparkle);
+        dryerGauge.slideOut(gaugeGone, kGaugeSlide, true);
+        dryerGauge.bar->setPercentage(100);
+        dryertaken = false;
+        dryerdragging = false;
+        dryer->runAction(Sequence::create(
+            {lunetta::eased(Ease::BackIn, MoveTo::create(0.5, madeAt("dryer", w, h))),
+             CallFunc::create(this, &SnowScene::dryerset)}));
+    }
+    if (dryertaken) {
+        audio.stopAllEffects();
+        dryerGauge.cover->stopAllActions();
+        dryerGauge.slideOut(gaugeGone, kGaugeSlide, true);
+        dryertaken = false;
+        dryerdragging = false;
+        sendHome(dryer, "dryer", &SnowScene::dryerset);
+    }
+    if (combtaken) {
+        combGauge.slideOut(gaugeGone, kGaugeSlide, true);
+        combtaken = false;
+        combdragging = false;
+        sendHome(combTool, "comb", &SnowScene::combset);
+    }
+    if (cuttertaken) {
+        cuttertaken = false;
+        cutterdragging = false;
+        sendHome(cutter, "cutter", &SnowScene::cutterset);
+    }
+    if (potiontaken) {
+        potiontaken = false;
+        potiondragging = false;
+        sendHome(potion, "potion", &SnowScene::potionset);
+    }
+    if (potiondone == 1 && cutterdone == 1 && combdone == 1 && dryerdone == 1) {
+        nextButton->setVisible(true);
+        tears->setVisible(false);
+    }
+}
+
+void SnowScene::sendHome(Sprite* tool, const char* row, void (SnowScene::*returned)()) {
+    tool->setRotation(0);
+    tool->runAction(
+        Sequence::create({lunetta::eased(Ease::BackIn, MoveTo::create(0.5, madeAt(row, w, h))),
+                          CallFunc::create(this, returned)}));
+}
+
+// ---- call-backs -----------------------------------------------------------------------------
+
+void SnowScene::particlestart() {
+    lunetta::startGlow(glow);
+}
+
+void SnowScene::particleend() {
+    lunetta::endGlow(glow);
+}
+
+void SnowScene::potionend() {
+    starBurst->reset();
+    Audio::instance().playEffect(kSparkle);
+    Audio::instance().playEffect("sounds/fenpu.wav");
+    potiondone = 1;
+    cap->setPosition(madeAt("cap", w, h));
+    potioniconenabled = true;
+    potion->setVisible(false);
+    potionIcon->setVisible(true);
+    pouringPotion->setVisible(false);
+}
+
+void SnowScene::cutterAgain() {
+    starBurst->reset();
+    Audio::instance().playEffect(kSparkle);
+    cutterdone = 1;
+    cutter->setOpacity(0);
+    cutterIcon->setVisible(true);
+    cuttericonenabled = true;
+}
+
+void SnowScene::dryerset() {
+    dryericonenabled = true;
+    dryer->setVisible(false);
+    dryerIcon->setVisible(true);
+}
+
+void SnowScene::combset() {
+    combiconenabled = true;
+    combTool->setVisible(false);
+    combIcon->setVisible(true);
+}
+
+void SnowScene::cutterset() {
+    cuttericonenabled = true;
+    cutter->setOpacity(0);
+    cutterIcon->setVisible(true);
+}
+
+void SnowScene::potionset() {
+    potioniconenabled = true;
+    potion->setVisible(false);
+    potionIcon->setVisible(true);
+}
+
+// ---- back key -------------------------------------------------------------------------------
+
+void SnowScene::onBackKey() {
+    lunetta::changeScreen(LevelSelection::scene());
+}

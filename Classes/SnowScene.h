@@ -1,0 +1,117 @@
+#pragma once
+// Princess 3's rescue: she stands crying in the snow, held by two chains,
+// with four snow piles around her and tangled hair, while snow keeps falling
+// and her pet sits nearby. A tray on the right holds four tools, taken with a
+// tap and dragged: the dryer melts the piles, the cutter cuts a chain, the
+// comb smooths the tangles and the potion gives her hair a new look. Each
+// tool goes back to the tray when the finger lifts. With all four done a
+// next button records the station and returns to the map.
+#include <span>
+
+#include "Layout.h"
+#include "RescueHelpers.h"
+#include "ScreenShell.h"
+#include "eng/Ref.h"
+
+namespace eng {
+class ParticleSystem;
+class ProgressTimer;
+class Sprite;
+}  // namespace eng
+
+class SnowScene : public lunetta::Screen<SnowScene>,
+                  public lunetta::FrameAnimations,
+                  public lunetta::WebPages {
+public:
+    // Out of line: the retained members are incomplete types here.
+    SnowScene();
+    ~SnowScene() override;
+    // The snow scene's nodes, in creation order.
+    static std::span<const lunetta::NodeRow> layout();
+    bool init() override;
+
+    // The potion's glow, stopped until a pour.
+    void createParticle();
+    void createStarParticle();
+    // The three snowfall emitters above the top edge, falling from the start.
+    void showParticle1();
+    // The glow of the pouring potion, from 2.3 s to 4.3 s after its drop.
+    void particlestart();
+    void particleend();
+    // The potion has poured and is back in the tray.
+    void potionend();
+    // A cut has ended: the cutter is back in the tray and its task is done.
+    void cutterAgain();
+    // A tool is back in the tray after a release: its icon shows and can be tapped.
+    void dryerset();
+    void combset();
+    void cutterset();
+    void potionset();
+
+    void onTouchesBegan(const eng::TouchSet& touches) override;
+    void onTouchesMoved(const eng::TouchSet& touches) override;
+    void onTouchesEnded(const eng::TouchSet& touches) override;
+    void onBackKey() override;
+
+private:
+    void pour();
+    void cutChain1(eng::Point p);
+    void cutChain2(eng::Point p);
+    void melt(eng::Point p);
+    void combing(eng::Point p);
+    // A tool let go: upright, back to its tray place in 0.5 s, then its call-back.
+    void sendHome(eng::Sprite* tool, const char* row, void (SnowScene::*returned)());
+
+    // Nodes; index N - 1 is chain or snow pile N. `nodes` also knows where they go.
+    lunetta::Layout nodes;
+    eng::Sprite* background = nullptr;
+    eng::Sprite* princess = nullptr;
+    eng::Sprite* chain[2] = {};
+    eng::Sprite* pet = nullptr;
+    eng::Sprite* pile[4] = {};  // the list the dryer walks, in order
+    eng::Sprite* petEyelids = nullptr;
+    eng::ProgressTimer* tears = nullptr;
+    eng::Sprite* eyelids = nullptr;
+    eng::Sprite* hair = nullptr;
+    eng::Sprite* newHair = nullptr;
+    eng::Sprite* tangle[2] = {};
+    eng::Sprite* tray = nullptr;
+    eng::Sprite* potion = nullptr;
+    eng::Sprite* pouringPotion = nullptr;
+    eng::Sprite* cap = nullptr;
+    eng::Sprite* combTool = nullptr;
+    eng::Sprite* cutter = nullptr;
+    eng::Sprite* closedCutter = nullptr;
+    eng::Sprite* dryer = nullptr;
+    eng::Sprite* cutterProbe = nullptr;
+    eng::Sprite* dryerProbe = nullptr;
+    eng::Sprite* potionIcon = nullptr;
+    eng::Sprite* combIcon = nullptr;
+    eng::Sprite* cutterIcon = nullptr;
+    eng::Sprite* dryerIcon = nullptr;
+    lunetta::BarGauge dryerGauge;
+    lunetta::BarGauge combGauge;
+    eng::Sprite* hintHand[2] = {};
+    eng::Sprite* nextButton = nullptr;
+    eng::RefPtr<eng::ParticleSystem> starBurst;
+    eng::RefPtr<eng::ParticleSystem> glow;
+
+    // State.
+    bool dryericonenabled = false;
+    bool cuttericonenabled = false;
+    bool combiconenabled = false;
+    bool potioniconenabled = false;
+    bool dryertaken = false;
+    bool cuttertaken = false;
+    bool combtaken = false;
+    bool potiontaken = false;
+    bool dryerdragging = false;
+    bool cutterdragging = false;
+    bool combdragging = false;
+    bool potiondragging = false;
+    int meltedcount = 0;
+    int dryerdone = 0;
+    int cutterdone = 0;
+    int combdone = 0;
+    int potiondone = 0;
+};

@@ -1,0 +1,686 @@
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+
+#include "LevelSelection.h"
+#include "SceneTest.h"
+#include "SelectionScene.h"
+#include "SnowScene.h"
+#include "eng/Audio.h"
+#include "eng/Image.h"
+#include "eng/ParticleSystem.h"
+#include "eng/ProgressTimer.h"
+#include "eng/Settings.h"
+
+using namespace eng;
+using scene_tests::SceneTest;
+
+namespace {
+
+constexpr float kW = 768, kH = 1024;
+// The dryer's nozzle and the cutter's blades, from the finger.
+constexpr Point kNozzle{-80, 80};
+constexpr Point kBlades{-120, 80};
+
+Point centre(const Node* n) {
+    const Size s = n->contentSize();
+    const Rect r = n->nodeToWorldTransform().apply(Rect{0, 0, s.width, s.height});
+    return {r.midX(), r.midY()};
+}
+
+class SnowTest : public SceneTest {
+protected:
+    static Point placed(const char* name, int index = 0) {
+        return placeOf(SnowScene::layout(), name, index);
+    }
+    static Point landed(const char* name, int index = 0) {
+        return landingOf(SnowScene::layout(), name, index);
+    }
+    // Straight into the scene for princess 3, as the map's station 1 would.
+    void openSnow() {
+        storeConsent();
+        launch();
+        wait(0.2);
+        enterSnow();
+        events.clear();
+    }
+    void enterSnow() {
+        SelectionScene::charSelected = 3;
+        director().replaceScene(SnowScene::scene());
+        tick();
+        ASSERT_EQ(screen(), "SnowScene");
+    }
+    Node* layer() { return director().runningScene()->children().front(); }
+
+    // The n-th node showing `image`, shown or hidden, in drawing order.
+    Sprite* node(const std::string& image, int n = 1) {
+        Sprite* found = nullptr;
+        std::function<void(Node*)> walk = [&](Node* at) {
+            if (found) return;
+            if (auto* s = dynamic_cast<Sprite*>(at); s && s->source() == image && --n == 0) {
+                found = s;
+                return;
+            }
+            for (Node* c : at->children())
+                walk(c);
+        };
+        walk(director().runningScene());
+        return found;
+    }
+    // The node a layout row made (rows that share a picture are told apart by their order).
+    Sprite* made(const char* name, int index = 0) {
+        const auto rows = SnowScene::layout();
+        const lunetta::NodeRow* row = lunetta::findRow(rows, name, index);
+        if (!row) return nullptr;
+        int n = 1;
+        for (const auto& r : rows) {
+            if (&r == row) break;
+            if (std::string(r.image) == row->image) ++n;
+        }
+        return node(row->image, n);
+    }
+    Sprite* pile(int n) { return made("pile", n); }
+    Sprite* chain(int n) { return made("chain", n); }
+    Sprite* tangle(int n) { return made("tangle", n); }
+    Sprite* hand(int n) { return made("hintHand", n); }
+    Sprite* nextButton() { return made("nextButton"); }
+    ProgressTimer* tears() {
+        for (Node* c : layer()->children())
+            if (auto* t = dynamic_cast<ProgressTimer*>(c)) return t;
+        return nullptr;
+    }
+    // The dryer's bar cover is made first, the comb's second.
+    Sprite* cover(int n) { return node("Lunetta png/barCover.png", n); }
+    ProgressTimer* bar(int n) { return static_cast<ProgressTimer*>(cover(n)->children().front()); }
+    std::vector<ParticleSystem*> emitters() {
+        std::vector<ParticleSystem*> out;
+        for (Node* c : layer()->children())
+            if (auto* p = dynamic_cast<ParticleSystem*>(c)) out.push_back(p);
+        return out;
+    }
+    ParticleSystem* starBurst() { return emitters().back(); }  // z 100, over the snowfalls
+    ParticleSystem* glow() {
+        for (Node* c : made("pouringPotion")->children())
+            if (auto* p = dynamic_cast<ParticleSystem*>(c)) return p;
+        return nullptr;
+    }
+    int count(const std::string& sound) {
+        const auto s = soundsPlayed();
+        return static_cast<int>(std::count(s.begin(), s.end(), sound));
+    }
+    std::vector<std::string> looping() {
+        std::vector<std::string> out;
+        for (const auto& e : Audio::instance().liveEffects())
+            if (e.loop) out.push_back(e.path);
+        return out;
+    }
+    std::size_t stops() { return events.count(EventKind::Sound, "stopAll"); }
+    void press(Point p, int id = 0) {
+        touch(TouchPhase::Began, p, id);
+        tick();
+    }
+    void move(Point p, int id = 0) {
+        touch(TouchPhase::Moved, p, id);
+        tick();
+    }
+    void release(Point p, int id = 0) {
+        touch(TouchPhase::Ended, p, id);
+        tick();
+    }
+
+    // --- the tools, as a player uses them ---
+    // Where the finger goes for the dryer's nozzle to be over a pile's middle.
+    Point underNozzle(int n) {
+        const Point c = placed("pile", n);
+        return {c.x - kNozzle.x, c.y - kNozzle.y};
+    }
+    // `n` dryer moves over pile `p`, wobbling by a few units.
+    void blow(int p, int n) {
+        const Point at = underNozzle(p);
+        for (int i = 0; i < n; ++i)
+            move({at.x + static_cast<float>(i % 2) * 4, at.y});
+    }
+    void meltAll() {
+        press(placed("dryerIcon"));
+        for (int p : {1, 2, 3, 4})
+            blow(p, 91);
+        release(underNozzle(4));
+        wait(0.6);
+    }
+    // The cutter's blades on chain `n`; waits until the cutter is back in the tray.
+    void cut(int n) {
+        const Point c = chain(n)->position();
+        press(placed("cutterIcon"));
+        move({600, 300});
+        move({c.x - kBlades.x, c.y - kBlades.y});
+        release({c.x - kBlades.x, c.y - kBlades.y});
+        wait(4.0);
+    }
+    // The potion over the hair; returns the game time of the drop.
+    double dropPotion() {
+        press(placed("potionIcon"));
+        move({600, 300});
+        move(centre(made("hair")));
+        const double dropped = director().gameTime();
+        release(centre(made("hair")));
+        return dropped;
+    }
+    void pourAndWait() {
+        dropPotion();
+        wait(6.0);  // the pour ends 5.9 s after the drop
+    }
+    void strokes(int n) {
+        const Point over = centre(tangle(1));
+        for (int i = 0; i < n; ++i)
+            move({over.x + static_cast<float>(i % 2) * 6, over.y});
+    }
+    void comb(int n) {
+        press(placed("combIcon"));
+        strokes(n);
+        release(centre(tangle(1)));
+        wait(0.6);
+    }
+    void waitUntil(double gameTime) { wait(gameTime - director().gameTime()); }
+
+    // With LUNETTA_SHOTS set to a folder, writes what is on screen there.
+    void shot(const std::string& name) {
+        const char* dir = std::getenv("LUNETTA_SHOTS");
+        if (!dir) return;
+        director().drawScene();
+        const auto png = encodePng(gl->readFrame());
+        ASSERT_TRUE(png);
+        std::ofstream(std::string(dir) + "/" + name + ".png", std::ios::binary) << *png;
+    }
+};
+
+}  // namespace
+
+TEST_F(SnowTest, ThePrincessCriesInFallingSnowAndTheHandShowsTheDryer) {
+    openSnow();
+    // Every row's node stands where its row puts it.
+    for (const auto& row : SnowScene::layout()) {
+        if (std::string(row.name) == "nextButton") continue;  // placed by its width
+        Node* n = row.shape == lunetta::Shape::Bar ? static_cast<Node*>(tears())
+                                                   : made(row.name, row.index);
+        ASSERT_NE(n, nullptr) << row.name << " " << row.index;
+        EXPECT_EQ(n->position(), placed(row.name, row.index)) << row.name << " " << row.index;
+    }
+    EXPECT_FLOAT_EQ(nextButton()->position().x, kW - 0.325f * 130 - 50);
+    EXPECT_FLOAT_EQ(nextButton()->position().y, 800);
+    EXPECT_FALSE(nextButton()->isVisible());
+    EXPECT_EQ(cover(1)->tag(), 1);
+    EXPECT_EQ(cover(2)->tag(), 1);
+    EXPECT_TRUE(looping().empty());
+    // The star burst waits; three snowfalls fall from above the top edge.
+    const auto e = emitters();
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_FALSE(starBurst()->isEmitting());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(e[i]->isEmitting()) << i;
+        EXPECT_FLOAT_EQ(e[i]->position().x, 0.5f * kW + 300.0f * static_cast<float>(i - 1)) << i;
+        EXPECT_FLOAT_EQ(e[i]->position().y, kH + 60) << i;
+    }
+    EXPECT_FALSE(glow()->isEmitting());
+
+    // Hint hand 1 goes from beside the dryer towards the middle and back, for ever.
+    const Point home = placed("hintHand", 1);
+    wait(2.0);
+    EXPECT_NEAR(hand(1)->position().x, 0.828125f * kW, 0.01);
+    wait(1.0);
+    EXPECT_NEAR(hand(1)->position().x, 0.440105f * kW, 0.01);
+    wait(0.5);
+    EXPECT_EQ(hand(1)->position(), home);
+    EXPECT_GT(tears()->percentage(), 50);  // running down from 1 s to 4 s
+    EXPECT_LT(tears()->percentage(), 100);
+    wait(0.6);
+    EXPECT_FLOAT_EQ(tears()->percentage(), 100);
+    EXPECT_GT(made("eyelids")->opacity(), 0);  // the blink at 4 s
+    EXPECT_FALSE(hand(2)->isVisible());
+}
+
+TEST_F(SnowTest, OneTouchOnAnIconTakesTheToolAndLiftingSendsItBack) {
+    openSnow();
+    struct Case {
+        const char* icon;
+        const char* tool;
+    } cases[] = {{"dryerIcon", "dryer"},
+                 {"cutterIcon", "cutter"},
+                 {"combIcon", "comb"},
+                 {"potionIcon", "potion"}};
+    const Point aside{600, 300};  // over nothing a tool works on
+    for (const auto& c : cases) {
+        Sprite* icon = made(c.icon);
+        Sprite* tool = made(c.tool);
+        const auto shows = [&](const Sprite* s) { return s->isVisible() && s->opacity() == 255; };
+        events.clear();
+        press(placed(c.icon));
+        EXPECT_FALSE(icon->isVisible()) << c.tool;
+        EXPECT_TRUE(shows(tool)) << c.tool;
+        EXPECT_EQ(count("sounds/btn_click.wav"), 2) << c.tool;  // the icon, then the tool
+        move(aside);
+        EXPECT_EQ(tool->position(), aside) << c.tool;
+        release(aside);
+        wait(0.25);  // on its way home: its icon cannot be tapped yet
+        EXPECT_NE(tool->position(), aside) << c.tool;
+        press(placed(c.icon));
+        EXPECT_EQ(count("sounds/btn_click.wav"), 2) << c.tool;
+        release(placed(c.icon));
+        wait(0.3);
+        EXPECT_EQ(tool->position(), placed(c.tool)) << c.tool;
+        EXPECT_FALSE(shows(tool)) << c.tool;
+        EXPECT_TRUE(icon->isVisible()) << c.tool;
+        // Taken again, at once.
+        press(placed(c.icon));
+        EXPECT_EQ(count("sounds/btn_click.wav"), 4) << c.tool;
+        release(placed(c.icon));
+        wait(0.6);
+    }
+}
+
+TEST_F(SnowTest, ThePotionCutterAndCombIconsStopEverySoundTheDryerIconDoesNot) {
+    openSnow();
+    // A second finger taps an icon while the first holds the blowing dryer.
+    for (const char* icon : {"potionIcon", "cutterIcon", "combIcon"}) {
+        press(placed("dryerIcon"));
+        ASSERT_EQ(looping(), std::vector<std::string>{"sounds/nail_dryer.wav"}) << icon;
+        events.clear();
+        press(placed(icon), 1);
+        EXPECT_EQ(stops(), 1u) << icon;
+        EXPECT_TRUE(looping().empty()) << icon;
+        release(placed(icon), 1);
+        release(placed("dryerIcon"));
+        wait(0.6);
+    }
+    // During a pour's loop: the dryer icon leaves it playing, the cutter icon ends it.
+    dropPotion();
+    wait(2.5);
+    ASSERT_EQ(looping(), std::vector<std::string>{"sounds/fenpu.wav"});
+    events.clear();
+    press(placed("dryerIcon"));
+    EXPECT_EQ(stops(), 0u);
+    EXPECT_EQ(looping(), (std::vector<std::string>{"sounds/fenpu.wav", "sounds/nail_dryer.wav"}));
+    release({600, 300});
+    wait(4.0);  // the pour ends
+    dropPotion();
+    wait(2.5);
+    ASSERT_EQ(looping(), std::vector<std::string>{"sounds/fenpu.wav"});
+    events.clear();
+    press(placed("cutterIcon"));
+    EXPECT_EQ(stops(), 1u);
+    EXPECT_TRUE(looping().empty());
+    EXPECT_TRUE(glow()->isEmitting());  // the glow itself goes on to its end
+}
+
+TEST_F(SnowTest, TheDryerBarSlidesInAndOutAndCarriesItsPercentage) {
+    openSnow();
+    press(placed("dryerIcon"));
+    EXPECT_EQ(cover(1)->tag(), 0);
+    EXPECT_FALSE(hand(1)->isVisible());
+    blow(1, 10);
+    EXPECT_FLOAT_EQ(bar(1)->percentage(), 2.5f);
+    wait(0.3);
+    EXPECT_EQ(cover(1)->position(), (Point{0.9f * kW, 0.8f * kH}));
+    release(underNozzle(1));
+    EXPECT_EQ(cover(1)->tag(), 1);
+    EXPECT_TRUE(looping().empty());
+    wait(0.6);
+    EXPECT_EQ(cover(1)->position(), (Point{1.2f * kW, 0.8f * kH}));
+    EXPECT_EQ(cover(2)->position(), (Point{1.2f * kW, 0.6f * kH}));  // the comb's never came
+    press(placed("dryerIcon"));
+    wait(0.3);
+    EXPECT_EQ(cover(1)->position(), (Point{0.9f * kW, 0.8f * kH}));
+    EXPECT_FLOAT_EQ(bar(1)->percentage(), 2.5f);
+    blow(1, 4);
+    EXPECT_FLOAT_EQ(bar(1)->percentage(), 3.5f);
+    EXPECT_EQ(count("sounds/nail_dryer.wav"), 2);
+}
+
+TEST_F(SnowTest, APileMeltsOnlyUnderTheNozzleIn91MovesAndTheTaskEndsAtTheTouchUp) {
+    openSnow();
+    press(placed("dryerIcon"));
+    // The dryer itself over pile 2, the nozzle beside it: nothing melts.
+    const Rect box = pile(2)->boundingBox();
+    move({box.minX() + 10, box.midY()});
+    EXPECT_FLOAT_EQ(pile(2)->scale(), 1);
+    EXPECT_FLOAT_EQ(bar(1)->percentage(), 0);
+    blow(2, 90);
+    EXPECT_NEAR(pile(2)->scale(), 0.1, 1e-5);
+    EXPECT_GT(pile(2)->scale(), 0);
+    blow(2, 1);
+    EXPECT_EQ(pile(2)->scale(), 0);
+    EXPECT_FLOAT_EQ(bar(1)->percentage(), 22.75f);
+    blow(2, 5);  // a melted pile is skipped
+    EXPECT_FLOAT_EQ(bar(1)->percentage(), 22.75f);
+    for (int p : {1, 3, 4})
+        blow(p, 91);
+    for (int p : {1, 2, 3, 4})
+        EXPECT_EQ(pile(p)->scale(), 0) << p;
+    EXPECT_FLOAT_EQ(bar(1)->percentage(), 91);
+    // Not during the drag ...
+    EXPECT_EQ(count("sounds/sparkle.wav"), 0);
+    EXPECT_EQ(made("dryer")->position(), underNozzle(4));
+    // ... but at the touch up.
+    events.clear();
+    release(underNozzle(4));
+    EXPECT_EQ(count("sounds/sparkle.wav"), 1);
+    EXPECT_TRUE(starBurst()->isEmitting());
+    EXPECT_FLOAT_EQ(bar(1)->percentage(), 100);
+    EXPECT_EQ(stops(), 1u);
+    wait(0.6);
+    EXPECT_EQ(cover(1)->position(), (Point{1.2f * kW, 0.8f * kH}));
+    EXPECT_FALSE(made("dryer")->isVisible());
+    EXPECT_TRUE(made("dryerIcon")->isVisible());
+    // The dryer can be taken again, with nothing left to melt.
+    press(placed("dryerIcon"));
+    blow(1, 3);
+    EXPECT_FLOAT_EQ(bar(1)->percentage(), 100);
+    release(underNozzle(1));
+    EXPECT_EQ(count("sounds/sparkle.wav"), 1);
+}
+
+TEST_F(SnowTest, EitherChainCompletesTheCutterAndTheOtherCanStillBeCut) {
+    storeConsent();
+    launch();
+    wait(0.2);
+    struct Case {
+        int first, second;
+    } cases[] = {{1, 2}, {2, 1}};
+    for (const auto& c : cases) {
+        enterSnow();
+        meltAll();
+        comb(85);
+        pourAndWait();
+        tap({600, 300});
+        ASSERT_FALSE(nextButton()->isVisible()) << c.first;
+        events.clear();
+        const Point from = chain(c.first)->position();
+        cut(c.first);
+        EXPECT_EQ(count("sounds/tweezer.wav"), 1) << c.first;
+        EXPECT_EQ(count("sounds/sparkle.wav"), 1) << c.first;
+        EXPECT_EQ(chain(c.first)->position(), (Point{from.x - 500, from.y})) << c.first;
+        EXPECT_EQ(made("cutter")->position(), placed("cutter")) << c.first;
+        EXPECT_EQ(made("cutter")->opacity(), 0) << c.first;
+        EXPECT_TRUE(made("cutterIcon")->isVisible()) << c.first;
+        tap({600, 300});
+        EXPECT_TRUE(nextButton()->isVisible()) << c.first;
+        // The other chain: its own cut, and nothing else changes.
+        const Point other = chain(c.second)->position();
+        cut(c.second);
+        EXPECT_EQ(count("sounds/tweezer.wav"), 2) << c.first;
+        EXPECT_EQ(chain(c.second)->position(), (Point{other.x - 500, other.y})) << c.first;
+        EXPECT_TRUE(nextButton()->isVisible()) << c.first;
+        EXPECT_EQ(events.count(EventKind::SettingWrite), 0u) << c.first;
+    }
+}
+
+TEST_F(SnowTest, TheCutterSnipsChainOneTwiceAndTurnsDownToChainTwo) {
+    openSnow();
+    Sprite* open = made("cutter");
+    Sprite* closed = made("closedCutter");
+    // Chain 1: the blades close at each snip point in turn.
+    press(placed("cutterIcon"));
+    EXPECT_TRUE(hand(2)->isVisible());
+    EXPECT_EQ(hand(1)->position(), (Point{0.46875f * kW, 0.387695f * kH}));
+    const Point c1 = chain(1)->position();
+    move({c1.x - kBlades.x, c1.y - kBlades.y});
+    EXPECT_FALSE(hand(1)->isVisible());
+    release({0, 0});
+    wait(0.55);
+    EXPECT_EQ(closed->position(), (Point{0.53776f * kW, 0.350586f * kH}));
+    EXPECT_EQ(closed->opacity(), 255);
+    EXPECT_EQ(open->opacity(), 0);
+    EXPECT_NE(chain(1)->rotation(), 0);  // it shakes under the snip
+    wait(1.1);
+    EXPECT_EQ(closed->position(), (Point{0.255208f * kW, 0.355469f * kH}));
+    EXPECT_EQ(closed->opacity(), 255);
+    wait(2.5);
+    EXPECT_TRUE(made("cutterIcon")->isVisible());
+    // Chain 2: one snip with the cutter turned down.
+    press(placed("cutterIcon"));
+    EXPECT_TRUE(hand(2)->isVisible());   // still at chain 2
+    EXPECT_FALSE(hand(1)->isVisible());  // the task is done: no new hint
+    const Point c2 = chain(2)->position();
+    move({c2.x - kBlades.x, c2.y - kBlades.y});
+    EXPECT_FALSE(hand(2)->isVisible());
+    release({0, 0});
+    wait(0.5);
+    EXPECT_EQ(open->position(), (Point{0.467448f * kW, 0.166992f * kH}));
+    EXPECT_FLOAT_EQ(open->rotation(), -90);
+    EXPECT_FLOAT_EQ(closed->rotation(), -90);
+    wait(2.4);
+    EXPECT_EQ(open->position(), placed("cutter"));
+    EXPECT_FLOAT_EQ(open->rotation(), 0);
+    EXPECT_EQ(chain(2)->position(), (Point{c2.x - 500, c2.y}));
+}
+
+TEST_F(SnowTest, ThePotionPoursOverTheHairWithItsGlowAndGivesItANewLook) {
+    openSnow();
+    press(placed("potionIcon"));
+    EXPECT_EQ(hand(1)->position(), (Point{0.365886f * kW, 0.802734f * kH}));
+    wait(0.5);
+    EXPECT_NEAR(hand(1)->scale(), 1.05, 0.01);  // its one pulse
+    // Beside the hair: it does not pour.
+    const Rect hair = lunetta::boxInGrandparent(made("hair"));
+    move({hair.maxX() + 60, hair.midY()});
+    EXPECT_EQ(count("sounds/button_tap_new.mp3"), 0);
+    const Point over = centre(made("hair"));
+    move(over);
+    const double dropped = director().gameTime();
+    EXPECT_EQ(count("sounds/button_tap_new.mp3"), 1);
+    EXPECT_FALSE(hand(1)->isVisible());
+    Sprite* potion = made("potion");
+    Sprite* pourer = made("pouringPotion");
+    EXPECT_FALSE(potion->isVisible());
+    EXPECT_EQ(potion->position(), placed("potion"));
+    EXPECT_TRUE(pourer->isVisible());
+    EXPECT_EQ(pourer->position(), over);
+    move({100, 100});  // no longer held
+    EXPECT_EQ(pourer->position(), over);
+    release({100, 100});
+    waitUntil(dropped + 1.7);
+    EXPECT_EQ(pourer->position(), landed("pouringPotion"));
+    waitUntil(dropped + 2.2);
+    EXPECT_FALSE(glow()->isEmitting());
+    waitUntil(dropped + 2.4);
+    EXPECT_TRUE(glow()->isEmitting());
+    EXPECT_EQ(looping(), std::vector<std::string>{"sounds/fenpu.wav"});
+    waitUntil(dropped + 4.4);
+    EXPECT_FALSE(glow()->isEmitting());
+    EXPECT_FALSE(glow()->isVisible());
+    EXPECT_TRUE(looping().empty());
+    waitUntil(dropped + 5.0);
+    EXPECT_EQ(made("hair")->opacity(), 0);
+    EXPECT_EQ(made("newHair")->opacity(), 255);
+    EXPECT_EQ(tangle(1)->opacity(), 0);
+    EXPECT_EQ(tangle(2)->opacity(), 255);  // tangled still, in another look
+    events.clear();
+    waitUntil(dropped + 6.0);
+    EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"sounds/sparkle.wav", "sounds/fenpu.wav"}));
+    EXPECT_TRUE(starBurst()->isEmitting());
+    EXPECT_FALSE(pourer->isVisible());
+    EXPECT_TRUE(made("potionIcon")->isVisible());
+    Sprite* cap = made("cap");
+    EXPECT_EQ(cap->position(), placed("cap"));
+    // A second pour opens the bottle again; the hair keeps its new look.
+    press(placed("potionIcon"));
+    EXPECT_FALSE(hand(1)->isVisible());  // the task is done: no hint
+    move(over);
+    EXPECT_EQ(cap->opacity(), 255);
+    release(over);
+    wait(6.0);
+    EXPECT_EQ(made("newHair")->opacity(), 255);
+    EXPECT_EQ(made("hair")->opacity(), 0);
+}
+
+TEST_F(SnowTest, CombingBeforeAPourKeepsTheBarFullAndClearsTheTangles) {
+    openSnow();
+    press(placed("combIcon"));
+    EXPECT_EQ(cover(2)->tag(), 0);
+    strokes(1);
+    EXPECT_EQ(tangle(1)->opacity(), 252);
+    EXPECT_FLOAT_EQ(bar(2)->percentage(), 100);  // tangle 2 is already gone
+    wait(0.3);
+    EXPECT_EQ(cover(2)->position(), (Point{0.9f * kW, 0.8f * kH}));
+    strokes(83);
+    EXPECT_EQ(tangle(1)->opacity(), 3);
+    EXPECT_EQ(count("sounds/sparkle.wav"), 0);
+    strokes(1);
+    EXPECT_EQ(tangle(1)->opacity(), 0);
+    EXPECT_EQ(count("sounds/sparkle.wav"), 1);
+    EXPECT_TRUE(starBurst()->isEmitting());
+    wait(0.3);
+    EXPECT_EQ(cover(2)->position(), (Point{1.2f * kW, 0.8f * kH}));
+    release({600, 300});
+    wait(0.6);
+    // A pour now leaves the tangles as they are.
+    pourAndWait();
+    EXPECT_EQ(tangle(2)->opacity(), 0);
+    EXPECT_EQ(made("newHair")->opacity(), 255);
+}
+
+TEST_F(SnowTest, CombingAfterAPourNeedsNoBarAndTheFirstStrokeDoesTheTask) {
+    openSnow();
+    pourAndWait();
+    meltAll();
+    cut(1);
+    events.clear();
+    press(placed("combIcon"));
+    EXPECT_EQ(cover(2)->tag(), 1);  // the bar does not come in
+    strokes(1);
+    EXPECT_EQ(tangle(2)->opacity(), 252);
+    EXPECT_EQ(count("sounds/sparkle.wav"), 1);
+    strokes(1);
+    EXPECT_EQ(tangle(2)->opacity(), 249);
+    wait(0.4);
+    EXPECT_EQ(cover(2)->position(), (Point{1.2f * kW, 0.6f * kH}));
+    // The comb task is done, so the next button comes at this touch up, with the tears gone.
+    ASSERT_TRUE(tears()->isVisible());
+    release({600, 300});
+    EXPECT_TRUE(nextButton()->isVisible());
+    EXPECT_FALSE(tears()->isVisible());
+}
+
+TEST_F(SnowTest, TheNextButtonAndTheTearsChangeAtTheFirstTouchUpWithAllFourDone) {
+    openSnow();
+    meltAll();
+    cut(2);
+    comb(85);
+    dropPotion();
+    wait(5.8);
+    tap({600, 300});  // the pour has not ended
+    EXPECT_FALSE(nextButton()->isVisible());
+    EXPECT_TRUE(tears()->isVisible());
+    wait(0.2);
+    EXPECT_FALSE(nextButton()->isVisible());
+    tap({600, 300});
+    EXPECT_TRUE(nextButton()->isVisible());
+    EXPECT_FALSE(tears()->isVisible());
+}
+
+TEST_F(SnowTest, TheNextButtonRecordsStationOneOnlyOverNoProgress) {
+    storeConsent();
+    launch();
+    wait(0.2);
+    struct Case {
+        int stored, after;
+        bool written;
+    } cases[] = {{0, 1, true}, {2, 2, false}};
+    for (const auto& c : cases) {
+        Settings::instance().setInt("level3", c.stored);
+        enterSnow();
+        meltAll();
+        cut(1);
+        comb(85);
+        pourAndWait();
+        tap({600, 300});
+        ASSERT_TRUE(nextButton()->isVisible());
+        events.clear();
+        tap(nextButton()->position());
+        EXPECT_EQ(soundsPlayed().front(), "sounds/click.mp3");
+        EXPECT_EQ(screen(), "LevelSelection") << c.stored;
+        EXPECT_EQ(Settings::instance().getInt("level3"), c.after) << c.stored;
+        EXPECT_EQ(LevelSelection::CurrentLevel, c.after) << c.stored;
+        EXPECT_EQ(events.count(EventKind::SettingWrite), c.written ? 1u : 0u) << c.stored;
+        EXPECT_EQ(events.count(EventKind::SettingsFlush), c.written ? 1u : 0u) << c.stored;
+    }
+}
+
+TEST_F(SnowTest, TheBackKeyReturnsToTheMapAtAnyStageAndRecordsNothing) {
+    storeConsent();
+    launch();
+    wait(0.2);
+    struct Stage {
+        const char* name;
+        std::function<void()> reach;
+    } stages[] = {
+        {"start", [] {}},
+        {"dryer blowing",
+         [this] {
+             press(placed("dryerIcon"));
+             blow(1, 10);
+         }},
+        {"pouring",
+         [this] {
+             dropPotion();
+             wait(2.5);
+         }},
+        {"next button shown",
+         [this] {
+             meltAll();
+             cut(1);
+             comb(85);
+             pourAndWait();
+             tap({600, 300});
+         }},
+    };
+    for (const auto& s : stages) {
+        enterSnow();
+        s.reach();
+        events.clear();
+        pressBack();
+        EXPECT_EQ(screen(), "LevelSelection") << s.name;
+        EXPECT_EQ(events.count(EventKind::SettingWrite), 0u) << s.name;
+        EXPECT_EQ(Settings::instance().getInt("level3"), 0) << s.name;
+        EXPECT_EQ(LevelSelection::CurrentLevel, 0) << s.name;
+        EXPECT_TRUE(Audio::instance().liveEffects().empty()) << s.name;
+    }
+}
+
+TEST_F(SnowTest, PrincessThreeIsRescuedFromTheMapToStationTwo) {
+    storeConsent();
+    launch();
+    wait(0.2);
+    SelectionScene::charSelected = 3;
+    director().replaceScene(LevelSelection::scene());
+    tick();
+    tapImage("level selection/1.png");
+    wait(2.1);
+    ASSERT_EQ(screen(), "SnowScene");
+    wait(4.0);
+    shot("snow-1-start");
+    press(placed("dryerIcon"));
+    blow(1, 50);
+    shot("snow-2-dryer");
+    blow(1, 41);
+    for (int p : {2, 3, 4})
+        blow(p, 91);
+    release({600, 300});
+    wait(0.6);
+    cut(1);
+    cut(2);
+    dropPotion();
+    wait(3.0);
+    shot("snow-3-pour");
+    wait(3.0);
+    comb(85);
+    ASSERT_TRUE(nextButton()->isVisible());
+    wait(1.0);
+    shot("snow-4-done");
+    tap(nextButton()->position());
+    ASSERT_EQ(screen(), "LevelSelection");
+    EXPECT_EQ(Settings::instance().getInt("level3"), 1);
+    tick();
+    EXPECT_EQ(find("level selection/lock/2.png"), nullptr);
+    EXPECT_NE(find("level selection/lock/3.png"), nullptr);
+}
