@@ -13,7 +13,7 @@ DEPS := cmake ninja-build g++ make pkg-config git clang-format \
 # CI builds with warnings as errors.
 export LUNETTA_WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: deps configure build play test test-asan demo format format-check check-layers bench clean
+.PHONY: deps configure build play test test-asan demo monkey format format-check check-layers bench clean
 
 deps:
 	@missing=""; \
@@ -49,6 +49,18 @@ test: build
 
 test-asan:
 	$(MAKE) test PRESET=asan
+
+# The monkey over every screen under the address and UB sanitizers, one process
+# per seed on JOBS cores; the seeds that found something keep their folders in
+# out/monkey/ (report.json, stderr.txt, events.jsonl of each launch).
+SESSIONS ?= 1000
+EVENTS ?= 5000
+monkey:
+	$(MAKE) build PRESET=asan
+	rm -rf out/monkey
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LP_NUM_THREADS=1 \
+	  ./build/asan/tools/monkey/lunetta-monkey --sessions $(SESSIONS) --events $(EVENTS) \
+	  --jobs $(JOBS) --out out/monkey
 
 bench:
 	$(MAKE) build PRESET=release

@@ -3,6 +3,17 @@
 // from a seeded generator, so a run is repeatable.
 //
 //   png_fuzz --runs=20000 --seed=1 fuzz/corpus/png_fuzz
+//   png_fuzz --runs=0 fuzz/regressions/png_fuzz      # only the files given
+//
+// When an input makes the target fail (a sanitizer report, an abort, a
+// crash), the driver keeps it as crash-HASH in --artifacts=DIR (the current
+// folder by default), as libFuzzer does; once the fault is fixed, the file goes
+// into fuzz/regressions/TARGET/, which CI feeds to the target on every run.
+// Files whose names start with '.' are not inputs.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -93,9 +104,65 @@ void mutate(Bytes& b, const std::vector<Bytes>& corpus, Rng& rng, std::size_t ma
     if (b.size() > maxLen) b.resize(maxLen);
 }
 
+// The input being run, kept where the failure handlers can reach it.
+const Bytes* gCurrent = nullptr;
+char gArtifactPath[4096] = "./";
+
+// Async-signal-safe: only open, write and close.
+void keepCurrentInput() {
+    static bool kept = false;
+    if (kept || !gCurrent) return;
+    kept = true;
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::uint8_t b : *gCurrent)
+        h = (h ^ b) * 0x100000001b3ull;
+    char path[sizeof gArtifactPath + 32];
+    std::size_t n = 0;
+    for (const char* p = gArtifactPath; *p && n < sizeof gArtifactPath; ++p)
+        path[n++] = *p;
+    for (const char* p = "crash-"; *p; ++p)
+        path[n++] = *p;
+    for (int i = 15; i >= 0; --i)
+        path[n++] = "0123456789abcdef"[(h >> (i * 4)) & 0xf];
+    path[n] = '\0';
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const std::uint8_t* p = gCurrent->data();
+    std::size_t left = gCurrent->size();
+    while (left > 0) {
+        const ssize_t w = ::write(fd, p, left);
+        if (w <= 0) break;
+        p += w;
+        left -= static_cast<std::size_t>(w);
+    }
+    ::close(fd);
+    static const char kSaid[] = "fuzz driver: the failing input is kept as ";
+    [[maybe_unused]] ssize_t ignored = ::write(2, kSaid, sizeof kSaid - 1);
+    ignored = ::write(2, path, n);
+    ignored = ::write(2, "\n", 1);
+}
+
+void onFatalSignal(int sig) {
+    keepCurrentInput();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+void run(const Bytes& b) {
+    gCurrent = &b;
+    LLVMFuzzerTestOneInput(b.data(), b.size());
+    gCurrent = nullptr;
+}
+
 }  // namespace
 
+// The sanitizers call this before they end the process.
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+
 int main(int argc, char** argv) {
+    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(keepCurrentInput);
+    for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        ::signal(sig, onFatalSignal);
     long runs = 10000;
     std::uint64_t seed = 1;
     std::size_t maxLen = 1 << 16;
@@ -106,12 +173,18 @@ int main(int argc, char** argv) {
             runs = std::atol(a.c_str() + a.find('=') + 1);
         } else if (a.rfind("--seed=", 0) == 0 || a.rfind("-seed=", 0) == 0) {
             seed = std::strtoull(a.c_str() + a.find('=') + 1, nullptr, 10);
+        } else if (a.rfind("--artifacts=", 0) == 0) {
+            std::string dir = a.substr(a.find('=') + 1);
+            if (dir.empty() || dir.back() != '/') dir += '/';
+            if (dir.size() >= sizeof gArtifactPath) return 2;
+            std::memcpy(gArtifactPath, dir.c_str(), dir.size() + 1);
         } else if (a.rfind("--max-len=", 0) == 0) {
             maxLen = std::strtoull(a.c_str() + a.find('=') + 1, nullptr, 10);
         } else if (std::filesystem::is_directory(a)) {
             std::vector<std::filesystem::path> files;
             for (const auto& e : std::filesystem::directory_iterator(a))
-                if (e.is_regular_file()) files.push_back(e.path());
+                if (e.is_regular_file() && e.path().filename().string().front() != '.')
+                    files.push_back(e.path());
             std::sort(files.begin(), files.end());  // same order on every machine
             for (const auto& f : files)
                 corpus.push_back(readAll(f));
@@ -123,14 +196,14 @@ int main(int argc, char** argv) {
         }
     }
     for (const Bytes& b : corpus)
-        LLVMFuzzerTestOneInput(b.data(), b.size());
-    LLVMFuzzerTestOneInput(nullptr, 0);
+        run(b);
+    run(Bytes{});
     Rng rng{seed ? seed : 1};
     Bytes input;
     for (long i = 0; i < runs; ++i) {
         input = corpus.empty() ? Bytes{} : corpus[rng.below(corpus.size())];
         mutate(input, corpus, rng, maxLen);
-        LLVMFuzzerTestOneInput(input.data(), input.size());
+        run(input);
     }
     std::printf("fuzz driver: %zu seeds and %ld mutated inputs, no failure\n", corpus.size(), runs);
     return 0;

@@ -5,11 +5,13 @@
 // figures end with the ratios the renderer is held to:
 //   small sprites (20,000 of 8 x 8): our throughput / SDL's,
 //   large sprites (5,000 of 64 x 64): our time / SDL's,
+// both from frames of the two drawn in turn in one loop,
 //   a frame through a render target: its extra cost in full-screen layers.
 // Run with --benchmark_repetitions=5 (the default here) for medians.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -299,6 +301,88 @@ void BM_Sdl(benchmark::State& state) {
     SDL_DestroyTexture(tex);
 }
 
+// Our frame and SDL_Renderer's drawn in turn within every iteration (who goes
+// first alternates), each timed from its context being current to its pixels
+// read back, so that a busy machine slows both alike and the ratio holds.
+// Reports the median of each side's frames and their ratio.
+void BM_VersusSdlInterleaved(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0)), size = static_cast<int>(state.range(1));
+    Sdl& s = sdl();
+    if (!s.renderer) {
+        state.SkipWithError("no SDL renderer");
+        return;
+    }
+    ourGL().makeCurrent();
+    buildOurScene(n, size, false);
+    auto& d = eng::Director::instance();
+    makeSdlCurrent();
+    eng::Image img = picture(size);
+    SDL_Texture* tex = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ABGR8888,
+                                         SDL_TEXTUREACCESS_STATIC, size, size);
+    SDL_UpdateTexture(tex, nullptr, img.rgba.data(), size * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    const std::vector<SpriteSpec> all = specs(n);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kW) * kH * 4);
+    const float half = size * 0.5f;
+    eng::Image frame;
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ours, theirs;
+    const auto ourFrame = [&] {
+        ourGL().makeCurrent();
+        const auto t0 = Clock::now();
+        ourGL().bindViewFramebuffer();
+        d.drawScene();
+        ourGL().readFrame(frame);
+        benchmark::DoNotOptimize(frame.rgba.data());
+        const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
+        ours.push_back(dt);
+        return dt;
+    };
+    const auto sdlFrame = [&] {
+        makeSdlCurrent();
+        const auto t0 = Clock::now();
+        SDL_SetRenderTarget(s.renderer, s.target);
+        SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(s.renderer);
+        for (const SpriteSpec& sp : all) {
+            SDL_SetTextureAlphaMod(tex, sp.alpha);
+            const SDL_FRect dst{sp.x - half, (kH - sp.y) - half, static_cast<float>(size),
+                                static_cast<float>(size)};
+            SDL_RenderCopyExF(s.renderer, tex, nullptr, &dst, sp.degrees, nullptr, SDL_FLIP_NONE);
+        }
+        SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.data(), kW * 4);
+        benchmark::DoNotOptimize(pixels.data());
+        const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
+        theirs.push_back(dt);
+        return dt;
+    };
+    bool oursFirst = true;
+    for (auto _ : state) {
+        const double total = oursFirst ? ourFrame() + sdlFrame() : sdlFrame() + ourFrame();
+        oursFirst = !oursFirst;
+        state.SetIterationTime(total);
+    }
+    const auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double o = median(ours), t = median(theirs);
+    state.counters["ours_ms"] = 1e3 * o;
+    state.counters["sdl_ms"] = 1e3 * t;
+    state.counters["ours_over_sdl"] = t > 0 ? o / t : 0;
+    SDL_DestroyTexture(tex);
+    ourGL().makeCurrent();
+    eng::Director::reset();
+}
+
+BENCHMARK(BM_VersusSdlInterleaved)
+    ->Args({20000, 8})
+    ->Args({5000, 64})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseManualTime();
+
 BENCHMARK(BM_Ours)
     ->Args({0, 8})
     ->Args({20000, 8})
@@ -330,6 +414,8 @@ public:
             const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
             if (median || single) {
                 medians_[r.run_name.str()] = r.GetAdjustedRealTime();
+                if (auto c = r.counters.find("ours_over_sdl"); c != r.counters.end())
+                    versus_[r.run_name.args] = c->second.value;
                 if (auto c = r.counters.find("target_in_layers"); c != r.counters.end())
                     interleaved_ = c->second.value;
                 if (auto c = r.counters.find("target_fill_in_layers"); c != r.counters.end())
@@ -352,17 +438,23 @@ public:
         const double direct = t("BM_Ours/2000/32/real_time");
         const double layer = t("BM_OursExtraLayer/2000/32/real_time");
         const double through = t("BM_OursThroughTarget/2000/32/real_time");
-        std::printf("\nmedians (ms): ours 20000x8 %.3f, SDL %.3f | ours 5000x64 %.3f, SDL %.3f\n",
-                    oursSmall, sdlSmall, oursLarge, sdlLarge);
-        if (oursSmall > 0)
+        std::printf(
+            "\nmedians in separate runs (ms): ours 20000x8 %.3f, SDL %.3f | ours 5000x64 "
+            "%.3f, SDL %.3f\n",
+            oursSmall, sdlSmall, oursLarge, sdlLarge);
+        // The ratios come from the interleaved runs: separate runs drift apart
+        // when the machine's load changes between them.
+        const double small = versus_["20000/8"], large = versus_["5000/64"];
+        if (small > 0)
             std::printf(
                 "20,000 sprites of 8 x 8: our throughput / SDL_Renderer's = %.2f (goal >= 1.5; "
-                ">= 1.1 on two cores)\n",
-                sdlSmall / oursSmall);
-        if (sdlLarge > 0)
+                ">= 1.1 on two cores; interleaved)\n",
+                1 / small);
+        if (large > 0)
             std::printf(
-                "5,000 sprites of 64 x 64: our time / SDL_Renderer's = %.2f (goal <= 1.1)\n",
-                oursLarge / sdlLarge);
+                "5,000 sprites of 64 x 64: our time / SDL_Renderer's = %.2f (goal <= 1.1; "
+                "interleaved)\n",
+                large);
         if (layer > direct)
             std::printf(
                 "through a render target: +%.3f ms; one extra full-screen layer: +%.3f ms; "
@@ -379,6 +471,7 @@ public:
 
 private:
     std::map<std::string, double> medians_;
+    std::map<std::string, double> versus_;  // ours / SDL frame time, by "N/SIZE"
     double interleaved_ = 0, fillOnly_ = 0, passMs_ = 0;
 };
 

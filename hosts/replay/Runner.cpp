@@ -175,6 +175,13 @@ void Runner::advance(long ticks) {
     }
 }
 
+void Runner::draw() {
+    eng::Director& d = eng::Director::instance();
+    if (!gl_ || !d.isAnimating()) return;
+    gl_->bindViewFramebuffer();
+    d.drawScene();
+}
+
 void Runner::touch(int phase, double x, double y) {
     eng::Director& d = eng::Director::instance();
     const eng::Point view = d.convertToView({static_cast<float>(x), static_cast<float>(y)});

@@ -111,6 +111,9 @@ public:
     Outcome runScript(const Script& script);
 
     bool started() const { return gl_ != nullptr; }
+    // Draws the running scene into the surface as a host's frame would;
+    // nothing before the game starts or while it is away.
+    void draw();
     // False once an event line could not be written.
     bool eventsWritten() const;
 

@@ -23,9 +23,14 @@ TEST(ReplayScript, ReadsEveryCommand) {
         "shot out/title shot.png\n"
         "expect scene MainScene\n"
         "\n"
-        "back\n");
+        "back\n"
+        "cancel 3.5 -4\n"
+        "setting UserConsent true\n"
+        "setting \"level 2\" -3\n"
+        "setting level1 007\n"
+        "setting \"x\\\"y\" false\n");
     ASSERT_FALSE(s.error) << s.error->message;
-    ASSERT_EQ(s.commands.size(), 13u);
+    ASSERT_EQ(s.commands.size(), 18u);
     const auto& c = s.commands;
     EXPECT_EQ(c[0].op, Op::Surface);
     EXPECT_EQ(c[0].numbers, (std::vector<double>{600, 800}));
@@ -46,6 +51,16 @@ TEST(ReplayScript, ReadsEveryCommand) {
     EXPECT_EQ(c[11].op, Op::ExpectScene);
     EXPECT_EQ(c[11].text, "MainScene");
     EXPECT_EQ(c[12].op, Op::Back);
+    EXPECT_EQ(c[13].op, Op::Cancel);
+    EXPECT_EQ(c[13].numbers, (std::vector<double>{3.5, -4}));
+    // A setting's key may be quoted (spaces, escapes); its value is kept
+    // in the store's own spelling.
+    const std::pair<std::string, std::string> settings[] = {
+        {"UserConsent", "true"}, {"level 2", "-3"}, {"level1", "7"}, {"x\"y", "false"}};
+    for (std::size_t i = 0; i < std::size(settings); ++i) {
+        EXPECT_EQ(c[14 + i].op, Op::Setting);
+        EXPECT_EQ(std::make_pair(c[14 + i].text, c[14 + i].value), settings[i]);
+    }
 }
 
 TEST(ReplayScript, BadLinesAreNamedNeverCrash) {
@@ -72,6 +87,18 @@ TEST(ReplayScript, BadLinesAreNamedNeverCrash) {
         {"expect title MainScene", "expect scene"},
         {"shot", "name is missing"},
         {"dump \"a\" b", "unexpected"},
+        {"cancel 1", "wrong number"},
+        {"cancel 1 2 3", "wrong number"},
+        {"setting", "setting takes"},
+        {"setting level1", "setting takes"},
+        {"setting level1 3 4", "setting takes"},
+        {"setting level1 maybe", "not true, false or a whole number"},
+        {"setting level1 2.5", "not true, false or a whole number"},
+        {"setting level1 2147483648", "not true, false or a whole number"},
+        {"setting level1 TRUE", "not true, false or a whole number"},
+        {"setting \"\" true", "setting takes"},
+        {"setting level1 +7", "not true, false or a whole number"},
+        {"setting \"open 1", "setting: "},
     };
     for (const auto& c : cases) {
         replay::ParseError e;

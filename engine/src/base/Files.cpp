@@ -10,10 +10,25 @@
 #include <new>
 
 #include "eng/Events.h"
+#include "eng/FileCalls.h"
 #include "eng/Log.h"
 
 namespace eng::files {
 namespace {
+
+int systemOpen(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
+
+const FileCalls kSystemCalls = {
+    .open = systemOpen,
+    .read = ::read,
+    .write = ::write,
+    .fsync = ::fsync,
+    .close = ::close,
+    .rename = ::rename,
+};
+const FileCalls* gCalls = &kSystemCalls;
 
 std::string& assetRootStore() {
     static std::string s;
@@ -74,7 +89,7 @@ std::string folderOf(const std::string& path) {
 
 bool writeAll(int fd, const char* p, std::size_t n) {
     while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
+        const ssize_t w = gCalls->write(fd, p, n);
         if (w < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -90,7 +105,7 @@ int openTemporary(const std::string& path, std::string& tmp) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         tmp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int fd = gCalls->open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -98,6 +113,14 @@ int openTemporary(const std::string& path, std::string& tmp) {
 }
 
 }  // namespace
+
+const FileCalls& systemFileCalls() {
+    return kSystemCalls;
+}
+
+void setFileCalls(const FileCalls* calls) {
+    gCalls = calls ? calls : &kSystemCalls;
+}
 
 void setAssetRoot(std::string_view dir) {
     assetRootStore() = withSlash(dir);
@@ -142,7 +165,7 @@ bool exists(const std::string& path) {
 
 std::optional<std::string> readFile(const std::string& path, std::string* why) {
     // O_NONBLOCK so that a pipe at this path cannot hang us before the check below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = gCalls->open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
     if (fd < 0) {
         fail(why, "open", errno);
         return std::nullopt;
@@ -159,7 +182,7 @@ std::optional<std::string> readFile(const std::string& path, std::string* why) {
             data.reserve(static_cast<std::size_t>(st.st_size));
             char buf[65536];
             for (;;) {
-                const ssize_t n = ::read(fd, buf, sizeof buf);
+                const ssize_t n = gCalls->read(fd, buf, sizeof buf);
                 if (n < 0 && errno == EINTR) continue;
                 if (n < 0) {
                     fail(why, "read", errno);
@@ -176,7 +199,7 @@ std::optional<std::string> readFile(const std::string& path, std::string* why) {
             if (why) *why = "out of memory";
         }
     }
-    ::close(fd);
+    gCalls->close(fd);
     return out;
 }
 
@@ -196,15 +219,15 @@ bool writeFileAtomically(const std::string& path, const void* data, std::size_t 
     const char* step = nullptr;
     if (!writeAll(fd, static_cast<const char*>(data), size)) {
         step = "write";
-    } else if (::fsync(fd) != 0) {
+    } else if (gCalls->fsync(fd) != 0) {
         step = "fsync";
     }
     int err = errno;
-    if (::close(fd) != 0 && !step) {
+    if (gCalls->close(fd) != 0 && !step) {
         step = "close";
         err = errno;
     }
-    if (!step && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (!step && gCalls->rename(tmp.c_str(), path.c_str()) != 0) {
         step = "rename";
         err = errno;
     }
@@ -215,12 +238,12 @@ bool writeFileAtomically(const std::string& path, const void* data, std::size_t 
 
     // The rename is only durable once the folder's entry is on disk too.
     const std::string folder = folderOf(path);
-    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dfd = gCalls->open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (dfd < 0) return fail(why, "open folder", errno);
     // EINVAL: the file system cannot sync folders; nothing more can be done.
-    const bool synced = ::fsync(dfd) == 0 || errno == EINVAL;
+    const bool synced = gCalls->fsync(dfd) == 0 || errno == EINVAL;
     err = errno;
-    ::close(dfd);
+    gCalls->close(dfd);
     if (!synced) return fail(why, "fsync folder", err);
 
     events::emit(EventKind::FileWritten, path);

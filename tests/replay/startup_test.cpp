@@ -1,0 +1,176 @@
+// The game launched on whatever the data folder holds: it starts every time,
+// says what it found, and never writes defaults over a store it could not read
+// unless the damaged one is kept aside.
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "ReplayFixture.h"
+#include "eng/FileCalls.h"
+
+namespace replay_tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kStore = "# lunetta settings 1\n\"level1\" = 3\n\"level2\" = 1\n# end\n";
+
+// Consent is asked for (the store gave nothing), agreed to, and stored.
+const char* kAgree =
+    "wait 1\n"
+    "expect scene GDPRScene\n"
+    "tap-node GDPRView/i_agree.png\n"
+    "tick 2\n"
+    "expect scene MainScene\n";
+
+void write(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string read(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Reads of the store are refused as they are for a file we may not read
+// (root reads anything, so permissions cannot show it here).
+eng::files::FileCalls refusingReads() {
+    eng::files::FileCalls c = eng::files::systemFileCalls();
+    c.open = [](const char* path, int flags, mode_t mode) {
+        const std::string_view p(path);
+        if ((flags & O_ACCMODE) == O_RDONLY && !(flags & O_DIRECTORY) &&
+            p.ends_with("/settings.txt")) {
+            errno = EACCES;
+            return -1;
+        }
+        return eng::files::systemFileCalls().open(path, flags, mode);
+    };
+    return c;
+}
+
+enum class Found { Nothing, Damage, Unreadable };
+
+struct Case {
+    std::string name;
+    std::string bytes;  // what settings.txt holds; empty with `folder` or `absent`
+    bool absent = false;
+    bool folder = false;
+    bool unreadable = false;
+    Found found = Found::Nothing;
+};
+
+Case damaged(std::string name, std::string bytes) {
+    Case c;
+    c.name = std::move(name);
+    c.bytes = std::move(bytes);
+    c.found = Found::Damage;
+    return c;
+}
+
+std::vector<Case> cases() {
+    std::vector<Case> out;
+    Case fresh;
+    fresh.name = "no file";
+    fresh.absent = true;
+    out.push_back(fresh);
+    out.push_back(damaged("empty", ""));
+    Case folder = damaged("a folder in its place", "");
+    folder.folder = true;
+    out.push_back(folder);
+    Case refused;
+    refused.name = "no permission";
+    refused.bytes = kStore;
+    refused.unreadable = true;
+    refused.found = Found::Unreadable;
+    out.push_back(refused);
+    // Losing only the last line break loses nothing; any shorter cut is damage.
+    for (std::size_t cut = 1; cut + 1 < kStore.size(); ++cut)
+        out.push_back(damaged("cut at " + std::to_string(cut), kStore.substr(0, cut)));
+    std::mt19937 rng(5);
+    std::string noise(64, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(rng());
+    out.push_back(damaged("random bytes", noise));
+    // A flipped bit in the header, in a key's quote, in the end marker.
+    for (std::size_t at : {std::size_t(3), kStore.find('"'), kStore.rfind('e')}) {
+        std::string flipped = kStore;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0x10);
+        out.push_back(damaged("bit flip at " + std::to_string(at), flipped));
+    }
+    return out;
+}
+
+using StartupTest = ReplayTest;
+
+TEST_F(StartupTest, TheGameStartsOnWhateverTheStoreHolds) {
+    const std::string script = std::string(kAgree);
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        const replay::Options o = options(c.name == "no file" ? "fresh" : "run");
+        std::error_code ec;
+        fs::remove_all(o.data, ec);
+        fs::create_directories(o.data);
+        const fs::path store = fs::path(o.data) / "settings.txt";
+        if (c.folder) {
+            fs::create_directory(store);
+            write(store / "inside", "kept");
+        } else if (!c.absent) {
+            write(store, c.bytes);
+        }
+
+        const eng::files::FileCalls refusing = refusingReads();
+        if (c.unreadable) eng::files::setFileCalls(&refusing);
+        const replay::Outcome r = play(script, o);
+        eng::files::setFileCalls(nullptr);
+        EXPECT_EQ(r.status, replay::kOk) << r.message;
+
+        // What it found is in the log as a warning naming the store.
+        int warnings = 0;
+        for (const Json& e : ofKind(events(c.name == "no file" ? "fresh" : "run"), "log"))
+            if (e["level"].text == "warning" &&
+                e["text"].text.find("settings") != std::string::npos)
+                ++warnings;
+        EXPECT_EQ(warnings > 0, c.found != Found::Nothing) << warnings;
+
+        const fs::path aside = fs::path(o.data) / "settings.txt.damaged-1";
+        switch (c.found) {
+            case Found::Nothing:
+                EXPECT_NE(read(store).find("\"UserConsent\" = true"), std::string::npos);
+                break;
+            case Found::Damage:
+                if (c.folder)
+                    EXPECT_EQ(read(aside / "inside"), "kept");
+                else
+                    EXPECT_EQ(read(aside), c.bytes);
+                EXPECT_NE(read(store).find("\"UserConsent\" = true"), std::string::npos);
+                break;
+            case Found::Unreadable:
+                // Kept where it is, never written over with this run's defaults.
+                EXPECT_FALSE(fs::exists(aside));
+                EXPECT_EQ(read(store), c.bytes);
+                break;
+        }
+    }
+}
+
+TEST_F(StartupTest, ATemporaryLeftByAKilledSaveIsRemovedAndTheStoreKept) {
+    const replay::Options o = options();
+    fs::create_directories(o.data);
+    write(fs::path(o.data) / "settings.txt",
+          "# lunetta settings 1\n\"UserConsent\" = true\n# end\n");
+    // Our own pid stands for a process that is gone: none of ours is in flight.
+    const std::string leftover = "settings.txt.tmp." + std::to_string(::getpid()) + ".0";
+    write(fs::path(o.data) / leftover, "# lunetta settings 1\n\"UserConse");
+    const replay::Outcome r = play("wait 1\nexpect scene MainScene\n", o);
+    EXPECT_EQ(r.status, replay::kOk) << r.message;
+    EXPECT_FALSE(fs::exists(fs::path(o.data) / leftover));
+    for (const Json& e : ofKind(events(), "log"))
+        EXPECT_NE(e["level"].text, "warning") << e["text"].text;
+}
+
+}  // namespace
+}  // namespace replay_tests
