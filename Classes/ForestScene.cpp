@@ -12,6 +12,7 @@
 #include "eng/ProgressTimer.h"
 
 using namespace eng;
+using lunetta::inWindow;
 
 namespace {
 using Callback = void (ForestScene::*)();
@@ -62,15 +63,6 @@ constexpr lunetta::NodeRow kLayout[] = {
     {.name = "nextButton", .image = "spa/grid/next.png", .z = 10, .visible = false},
 };
 // clang-format on
-
-// Where a row makes its node, in its parent's space.
-Point madeAt(std::string_view name, float w, float h, int index = 0) {
-    return lunetta::placeOf(*lunetta::findRow(kLayout, name, index), w, h);
-}
-// A point given in fractions of the window.
-Point inWindow(Point f, float w, float h) {
-    return {f.x * w, f.y * h};
-}
 
 // The brush's bar: parked off to the right, shown at the right edge.
 constexpr Point kGaugeParked{1.2f, 0.6f};
@@ -324,8 +316,8 @@ void ForestScene::princessDone() {
                                         CallFunc::create(this, &ForestScene::handstart)));
     princess->runAction(slideAfter(1, nodes.to("princess"), 0.5, Ease::BackInOut));
     // The brush leaves at the height it was let go.
-    hairBrush->runAction(slideAfter(0.5, {madeAt("hairBrush", w, h).x, hairBrush->position().y},
-                                    0.5, Ease::BackInOut));
+    hairBrush->runAction(
+        slideAfter(0.5, {nodes.at("hairBrush").x, hairBrush->position().y}, 0.5, Ease::BackInOut));
 }
 
 void ForestScene::petBrushed() {
@@ -486,7 +478,7 @@ void ForestScene::potionAgain(int i) {
         e = true;
     pouringPotion[i]->setVisible(false);
     // Its opacity stays 0: a potion shows its cap on the first pour only.
-    cap[i]->setPosition(madeAt("cap", w, h, i + 1));
+    cap[i]->setPosition(nodes.at("cap", i + 1));
     potionIcon[i]->setVisible(true);
 }
 

@@ -157,10 +157,18 @@ Node* Layout::node(std::string_view name, int index) const {
     return nullptr;
 }
 
-Point Layout::to(std::string_view name, int index) const {
+Point Layout::place(std::string_view name, int index, bool landing) const {
     const Made* m = find(name, index);
     if (!m) return {};
-    return placeOf(*m->row, w_, h_, true, basisOf(m->node->parent()), ownSize(*m->row, m->node));
+    return placeOf(*m->row, w_, h_, landing, basisOf(m->node->parent()), ownSize(*m->row, m->node));
+}
+
+Point Layout::at(std::string_view name, int index) const {
+    return place(name, index, false);
+}
+
+Point Layout::to(std::string_view name, int index) const {
+    return place(name, index, true);
 }
 
 }  // namespace lunetta

@@ -106,6 +106,12 @@ const NodeRow* findRow(std::span<const NodeRow> rows, std::string_view name, int
 eng::Point placeOf(const NodeRow& row, float w, float h, bool landing = false,
                    eng::Size parentSize = {}, eng::Size ownSize = {});
 
+// A point given in fractions of the window (x * w, y * h in single precision,
+// as a screen's code computes it).
+constexpr eng::Point inWindow(eng::Point fraction, float w, float h) {
+    return {fraction.x * w, fraction.y * h};
+}
+
 class Layout {
 public:
     Layout() = default;
@@ -131,7 +137,9 @@ public:
         for (std::size_t i = 0; i < N; ++i)
             out[i] = get<T>(name, static_cast<int>(i + 1));
     }
-    // Where a row's entrance or slide brings its node, in its parent's space.
+    // Where a row makes its node, and where its entrance or slide brings it,
+    // in its parent's space.
+    eng::Point at(std::string_view name, int index = 0) const;
     eng::Point to(std::string_view name, int index = 0) const;
 
 private:
@@ -140,6 +148,7 @@ private:
         eng::Node* node;
     };
     const Made* find(std::string_view name, int index) const;
+    eng::Point place(std::string_view name, int index, bool landing) const;
     // The size a row's `own` fractions measure.
     eng::Size ownSize(const NodeRow& row, const eng::Node* node) const;
 

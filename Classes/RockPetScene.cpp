@@ -15,6 +15,7 @@
 #include "eng/ProgressTimer.h"
 
 using namespace eng;
+using lunetta::inWindow;
 
 namespace {
 using lunetta::Ease;
@@ -49,14 +50,6 @@ constexpr lunetta::NodeRow kLayout[] = {
     {.name = "nextButton", .image = "spa/grid/next.png", .z = 10, .visible = false},
 };
 // clang-format on
-
-Point inWindow(Point f, float w, float h) {
-    return {f.x * w, f.y * h};
-}
-// Where a row makes its node, in its parent's space.
-Point madeAt(std::string_view name, float w, float h, int index = 0) {
-    return lunetta::placeOf(*lunetta::findRow(kLayout, name, index), w, h);
-}
 
 // Where the hint hand nods for each step.
 struct Hint {
@@ -239,19 +232,19 @@ void RockPetScene::brushed() {
     gauge.bar->setPercentage(100);
     gauge.slideOut(inWindow(kGaugeParked, w, h), 1, true);
     hairBrush->runAction(
-        Sequence::create({eased(Ease::BackInOut, MoveTo::create(0.5, madeAt("hairBrush", w, h))),
+        Sequence::create({eased(Ease::BackInOut, MoveTo::create(0.5, nodes.at("hairBrush"))),
                           CallFunc::create(this, &RockPetScene::combend)}));
 }
 
 void RockPetScene::pour() {
     hintHand->setVisible(false);
     lunetta::PourPlan plan;
-    plan.home = madeAt("pouringpotion", w, h);
+    plan.home = nodes.at("pouringpotion");
     plan.over = nodes.to("pouringpotion");
     plan.w = w;
     plan.h = h;
     // Every pour shows its cap flying off.
-    cap->setPosition(madeAt("cap", w, h));
+    cap->setPosition(nodes.at("cap"));
     cap->setOpacity(255);
     lunetta::pourPotion(this, potionhandle, pouringpotion, cap, plan,
                         CallFunc::create(this, &RockPetScene::particlestart),
@@ -275,23 +268,22 @@ void RockPetScene::onTouchesEnded(const TouchSet&) {
         brushing = false;
         hairBrush->setRotation(0);
         hairBrush->runAction(
-            Sequence::create({eased(Ease::BackIn, MoveTo::create(0.5, madeAt("hairBrush", w, h))),
+            Sequence::create({eased(Ease::BackIn, MoveTo::create(0.5, nodes.at("hairBrush"))),
                               CallFunc::create(this, &RockPetScene::combset)}));
     }
     if (potionhandleactive) {
         potionhandleactive = false;
         potiondragging = false;
         potionhandle->setRotation(0);
-        potionhandle->runAction(Sequence::create(
-            {eased(Ease::BackIn, MoveTo::create(0.5, madeAt("potionhandle", w, h))),
-             CallFunc::create(this, &RockPetScene::potionset)}));
+        potionhandle->runAction(
+            Sequence::create({eased(Ease::BackIn, MoveTo::create(0.5, nodes.at("potionhandle"))),
+                              CallFunc::create(this, &RockPetScene::potionset)}));
     }
     if (strawberriesout) {
         strawberriesout = false;
         strawberriesdragging = false;
         for (int i = 0; i < 4; ++i) {
-            Action* back =
-                eased(Ease::BackIn, MoveTo::create(0.5, madeAt("strawberry", w, h, i + 1)));
+            Action* back = eased(Ease::BackIn, MoveTo::create(0.5, nodes.at("strawberry", i + 1)));
             strawberry[i]->runAction(
                 i == 2
                     ? Sequence::create({back, CallFunc::create(this, &RockPetScene::strawberryset)})
@@ -335,7 +327,7 @@ void RockPetScene::potionend() {
     Audio::instance().playEffect(kSparkle);
     Audio::instance().playEffect("sounds/fenpu.wav");
     potiondone = 1;
-    cap->setPosition(madeAt("cap", w, h));
+    cap->setPosition(nodes.at("cap"));
     potioniconenabled = true;
     potionhandle->setVisible(false);
     potionIcon->setVisible(true);

@@ -12,6 +12,7 @@
 #include "eng/ProgressTimer.h"
 
 using namespace eng;
+using lunetta::inWindow;
 
 namespace {
 using lunetta::Ease;
@@ -59,15 +60,6 @@ constexpr lunetta::NodeRow kLayout[] = {
     {.name = "nextButton", .image = "spa/grid/next.png", .z = 10, .visible = false},
 };
 // clang-format on
-
-// Where a row makes its node, in its parent's space.
-Point madeAt(std::string_view name, float w, float h, int index = 0) {
-    return lunetta::placeOf(*lunetta::findRow(kLayout, name, index), w, h);
-}
-// A point given in fractions of the window.
-Point inWindow(Point f, float w, float h) {
-    return {f.x * w, f.y * h};
-}
 
 // Both bars wait off to the right, come in at the right edge and leave above where they waited.
 constexpr Point kGaugeParked{1.2f, 0.6f};
@@ -293,7 +285,7 @@ void SnowScene::onTouchesMoved(const TouchSet& touches) {
 void SnowScene::pour() {
     hintHand[0]->setVisible(false);
     lunetta::PourPlan plan;
-    plan.home = madeAt("potion", w, h);
+    plan.home = nodes.at("potion");
     plan.over = nodes.to("pouringPotion");
     plan.w = w;
     plan.h = h;
@@ -338,7 +330,7 @@ void SnowScene::cutChain1(Point p) {
     cuttertaken = false;
     hintHand[0]->setVisible(false);
     const Point a = inWindow(kSnips1[0], w, h), b = inWindow(kSnips1[1], w, h);
-    const Point home = madeAt("cutter", w, h);
+    const Point home = nodes.at("cutter");
     cutter->runAction(Sequence::create({
         MoveTo::create(0.5, a),
         FadeOut::create(0.05),
@@ -384,18 +376,18 @@ void SnowScene::cutChain2(Point p) {
     cuttertaken = false;
     hintHand[1]->setVisible(false);
     const Point at = inWindow(kSnip2, w, h), away{p.x - kCutterAway, p.y};
-    lunetta::together(
-        cutter, {Sequence::create({
-                     MoveTo::create(0.5, at),
-                     FadeOut::create(0.05),
-                     DelayTime::create(0.5),
-                     MoveTo::create(0.5, away),
-                     DelayTime::create(0.3),
-                     FadeIn::create(0),
-                     lunetta::eased(Ease::BackInOut, MoveTo::create(0.5, madeAt("cutter", w, h))),
-                     CallFunc::create(this, &SnowScene::cutterAgain),
-                 }),
-                 turnForChain2()});
+    lunetta::together(cutter,
+                      {Sequence::create({
+                           MoveTo::create(0.5, at),
+                           FadeOut::create(0.05),
+                           DelayTime::create(0.5),
+                           MoveTo::create(0.5, away),
+                           DelayTime::create(0.3),
+                           FadeIn::create(0),
+                           lunetta::eased(Ease::BackInOut, MoveTo::create(0.5, nodes.at("cutter"))),
+                           CallFunc::create(this, &SnowScene::cutterAgain),
+                       }),
+                       turnForChain2()});
     lunetta::together(closedCutter, {Sequence::create({
                                          MoveTo::create(0.5, at),
                                          FadeIn::create(0.05),
@@ -450,9 +442,9 @@ void SnowScene::onTouchesEnded(const TouchSet&) {
         dryerGauge.bar->setPercentage(100);
         dryertaken = false;
         dryerdragging = false;
-        dryer->runAction(Sequence::create(
-            {lunetta::eased(Ease::BackIn, MoveTo::create(0.5, madeAt("dryer", w, h))),
-             CallFunc::create(this, &SnowScene::dryerset)}));
+        dryer->runAction(
+            Sequence::create({lunetta::eased(Ease::BackIn, MoveTo::create(0.5, nodes.at("dryer"))),
+                              CallFunc::create(this, &SnowScene::dryerset)}));
     }
     if (dryertaken) {
         audio.stopAllEffects();
@@ -487,7 +479,7 @@ void SnowScene::onTouchesEnded(const TouchSet&) {
 void SnowScene::sendHome(Sprite* tool, const char* row, void (SnowScene::*returned)()) {
     tool->setRotation(0);
     tool->runAction(
-        Sequence::create({lunetta::eased(Ease::BackIn, MoveTo::create(0.5, madeAt(row, w, h))),
+        Sequence::create({lunetta::eased(Ease::BackIn, MoveTo::create(0.5, nodes.at(row))),
                           CallFunc::create(this, returned)}));
 }
 
@@ -506,7 +498,7 @@ void SnowScene::potionend() {
     Audio::instance().playEffect(kSparkle);
     Audio::instance().playEffect("sounds/fenpu.wav");
     potiondone = 1;
-    cap->setPosition(madeAt("cap", w, h));
+    cap->setPosition(nodes.at("cap"));
     potioniconenabled = true;
     potion->setVisible(false);
     potionIcon->setVisible(true);

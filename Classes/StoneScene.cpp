@@ -13,6 +13,7 @@
 #include "eng/ProgressTimer.h"
 
 using namespace eng;
+using lunetta::inWindow;
 
 namespace {
 using Callback = void (StoneScene::*)();
@@ -56,10 +57,6 @@ constexpr lunetta::NodeRow kLayout[] = {
 // clang-format on
 // Every row but the tears, which come with the crying.
 constexpr std::size_t kMadeAtStart = std::size(kLayout) - 1;
-
-Point inWindow(Point f, float w, float h) {
-    return {f.x * w, f.y * h};
-}
 
 // The bar: parked off to the right, shown at the right edge while a wound heals.
 constexpr Point kGaugeParked{1.2f, 0.6f};
