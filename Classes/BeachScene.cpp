@@ -98,16 +98,15 @@ bool BeachScene::init() {
                                  .back = 2.0,
                                  .restHome = 0.2,
                                  .faceHome = false};
-    bee->runAction(
-        lunetta::patrol(flight, this, &BeachScene::fly4start, &BeachScene::fly4stop));
+    bee->runAction(lunetta::patrol(flight, this, &BeachScene::fly4start, &BeachScene::fly4stop));
 
     // Confetti at once, at 1.0 s and every 3.0 s after; the replay button comes down.
     showParticles();
     replayButton->runAction(MoveTo::create(0.5, nodes.to("replayButton")));
     runAction(lunetta::after(1.0, CallFunc::create([this] {
-        showParticles();
-        schedule(&BeachScene::particlesAgain, 3.0f);
-    })));
+                                 showParticles();
+                                 schedule(&BeachScene::particlesAgain, 3.0f);
+                             })));
     return finishScreen();
 }
 
