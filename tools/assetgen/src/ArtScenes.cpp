@@ -421,17 +421,20 @@ void bgCastleInside(Pic& p) {
     cairo_line_to(cr, 168, 1024);
     cairo_close_path(cr);
     fillOutlined(p, hex("F08AA8"), hex("D85E86"), 760, 1024, 4);
-    // Chandelier.
-    cairo_move_to(cr, 384, 0);
-    cairo_line_to(cr, 384, 90);
-    setRgb(cr, hex("C8A878"));
-    cairo_set_line_width(cr, 4);
-    cairo_stroke(cr);
-    ellipsePath(cr, 384, 110, 90, 24);
-    fillOutlined(p, hex("FFE58A"), hex("F2B84D"), 86, 134, 3);
-    for (int i = 0; i < 5; ++i) {
-        cairo_arc(cr, 304 + i * 40, 96, 8, 0, 2 * M_PI);
-        fillFlat(p, hex("FFFBE0"), 2);
+    // A small chandelier over each window: the princess's picture covers the
+    // middle, where one large one would peek out behind her crown.
+    for (double x : {150.0, 620.0}) {
+        cairo_move_to(cr, x, 0);
+        cairo_line_to(cr, x, 44);
+        setRgb(cr, hex("C8A878"));
+        cairo_set_line_width(cr, 4);
+        cairo_stroke(cr);
+        ellipsePath(cr, x, 60, 46, 14);
+        fillOutlined(p, hex("FFE58A"), hex("F2B84D"), 46, 74, 3);
+        for (int i = 0; i < 3; ++i) {
+            cairo_arc(cr, x - 26 + i * 26, 50, 6, 0, 2 * M_PI);
+            fillFlat(p, hex("FFFBE0"), 2);
+        }
     }
     sparkles(p, 0, 760, 16, "castle", 0.8);
 }
