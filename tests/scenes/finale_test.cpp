@@ -252,8 +252,7 @@ TEST_F(FinaleTest, TheStoreButtonsAnswerOnlyOnceOnScreen) {
     EXPECT_EQ(hostCalls(),
               (std::vector<std::string>{"openURL market://details?id=com.quillmoth.lunetta",
                                         "openURL market://search?q=pub:Quillmoth"}));
-    EXPECT_EQ(soundsPlayed(),
-              (std::vector<std::string>{"sounds/click.mp3", "sounds/click.mp3"}));
+    EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"sounds/click.mp3", "sounds/click.mp3"}));
     EXPECT_EQ(screen(), "BeachScene");
 }
 
@@ -295,7 +294,9 @@ TEST_F(FinaleTest, TheBeeFliesLeftTurnsAndFliesDownRightWingsBeatingOnlyInFlight
         }
         return seen[0] + seen[1];
     };
-    auto near = [](Point a, Point b) { return std::abs(a.x - b.x) < 0.5f && std::abs(a.y - b.y) < 0.5f; };
+    auto near = [](Point a, Point b) {
+        return std::abs(a.x - b.x) < 0.5f && std::abs(a.y - b.y) < 0.5f;
+    };
     const Size win = director().winSize();
     const Point back{BeachScene::kBeeBack.x * win.width, BeachScene::kBeeBack.y * win.height};
 
