@@ -71,8 +71,9 @@ protected:
         // The done button (the praise placeholder shows the same picture, off screen).
         for (int n = 1; Sprite* s = find(kDone, n); ++n)
             if (s->position().x < 768) {
-                press(centreOf(s));
-                release(centreOf(s));
+                const Point at = centreOf(s);  // the room is gone after the press
+                press(at);
+                release(at);
                 break;
             }
         ASSERT_EQ(screen(), "BeachScene");
