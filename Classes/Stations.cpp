@@ -1,8 +1,8 @@
 #include "Stations.h"
 
+#include "BeachScene.h"
 #include "DressUpScene.h"
 #include "ForestScene.h"
-#include "InterimScreen.h"
 #include "MakeupScene.h"
 #include "RockPetScene.h"
 #include "SampleMasking.h"
@@ -13,7 +13,6 @@
 namespace lunetta {
 
 eng::Scene* stationScene(Station s) {
-    // Each line moves to its real screen as that screen lands.
     switch (s) {
         case Station::Stone:
             return StoneScene::scene();
@@ -28,7 +27,7 @@ eng::Scene* stationScene(Station s) {
         case Station::DressUp:
             return DressUpScene::scene();
         case Station::Finale:
-            return InterimScreen::scene("BeachScene");
+            return BeachScene::scene();
     }
     return nullptr;
 }

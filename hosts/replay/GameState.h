@@ -26,8 +26,8 @@ const eng::Node* findShownNode(std::string_view image, long count, long* seen);
 // The centre of a node's box in world (design) units.
 eng::Point worldCentre(const eng::Node& node);
 
-// The running screen's class, then its node name when it has one
-// ("InterimScreen SampleMasking"); empty with no scene.
+// The running screen's class, then its layer's name when it has one (the
+// game's screens have none); empty with no scene.
 std::string screenDescription();
 // {"scene", "time", "root"} as one line of JSON (TreeDump.h).
 std::string treeDumpJson();

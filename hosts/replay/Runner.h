@@ -49,9 +49,8 @@
 //                   not in the event log. Fails (status 2) when the store cannot
 //                   be written.
 //   expect scene N  fails (status 1) unless the running screen's class is N.
-//                   "expect scene CLASS NAME" also asks for the screen's node
-//                   name: a stand-in screen is named after the screen it stands
-//                   for ("expect scene InterimScreen SampleMasking").
+//                   "expect scene CLASS NAME" also asks for the name of the
+//                   screen's layer, for a layer that carries one.
 // Updating never depends on drawing: with drawEveryTick a frame is drawn after
 // every tick, and the state is the same as without.
 //

@@ -10,7 +10,6 @@
 //   shot title.png
 //   expect scene MainScene
 //   setting level2 3
-//   expect scene InterimScreen SampleMasking
 //
 // Words that may hold spaces (an image, a file) are either quoted ("...",
 // with \" and \\ inside) or run to the end of the line; tap-node's optional

@@ -1,9 +1,11 @@
 // The setting command: a value stored as an earlier run would have left it,
-// and expect scene telling a stand-in screen by the screen it stands for.
+// and expect scene telling screens by their class and their layer's name.
 #include <filesystem>
 #include <fstream>
 
 #include "ReplayFixture.h"
+#include "eng/Director.h"
+#include "eng/Scene.h"
 #include "eng/Settings.h"
 
 namespace replay_tests {
@@ -125,7 +127,7 @@ TEST_F(ReplayTest, ASettingReachesTheMapAndTheDiskButNotTheEventLog) {
     EXPECT_EQ((*dressUp)["root"]["children"][0]["type"].text, "DressUpScene");
 }
 
-TEST_F(ReplayTest, ExpectSceneNamesTheScreenAStandInStandsFor) {
+TEST_F(ReplayTest, ExpectSceneAsksForTheClassAndTheLayersName) {
     replay::Runner runner(options(), stdout);
     std::string why;
     ASSERT_TRUE(runner.open(&why)) << why;
@@ -137,7 +139,7 @@ TEST_F(ReplayTest, ExpectSceneNamesTheScreenAStandInStandsFor) {
                              "wait 4.5", "tap 382 590", "wait 0.5", "tap-node selection/n-2.png",
                              "wait 0.5", "tap-node \"level selection/4.png\"", "wait 2.1"})
         ASSERT_EQ(command(runner, line).status, replay::kOk) << line;
-    // Dressed, the room's done button opens the finale, a stand-in still.
+    // Dressed, the room's done button opens the finale.
     for (const char* line : {"expect scene DressUpScene", "wait 2.5",
                              "tap-node \"Lunetta png/Dresses/Selection grid/2.png\"", "wait 0.6",
                              "tap-node \"Lunetta png/Dresses/hairs/grid/Hair 2.png\"", "wait 0.8",
@@ -147,13 +149,22 @@ TEST_F(ReplayTest, ExpectSceneNamesTheScreenAStandInStandsFor) {
                              "tap-node \"Lunetta png/Dresses/dresses/grid/1.png\"", "wait 2.8",
                              "tap-node spa/grid/next.png", "tick"})
         ASSERT_EQ(command(runner, line).status, replay::kOk) << line;
-    const replay::Outcome wrong = command(runner, "expect scene InterimScreen MakeupScene");
+    // The finale's layer has no name: the class alone answers, a name does not.
+    EXPECT_EQ(command(runner, "expect scene BeachScene").status, replay::kOk);
+    const replay::Outcome unnamed = command(runner, "expect scene BeachScene Finale");
+    EXPECT_EQ(unnamed.status, replay::kFailed);
+    EXPECT_EQ(unnamed.message, "expect scene BeachScene Finale: the running screen is BeachScene");
+
+    // No screen of the game names its layer; a named one (set here) is told
+    // by class and name, and by its class alone.
+    eng::Director::instance().runningScene()->children().front()->setName("Finale");
+    EXPECT_EQ(command(runner, "expect scene BeachScene Finale").status, replay::kOk);
+    EXPECT_EQ(command(runner, "expect scene BeachScene").status, replay::kOk);
+    const replay::Outcome wrong = command(runner, "expect scene BeachScene Spa");
     EXPECT_EQ(wrong.status, replay::kFailed);
     EXPECT_EQ(wrong.message,
-              "expect scene InterimScreen MakeupScene: the running screen is InterimScreen "
-              "BeachScene");
-    EXPECT_EQ(command(runner, "expect scene BeachScene").status, replay::kFailed);
-    EXPECT_EQ(command(runner, "expect scene InterimScreen BeachScene").status, replay::kOk);
+              "expect scene BeachScene Spa: the running screen is BeachScene Finale");
+    EXPECT_EQ(command(runner, "expect scene Finale").status, replay::kFailed);
 }
 
 TEST_F(ReplayTest, ASettingThatCannotBeWrittenBreaksTheRun) {

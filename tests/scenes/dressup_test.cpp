@@ -287,8 +287,7 @@ TEST_F(DressUpTest, ThePictureIsThePrincessAloneEyesOpenReplacingTheLastOne) {
     waitForEyes(255);
     events.clear();
     tapDone();
-    EXPECT_EQ(screen(), "InterimScreen");
-    EXPECT_EQ(director().runningScene()->children().front()->name(), "BeachScene");
+    EXPECT_EQ(screen(), "BeachScene");
     EXPECT_EQ(events.subjects(EventKind::DebugLog),
               std::vector<std::string>{"File doest not exist at path......creating it..."});
     EXPECT_EQ(Settings::instance().getInt("level1"), 3);
@@ -382,7 +381,7 @@ TEST_F(DressUpTest, APictureThatCannotBeSavedKeepsTheOldOneAndGoesOn) {
     }
     EXPECT_EQ(files::readFile(DressUpScene::picturePath(1)), old);
     EXPECT_EQ(events.count(EventKind::Error), 1u);
-    EXPECT_EQ(director().runningScene()->children().front()->name(), "BeachScene");
+    EXPECT_EQ(screen(), "BeachScene");
 }
 
 }  // namespace

@@ -83,11 +83,6 @@ protected:
         return seen("spa/other/table tool/.*|spa/plate.png|spa/other/steamer.png|pluker1.png");
     }
     std::vector<std::string> logLines() const { return events.subjects(EventKind::DebugLog); }
-    // The stand-in's intended screen, or the screen's class.
-    std::string openedScreen() {
-        if (screen() != "InterimScreen") return screen();
-        return director().runningScene()->children().front()->name();
-    }
 
     std::vector<lunetta::NodeRow> rows;
 };
@@ -325,7 +320,7 @@ TEST_F(SpaTest, FinishingRecordsTheSpaOnceAndGoesOnToTheMakeupTable) {
         tapImage("spa/grid/next.png");
         tick();
         EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"sounds/click.mp3"});
-        EXPECT_EQ(openedScreen(), "MakeupScene") << c.stored;
+        EXPECT_EQ(screen(), "MakeupScene") << c.stored;
         EXPECT_EQ(Settings::instance().getInt("level2"), c.after) << c.stored;
         EXPECT_EQ(events.count(EventKind::SettingsFlush) > 0, c.written) << c.stored;
         if (c.written) {
@@ -382,7 +377,7 @@ TEST_F(SpaTest, TheBackKeyGoesBackToThePrincesssOwnRescue) {
         pressBack();
         tick();
         EXPECT_EQ(logLines().front(), "showing startapp interstial here.....") << c.princess;
-        EXPECT_EQ(openedScreen(), c.screen) << c.princess;
+        EXPECT_EQ(screen(), c.screen) << c.princess;
     }
 }
 
@@ -410,9 +405,9 @@ TEST_F(SpaTest, TheEmittersWaitUntilTheOpeningStartsThem) {
 
 TEST_F(SpaTest, EnteringTheSpaDropsTexturesNothingShows) {
     TextureCache& cache = TextureCache::instance();
-    cache.addImage("interim/BeachScene.png");
+    cache.addImage("last castle scene/Castle-Inside.png");
     tick();
     enterSpa(2);
-    EXPECT_EQ(cache.textureForKey("interim/BeachScene.png"), nullptr);
+    EXPECT_EQ(cache.textureForKey("last castle scene/Castle-Inside.png"), nullptr);
     EXPECT_NE(cache.textureForKey("spa/tabel.png"), nullptr);
 }

@@ -421,143 +421,22 @@ void bgCastleInside(Pic& p) {
     cairo_line_to(cr, 168, 1024);
     cairo_close_path(cr);
     fillOutlined(p, hex("F08AA8"), hex("D85E86"), 760, 1024, 4);
-    // Chandelier.
-    cairo_move_to(cr, 384, 0);
-    cairo_line_to(cr, 384, 90);
-    setRgb(cr, hex("C8A878"));
-    cairo_set_line_width(cr, 4);
-    cairo_stroke(cr);
-    ellipsePath(cr, 384, 110, 90, 24);
-    fillOutlined(p, hex("FFE58A"), hex("F2B84D"), 86, 134, 3);
-    for (int i = 0; i < 5; ++i) {
-        cairo_arc(cr, 304 + i * 40, 96, 8, 0, 2 * M_PI);
-        fillFlat(p, hex("FFFBE0"), 2);
+    // A small chandelier over each window: the princess's picture covers the
+    // middle, where one large one would peek out behind her crown.
+    for (double x : {150.0, 620.0}) {
+        cairo_move_to(cr, x, 0);
+        cairo_line_to(cr, x, 44);
+        setRgb(cr, hex("C8A878"));
+        cairo_set_line_width(cr, 4);
+        cairo_stroke(cr);
+        ellipsePath(cr, x, 60, 46, 14);
+        fillOutlined(p, hex("FFE58A"), hex("F2B84D"), 46, 74, 3);
+        for (int i = 0; i < 3; ++i) {
+            cairo_arc(cr, x - 26 + i * 26, 50, 6, 0, 2 * M_PI);
+            fillFlat(p, hex("FFFBE0"), 2);
+        }
     }
     sparkles(p, 0, 760, 16, "castle", 0.8);
-}
-
-// ---- stand-in for a station screen not built yet ------------------------------------------
-// The station's own map button on a sign, its name and "still being built", a toy
-// building site in front; keys station=N, title="..." and back="..." (where the
-// back key goes; the map when absent).
-
-void stripedBar(Pic& p, double x, double y, double w, double h) {
-    cairo_t* cr = p.cr;
-    roundRect(cr, x, y, w, h, h / 2);
-    fillOutlined(p, hex("FFFFFF"), hex("F3ECF6"), y, y + h, 3.5);
-    cairo_save(cr);
-    roundRect(cr, x, y, w, h, h / 2);
-    cairo_clip(cr);
-    for (double sx = x - h; sx < x + w; sx += 2 * h) {
-        cairo_move_to(cr, sx, y + h);
-        cairo_line_to(cr, sx + h, y);
-        cairo_line_to(cr, sx + 2 * h, y);
-        cairo_line_to(cr, sx + h, y + h);
-        cairo_close_path(cr);
-        setRgb(cr, hex("EE6FA3"));
-        cairo_fill(cr);
-    }
-    cairo_restore(cr);
-    roundRect(cr, x, y, w, h, h / 2);
-    setRgb(cr, darker(hex("EE6FA3")));
-    cairo_set_line_width(cr, p.lw(3.5));
-    cairo_stroke(cr);
-}
-
-void cone(Pic& p, double cx, double base, double h) {
-    cairo_t* cr = p.cr;
-    groundShadow(cr, cx, base, h * 0.55, h * 0.1);
-    roundRect(cr, cx - h * 0.5, base - h * 0.12, h, h * 0.14, h * 0.05);
-    fillFlat(p, hex("F29E38"));
-    cairo_move_to(cr, cx - h * 0.12, base - h);
-    cairo_line_to(cr, cx + h * 0.12, base - h);
-    cairo_line_to(cr, cx + h * 0.38, base - h * 0.1);
-    cairo_line_to(cr, cx - h * 0.38, base - h * 0.1);
-    cairo_close_path(cr);
-    fillOutlined(p, hex("FFC94D"), hex("F29E38"), base - h, base);
-    cairo_move_to(cr, cx - h * 0.22, base - h * 0.6);
-    cairo_line_to(cr, cx + h * 0.22, base - h * 0.6);
-    cairo_line_to(cr, cx + h * 0.27, base - h * 0.44);
-    cairo_line_to(cr, cx - h * 0.27, base - h * 0.44);
-    cairo_close_path(cr);
-    setRgb(cr, {1, 1, 1}, 0.95);
-    cairo_fill(cr);
-    shine(cr, cx - h * 0.06, base - h * 0.85, h * 0.03, h * 0.08, 0.6);
-}
-
-void toyBlock(Pic& p, double x, double y, double s, Rgb c, const char* mark) {
-    roundRect(p.cr, x, y, s, s, s * 0.18);
-    fillOutlined(p, lighter(c, 0.3), c, y, y + s);
-    roundRect(p.cr, x + s * 0.14, y + s * 0.14, s * 0.72, s * 0.72, s * 0.12);
-    setRgb(p.cr, {1, 1, 1}, 0.5);
-    cairo_set_line_width(p.cr, p.lw(3));
-    cairo_stroke(p.cr);
-    word(p.cr, mark, x + s / 2, y + s / 2, s * 0.5, hex("FFFFFF"), darker(c, 0.35));
-}
-
-void interimScreen(Pic& p) {
-    cairo_t* cr = p.cr;
-    vertical(cr, 0, 1024, hex("D6EEFB"), hex("F6EAF2"));
-    cloud(p, 130, 90, 1.0);
-    cloud(p, 640, 150, 0.8);
-    hill(p, 760, 36, 0.8, hex("CDEBD8"), hex("B8E0C6"));
-    hill(p, 860, 26, 2.4, hex("BFE6CD"), hex("A8DABB"));
-    flowers(p, 875, 935, 24, p.path);  // clear of the words at the foot
-
-    // The sign on two posts.
-    for (int s = -1; s <= 1; s += 2) {
-        roundRect(cr, 384 + s * 190 - 18, 560, 36, 250, 10);
-        fillOutlined(p, hex("D9B18C"), hex("B98A62"), 560, 810);
-    }
-    groundShadow(cr, 384, 812, 260, 18);
-    roundRect(cr, 74, 80, 620, 540, 48);
-    fillOutlined(p, hex("FFFFFF"), hex("F1E8FA"), 80, 620, 4);
-    roundRect(cr, 90, 96, 588, 508, 36);
-    setRgb(cr, hex("CDB6F2"), 0.8);
-    cairo_set_line_width(cr, 3);
-    double dash[] = {12, 10};
-    cairo_set_dash(cr, dash, 2, 0);
-    cairo_stroke(cr);
-    cairo_set_dash(cr, nullptr, 0, 0);
-
-    // The button the child tapped on the map, half as big again.
-    const double k = 1.5;
-    Pic button = p;
-    button.n = static_cast<int>(p.e->num("station", 1));
-    cairo_save(cr);
-    cairo_translate(cr, 384 - 75 * k, 250 - 75 * k);
-    cairo_scale(cr, k, k);
-    button.px = p.px / k;
-    recipes().at("station")(button);
-    cairo_restore(cr);
-
-    word(cr, p.e->str("title"), 384, 426, 64, hex("EE6FA3"), hex("FFFFFF"), 560);
-    word(cr, "is still being built.", 384, 500, 40, hex("9C7FE0"), hex("FFFFFF"), 540);
-    word(cr, "Come back soon!", 384, 560, 40, hex("6CCB9A"), darker(hex("6CCB9A"), 0.35), 540);
-
-    // A toy building site in front of the posts.
-    stripedBar(p, 150, 700, 468, 40);
-    for (int s = -1; s <= 1; s += 2) {
-        roundRect(cr, 384 + s * 200 - 10, 736, 20, 96, 8);
-        fillOutlined(p, hex("FFFFFF"), hex("E6DDF0"), 736, 832);
-    }
-    cone(p, 100, 860, 110);
-    cone(p, 668, 860, 110);
-    toyBlock(p, 470, 800, 64, hex("7CC2EE"), "A");
-    toyBlock(p, 540, 800, 64, hex("F7A8C8"), "B");
-    toyBlock(p, 505, 736, 64, hex("FFC94D"), "C");
-
-    // How to leave, for the grown-up: plain words, not a button, since only the back key works.
-    const std::string words = p.e->str("back", "the map");
-    const std::string line = "Press the back key to return to " + words + ".";
-    const char* hint = line.c_str();
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, 24);
-    cairo_text_extents_t ex;
-    cairo_text_extents(cr, hint, &ex);
-    cairo_move_to(cr, 384 - ex.width / 2 - ex.x_bearing, 975);
-    setRgb(cr, hex("5A4A78"), 0.85);
-    cairo_show_text(cr, hint);
 }
 
 }  // namespace
@@ -574,7 +453,6 @@ void registerScenes() {
     r["bg_makeup"] = bgMakeup;
     r["bg_dressroom"] = bgDressroom;
     r["bg_castle_inside"] = bgCastleInside;
-    r["interim_screen"] = interimScreen;
 }
 
 }  // namespace assetgen

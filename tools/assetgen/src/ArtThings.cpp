@@ -805,10 +805,13 @@ void fly(Pic& p) {
 void bee(Pic& p) {
     cairo_t* cr = p.cr;
     // Drawn facing left, then mirrored: an unflipped bee faces right, the way
-    // the scenes fly it first.
+    // the forest flies it first. facing=left keeps it as drawn, for the
+    // castle's bee, whose first flight goes left.
     cairo_save(cr);
-    cairo_translate(cr, p.w, 0);
-    cairo_scale(cr, -1, 1);
+    if (p.e->str("facing") != "left") {
+        cairo_translate(cr, p.w, 0);
+        cairo_scale(cr, -1, 1);
+    }
     double cx = p.w / 2.0 + 4, cy = p.h * 0.6;
     wings(p, cx + 4, cy - 6, p.n == 1, 42);
     ellipsePath(cr, cx, cy, 30, 22);

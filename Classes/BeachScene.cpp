@@ -1,0 +1,169 @@
+#include "BeachScene.h"
+
+#include "DressUpScene.h"
+#include "Links.h"
+#include "Motion.h"
+#include "RescueHelpers.h"
+#include "SelectionScene.h"
+#include "eng/Audio.h"
+#include "eng/Files.h"
+#include "eng/InstantActions.h"
+#include "eng/IntervalActions.h"
+#include "eng/ParticleSystem.h"
+#include "eng/Sprite.h"
+#include "eng/TextureCache.h"
+
+using namespace eng;
+using lunetta::NodeRow;
+using lunetta::Shape;
+using lunetta::Units;
+
+namespace {
+constexpr const char* kClick = "sounds/click.mp3";
+constexpr const char* kTurnSound = "sounds/btn_click.wav";
+
+// The picture rows take her file at runtime; the buttons start off screen.
+// clang-format off
+constexpr NodeRow kLayout[] = {
+    {.name = "background", .image = "last castle scene/Castle-Inside.png", .at = {0.5f, 0.5f}},
+    {.name = "princessPicture", .parent = "background", .at = {365.45026f, 502.09656f}, .units = Units::Design, .z = 2},
+    {.name = "hitArea", .shape = Shape::Rect, .size = {150, 650}, .parent = "princessPicture", .at = {365.45026f, 502.09656f}, .units = Units::Design, .z = 1, .visible = false},
+    {.name = "replayButton", .image = "mainscene/replay.png", .at = {96.66673f, 1408.875f}, .to = {693.66675f, 650.875f}, .units = Units::Design},
+    {.name = "moreGamesButton", .image = "mainscene/moregames.png", .at = {99.49997f, 1123.9375f}, .to = {698.5f, 343.9375f}, .units = Units::Design, .scale = 1.15f},
+    {.name = "rateButton", .image = "mainscene/b3.png", .at = {135.33334f, -1259}, .to = {697.3334f, 493}, .units = Units::Design},
+    {.name = "bee", .shape = Shape::Frame, .atlas = "last castle scene/castleBee.plist", .image = "co1.png", .at = {0.73698f, 0.58125f}, .to = {0.276563f, 0.680859f}},
+};
+// clang-format on
+constexpr Point kConfettiAt{320, 1500};  // above the screen
+}  // namespace
+
+const char* const BeachScene::kConfetti[4] = {
+    "mainscene/weddingparticles.plist",
+    "mainscene/weddingparticles1.plist",
+    "mainscene/weddingparticles2.plist",
+    "mainscene/weddingparticles3.plist",
+};
+
+BeachScene::Rows BeachScene::layout() {
+    Rows out;
+    const std::string path = DressUpScene::picturePath(SelectionScene::charSelected);
+    // Served from the cache when the dress-up room has just loaded it.
+    if (!path.empty() &&
+        (TextureCache::instance().textureForKey(path) != nullptr || files::exists(path)))
+        out.picture = std::make_shared<const std::string>(path);
+    for (const NodeRow& fixed : kLayout) {
+        NodeRow row = fixed;
+        const std::string_view name = row.name;
+        if (name == "princessPicture" || name == "hitArea") {
+            if (!out.picture) continue;
+            if (name == "princessPicture") row.image = out.picture->c_str();
+        }
+        out.rows.push_back(row);
+    }
+    return out;
+}
+
+BeachScene::BeachScene() = default;
+BeachScene::~BeachScene() = default;
+
+bool BeachScene::init() {
+    if (!beginScreen()) return false;
+    const Rows rows = layout();
+    const lunetta::Layout nodes(this, rows.rows, w, h);
+    picturePath = DressUpScene::picturePath(SelectionScene::charSelected);
+    nodes.bind("background", background);
+    if (rows.picture) {
+        nodes.bind("princessPicture", princessPicture);
+        nodes.bind("hitArea", hitArea);
+    }
+    nodes.bind("replayButton", replayButton);
+    nodes.bind("moreGamesButton", moreGamesButton);
+    nodes.bind("rateButton", rateButton);
+    nodes.bind("bee", bee);
+
+    using lunetta::Ease;
+    replayButton->runAction(lunetta::pulse({.scaleX = 0.9f, .scaleY = 0.9f, .pause = 2.0}));
+    createParticle();
+    rateButton->runAction(lunetta::slideAfter(1.0, nodes.to("rateButton"), 0.5, Ease::BackOut));
+    moreGamesButton->runAction(
+        lunetta::slideAfter(1.0, nodes.to("moreGamesButton"), 0.5, Ease::BackOut));
+
+    // To the left, turn, down to the right, turn back; the next round starts from there.
+    const lunetta::Patrol flight{.wait = 0.5,
+                                 .away = nodes.to("bee"),
+                                 .out = 1.0,
+                                 .rest = 0.2,
+                                 .faceAway = true,
+                                 .home = {kBeeBack.x * w, kBeeBack.y * h},
+                                 .back = 2.0,
+                                 .restHome = 0.2,
+                                 .faceHome = false};
+    bee->runAction(lunetta::patrol(flight, this, &BeachScene::fly4start, &BeachScene::fly4stop));
+
+    // Confetti at once, at 1.0 s and every 3.0 s after; the replay button comes down.
+    showParticles();
+    replayButton->runAction(MoveTo::create(0.5, nodes.to("replayButton")));
+    runAction(lunetta::after(1.0, CallFunc::create([this] {
+                                 showParticles();
+                                 schedule(&BeachScene::particlesAgain, 3.0f);
+                             })));
+    return finishScreen();
+}
+
+void BeachScene::createParticle() {
+    for (int i = 0; i < 4; ++i) {
+        confetti[i] = ParticleSystem::create(kConfetti[i]);
+        ParticleSystem* c = confetti[i].get();
+        c->setEmissionRate(200);
+        c->setStartSize(10);
+        c->setEndSize(40);
+        c->setStartColor({1, 1, 1, 1});
+        c->setEndColor({1, 1, 1, 1});
+        c->setBlendAdditive(false);
+        c->setPosition(kConfettiAt);
+        addChild(c, 100);
+        c->stop();
+    }
+}
+
+void BeachScene::showParticles() {
+    for (const auto& c : confetti)
+        c->reset();
+}
+
+void BeachScene::particlesAgain(float) {
+    showParticles();
+}
+
+void BeachScene::fly4start() {
+    lunetta::flapWings(*this, bee, "co%d.png");
+}
+
+void BeachScene::fly4stop() {
+    lunetta::restWings(bee);
+}
+
+void BeachScene::createStarParticle() {}
+
+void BeachScene::onTouchesBegan(const TouchSet& touches) {
+    const Point p = touches.front()->location();
+    using lunetta::tapped;
+    // Every test is made; none stops the others.
+    if (tapped(replayButton, p, kClick)) leave();
+    // The hit area is hidden: only where it lies counts, in her picture's space.
+    if (hitArea && lunetta::hit(hitArea, p)) {
+        Audio::instance().playEffect(kTurnSound);
+        princessPicture->setFlippedX(!princessPicture->isFlippedX());
+    }
+    if (tapped(rateButton, p, kClick)) openURL(lunetta::links::kRatePage);
+    if (tapped(moreGamesButton, p, kClick)) openURL(lunetta::links::kMoreGamesPage);
+}
+
+void BeachScene::onBackKey() {
+    leave();
+}
+
+void BeachScene::leave() {
+    TextureCache::instance().removeTextureForKey(picturePath);
+    lunetta::changeScreen(SelectionScene::scene());
+}
