@@ -32,10 +32,14 @@ void PaintLayers::track(MaskLayer** slot) {
     if (slot) slots_.push_back(slot);
 }
 
+void PaintLayers::track(std::vector<MaskLayer*>* list) {
+    if (list) lists_.push_back(list);
+}
+
 MaskLayer* PaintLayers::open(eng::Node* object, eng::Sprite* stamp) {
     MaskLayer* layer = MaskLayer::createMaskForObject1(object, stamp);
     if (!layer) return nullptr;
-    while (targets() + 1 > kMaxTargets && foldOldest()) {
+    while (targets() + 1 > maxTargets_ && foldOldest()) {
     }
     addChild(layer, 0);
     layers_.push_back(layer);
@@ -83,6 +87,8 @@ bool PaintLayers::foldOldest() {
 void PaintLayers::forget(MaskLayer* layer) {
     for (MaskLayer** slot : slots_)
         if (*slot == layer) *slot = nullptr;
+    for (std::vector<MaskLayer*>* list : lists_)
+        std::erase(*list, layer);
 }
 
 void PaintLayers::remove(MaskLayer* layer) {
@@ -96,6 +102,10 @@ void PaintLayers::remove(MaskLayer* layer) {
 void PaintLayers::clear() {
     while (!layers_.empty())
         remove(layers_.back());
+    clearFold();
+}
+
+void PaintLayers::clearFold() {
     if (fold_) removeChild(fold_, true);
     fold_ = nullptr;
 }

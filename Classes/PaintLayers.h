@@ -16,7 +16,8 @@
 // one more layer in is P' = c (1 - a) + P a and A' = A a.
 //
 // Pointers the screen keeps to layers: register them with track(); a slot
-// pointing at a layer that is folded or removed is set to null.
+// pointing at a layer that is folded or removed is set to null, and a
+// tracked list loses it.
 //
 // Engine thread only; no other render target may be open during open().
 //
@@ -54,6 +55,10 @@ public:
     void remove(MaskLayer* layer);
     // Every layer and the fold.
     void clear();
+    // The fold alone: for a screen that knows what the folded layers show
+    // has stopped showing (the spa, whose layers left after its soap and
+    // cream go are rinses: the face they lie on, captured).
+    void clearFold();
 
     // The live layers, oldest first.
     const std::vector<MaskLayer*>& layers() const { return layers_; }
@@ -62,6 +67,10 @@ public:
     // Target count now: live layers plus the fold.
     int targets() const;
     void track(MaskLayer** slot);
+    void track(std::vector<MaskLayer*>* list);
+    // The bound, kMaxTargets unless a comparison lifts it to see the same
+    // paint never folded.
+    void setMaxTargets(int targets) { maxTargets_ = targets; }
 
 private:
     bool foldOldest();
@@ -70,4 +79,6 @@ private:
     std::vector<MaskLayer*> layers_;      // children
     eng::RenderTexture* fold_ = nullptr;  // a child at z -1, when there is one
     std::vector<MaskLayer**> slots_;
+    std::vector<std::vector<MaskLayer*>*> lists_;
+    int maxTargets_ = kMaxTargets;
 };
