@@ -254,7 +254,7 @@ TEST_F(SpaTest, TheBrushOfACreamStepWaitsOnItsPot) {
     EXPECT_EQ(brush->position(), find(kTool + "apricot-cream.png")->position());
     EXPECT_EQ(brush->anchorPoint(), Point(0.6f, 0.2f));
     EXPECT_TRUE(brush->isFlippedY());
-    EXPECT_EQ(brush->tag(), 1);  // held
+    EXPECT_EQ(brush->tag(), 0);  // made held, and dropped on its pot by the arrow's release
     next();
     EXPECT_EQ(sprite("spa/other/2.png"), nullptr);  // replaced, not kept
     EXPECT_EQ(find("spa/other/1.png")->position(), find(kTool + "green-cream.png")->position());
