@@ -13,7 +13,10 @@
 // What a fold keeps: a variant 1 layer with target texel (c, a) shows
 // c (1 - a) + s a over the screen s. A stack of them shows P + s A, so the
 // fold holds (P, A) and is shown with the blend (one, source alpha); folding
-// one more layer in is P' = c (1 - a) + P a and A' = A a.
+// one more layer in is P' = c (1 - a) + P a and A' = A a. Where a layer
+// draws nothing (MaskLayer leaves out its wholly opaque parts: a = 1) that
+// is P and A again, so the fold takes in, and shows, only the parts its
+// layers drew.
 //
 // Pointers the screen keeps to layers: register them with track(); a slot
 // pointing at a layer that is folded or removed is set to null, and a
@@ -29,6 +32,7 @@
 //       ...
 //       lipsPaintLayer = layer;
 //   }
+#include <cstdint>
 #include <vector>
 
 #include "eng/Node.h"
@@ -68,8 +72,9 @@ public:
     int targets() const;
     void track(MaskLayer** slot);
     void track(std::vector<MaskLayer*>* list);
-    // The bound, kMaxTargets unless a comparison lifts it to see the same
-    // paint never folded.
+    // The bound: kMaxTargets, or fewer for a screen that paints only its
+    // newest layers (a frame then draws fewer over one another), or more for
+    // a comparison that sees the same paint never folded.
     void setMaxTargets(int targets) { maxTargets_ = targets; }
 
 private:
@@ -78,6 +83,9 @@ private:
 
     std::vector<MaskLayer*> layers_;      // children
     eng::RenderTexture* fold_ = nullptr;  // a child at z -1, when there is one
+    // Tiles (MaskLayer::kTile) where a folded layer drew: all the fold shows.
+    std::vector<std::uint8_t> foldTiles_;
+    int tilesX_ = 0, tilesY_ = 0;
     std::vector<MaskLayer**> slots_;
     std::vector<std::vector<MaskLayer*>*> lists_;
     int maxTargets_ = kMaxTargets;
