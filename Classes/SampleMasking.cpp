@@ -371,12 +371,15 @@ bool SampleMasking::init() {
     nodes.bind("hintHand", hintHand);
     nodes.bind("face", face);
     // Soap, cream and rinse go above the face layer, newest on top, below
-    // the lips, eyes and hair.
+    // the lips, eyes and hair. A touch paints only the layer it opened, so
+    // few are kept live: each live layer draws its painted parts over the
+    // others every frame, where the fold draws their union once.
     paint = PaintLayers::create();
     addChild(paint, 2);
     paint->track(&maskLayers);
     paint->track(&paintLayer);
     paint->track(&rinseLayer);
+    paint->setMaxTargets(4);
 
     stepIndex = 0;
     toolIndex = 1;
