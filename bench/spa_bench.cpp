@@ -116,7 +116,8 @@ void paintTake(int take) {
 }
 
 void rinseTake(int take) {
-    if (eng::Sprite* shower = shown(kTool + "shower.png")) stroke(shower->position(), strokeFor(take));
+    if (eng::Sprite* shower = shown(kTool + "shower.png"))
+        stroke(shower->position(), strokeFor(take));
     ticks(32);  // glided back to the table
 }
 
