@@ -13,10 +13,14 @@
 // What a fold keeps: a variant 1 layer with target texel (c, a) shows
 // c (1 - a) + s a over the screen s. A stack of them shows P + s A, so the
 // fold holds (P, A) and is shown with the blend (one, source alpha); folding
-// one more layer in is P' = c (1 - a) + P a and A' = A a.
+// one more layer in is P' = c (1 - a) + P a and A' = A a. Where a layer
+// draws nothing (MaskLayer leaves out its wholly opaque parts: a = 1) that
+// is P and A again, so the fold takes in, and shows, only the parts its
+// layers drew.
 //
 // Pointers the screen keeps to layers: register them with track(); a slot
-// pointing at a layer that is folded or removed is set to null.
+// pointing at a layer that is folded or removed is set to null, and a
+// tracked list loses it.
 //
 // Engine thread only; no other render target may be open during open().
 //
@@ -28,6 +32,7 @@
 //       ...
 //       lipsPaintLayer = layer;
 //   }
+#include <cstdint>
 #include <vector>
 
 #include "eng/Node.h"
@@ -54,6 +59,10 @@ public:
     void remove(MaskLayer* layer);
     // Every layer and the fold.
     void clear();
+    // The fold alone: for a screen that knows what the folded layers show
+    // has stopped showing (the spa, whose layers left after its soap and
+    // cream go are rinses: the face they lie on, captured).
+    void clearFold();
 
     // The live layers, oldest first.
     const std::vector<MaskLayer*>& layers() const { return layers_; }
@@ -62,6 +71,11 @@ public:
     // Target count now: live layers plus the fold.
     int targets() const;
     void track(MaskLayer** slot);
+    void track(std::vector<MaskLayer*>* list);
+    // The bound: kMaxTargets, or fewer for a screen that paints only its
+    // newest layers (a frame then draws fewer over one another), or more for
+    // a comparison that sees the same paint never folded.
+    void setMaxTargets(int targets) { maxTargets_ = targets; }
 
 private:
     bool foldOldest();
@@ -69,5 +83,10 @@ private:
 
     std::vector<MaskLayer*> layers_;      // children
     eng::RenderTexture* fold_ = nullptr;  // a child at z -1, when there is one
+    // Tiles (MaskLayer::kTile) where a folded layer drew: all the fold shows.
+    std::vector<std::uint8_t> foldTiles_;
+    int tilesX_ = 0, tilesY_ = 0;
     std::vector<MaskLayer**> slots_;
+    std::vector<std::vector<MaskLayer*>*> lists_;
+    int maxTargets_ = kMaxTargets;
 };

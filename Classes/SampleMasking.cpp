@@ -1,14 +1,18 @@
 #include "SampleMasking.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "ForestScene.h"
 #include "MaskLayer.h"
 #include "Motion.h"
+#include "PaintLayers.h"
 #include "Progress.h"
 #include "SelectionScene.h"
 #include "Stations.h"
@@ -27,10 +31,21 @@ namespace {
 constexpr const char* kClick = "sounds/click.mp3";
 constexpr int kHeld = 1;  // the tag of a node the finger holds
 
+bool held(const Node* n) {
+    return n->tag() == kHeld;
+}
+// Shown and under the finger (no click).
+bool shown(const Node* n, const Touch& touch) {
+    return n->isVisible() && lunetta::hit(n, touch.location());
+}
+
 // Where the hint hand rests (the single-precision value just above 236) and
 // where it points, on the face.
 constexpr Point kHandRest{72, 236.00003f};
 constexpr Point kHandFace{230, 520};
+
+constexpr const char* kShowerSound = "sounds/shower.wav";
+constexpr std::size_t kFoamPerZone = 31;
 
 // Where the steps lay the slices and the eye pads, in window fractions.
 constexpr lunetta::Place kSliceA{0.76875, 0.101042};
@@ -38,6 +53,19 @@ constexpr lunetta::Place kCucumberB{0.90625, 0.094792};
 constexpr lunetta::Place kStrawberryB{0.90875, 0.091042};
 constexpr lunetta::Place kEyePadA{0.113542, 0.092708};
 constexpr lunetta::Place kEyePadB{0.236667, 0.084375};
+// Where a shower washes the slices back to, and where a slice that missed
+// the eyes goes back on release (each list as the touch it belongs to has it).
+constexpr lunetta::Place kWashedB{0.90875, 0.091042};
+constexpr lunetta::Place kMissedStrawberryB{0.90875, 0.101042};
+// The eyes a slice is tested on, and where a slice settles on each.
+constexpr lunetta::Place kLeftEye{0.388802, 0.592708};
+constexpr lunetta::Place kRightEye{0.621875, 0.593424};
+constexpr lunetta::Place kStrawberryOnLeft{0.39375, 0.576628};
+constexpr lunetta::Place kStrawberryOnRight{0.579948, 0.576628};
+constexpr lunetta::Place kCucumberOnLeft{0.396354, 0.573698};
+constexpr lunetta::Place kCucumberOnRight{0.583854, 0.574675};
+// The soap and cream pictures stand on the face's centre.
+constexpr lunetta::Place kFaceMask{0.496094, 0.550781};
 
 // Princess 1, 2, 3: her pictures and where her hair stands.
 struct Princess {
@@ -342,6 +370,16 @@ bool SampleMasking::init() {
     nodes.add(all.last(kLateRows));
     nodes.bind("hintHand", hintHand);
     nodes.bind("face", face);
+    // Soap, cream and rinse go above the face layer, newest on top, below
+    // the lips, eyes and hair. A touch paints only the layer it opened, so
+    // few are kept live: each live layer draws its painted parts over the
+    // others every frame, where the fold draws their union once.
+    paint = PaintLayers::create();
+    addChild(paint, 2);
+    paint->track(&maskLayers);
+    paint->track(&paintLayer);
+    paint->track(&rinseLayer);
+    paint->setMaxTargets(4);
 
     stepIndex = 0;
     toolIndex = 1;
@@ -471,40 +509,66 @@ void SampleMasking::runChecks(std::span<const Check> checks, const Touch& touch)
         (this->*check)(touch);
 }
 
-// Every check runs for every touch, in this order; those of the hair wash,
-// the face painting and the towels, steamer and blemish tools go in at the
-// places their numbers say:
-//   4 tool 0 shampoo, 5 tool 2 conditioner, 6 shampooFoam, 7 conditionerFoam;
-//   8 brush, 9 rinseShower; 10 tool 1 shower, 11 tool 3 shower;
-//   12 tool 7 shower, 13 tool 11 shower; 14 tool 4 towel, 15 tool 18 towel;
-//   16 tool 6 soap, 17-19 tools 8, 9, 10 creams;
-//   20-23 strawberryA, strawberryB, cucumberA, cucumberB;
-//   24-25 eyePadA, eyePadB, 26 tool 15, 27 tool 16, 28 tool 17.
+// Every check runs for every touch, in this order; those of the towels,
+// steamer and blemish tools go in at the places their numbers say:
+//   14 tool 4 towel, 15 tool 18 towel (after 13);
+//   24-25 eyePadA, eyePadB, 26 tool 15, 27 tool 16, 28 tool 17 (after 23).
 bool SampleMasking::onTouchBegan(Touch* touch) {
     static constexpr Check checks[] = {
-        &SampleMasking::finishButtonTouched,  // 1
-        &SampleMasking::nextArrowTouched,     // 2
-        &SampleMasking::backArrowTouched,     // 3
+        &SampleMasking::finishButtonTouched,       // 1
+        &SampleMasking::nextArrowTouched,          // 2
+        &SampleMasking::backArrowTouched,          // 3
+        &SampleMasking::shampooTouched,            // 4
+        &SampleMasking::conditionerTouched,        // 5
+        &SampleMasking::shampooFoamTouched,        // 6
+        &SampleMasking::conditionerFoamTouched,    // 7
+        &SampleMasking::brushTouched,              // 8
+        &SampleMasking::rinseShowerTouched,        // 9
+        &SampleMasking::showerTouched,             // 10
+        &SampleMasking::conditionerShowerTouched,  // 11
+        &SampleMasking::soapShowerTouched,         // 12
+        &SampleMasking::creamShowerTouched,        // 13
+        &SampleMasking::soapTouched,               // 16
+        &SampleMasking::greenCreamTouched,         // 17
+        &SampleMasking::apricotCreamTouched,       // 18
+        &SampleMasking::pinkCreamTouched,          // 19
+        &SampleMasking::strawberryATouched,        // 20
+        &SampleMasking::strawberryBTouched,        // 21
+        &SampleMasking::cucumberATouched,          // 22
+        &SampleMasking::cucumberBTouched,          // 23
     };
     runChecks(checks, *touch);
     return true;  // every touch is claimed, so its moves and its end arrive
 }
 
-// In this order, when the tools come: 1 hair rubbing; 2 rinse shower or brush
-// painting; 3 hand shower; 4 dragTowel, 5 dragTowel2; 6 dragSoap;
-// 7 strawberryB, strawberryA, cucumberA, cucumberB; 8 eyePadA, eyePadB;
-// 9 tool 15, 10 tool 16, 11 tool 17.
+// In this order, with those still to come at their numbers: 4 dragTowel,
+// 5 dragTowel2 (after 3); 8 eyePadA, eyePadB, 9 tool 15, 10 tool 16,
+// 11 tool 17 (after 7).
 void SampleMasking::onTouchMoved(Touch* touch) {
-    static constexpr std::array<Check, 0> checks{};
+    static constexpr Check checks[] = {
+        &SampleMasking::hairRubbed,         // 1
+        &SampleMasking::rinseOrBrushMoved,  // 2
+        &SampleMasking::handShowerMoved,    // 3
+        &SampleMasking::soapMoved,          // 6
+        &SampleMasking::slicesMoved,        // 7
+    };
     runChecks(checks, *touch);
 }
 
-// In this order, when the tools come: 1 rinsing ends; 2 brush held,
-// 3 brushPainting ends; 4 hand shower; 5 dragTowel, 6 dragTowel2;
-// 7 rinseShower, 8 dragSoap; 9 strawberryA, strawberryB, cucumberA, cucumberB;
-// 10 eyePadA, eyePadB; 11 tool 15, 12 tool 16, 13 rinseGlow stops; 14 tool 17.
+// In this order, with those still to come at their numbers: 5 dragTowel,
+// 6 dragTowel2 (after 4); 10 eyePadA, eyePadB, 11 tool 15, 12 tool 16
+// (after 9); 14 tool 17 (after 13).
 void SampleMasking::onTouchEnded(Touch* touch) {
-    static constexpr std::array<Check, 0> checks{};
+    static constexpr Check checks[] = {
+        &SampleMasking::rinsingEnds,          // 1
+        &SampleMasking::brushReleased,        // 2
+        &SampleMasking::brushPaintingEnds,    // 3
+        &SampleMasking::handShowerReleased,   // 4
+        &SampleMasking::rinseShowerReleased,  // 7
+        &SampleMasking::soapReleased,         // 8
+        &SampleMasking::slicesReleased,       // 9
+        &SampleMasking::rinseGlowStops,       // 13
+    };
     runChecks(checks, *touch);
 }
 
@@ -518,6 +582,468 @@ void SampleMasking::nextArrowTouched(const Touch& touch) {
 
 void SampleMasking::backArrowTouched(const Touch& touch) {
     if (toolIndex > 1 && lunetta::tapped(backArrow, touch.location(), kClick)) stepBack();
+}
+
+// ---- the hair wash ----------------------------------------------------------
+
+void SampleMasking::shampooTouched(const Touch& touch) {
+    Sprite* bottle = tableTools[0];
+    if (held(bottle) && lunetta::tapped(bottle, touch.location(), kClick))
+        pour(bottle, shampooBottle, shampooFoam, &SampleMasking::showShampoo);
+}
+
+void SampleMasking::conditionerTouched(const Touch& touch) {
+    Sprite* bottle = tableTools[2];
+    if (held(bottle) && lunetta::tapped(bottle, touch.location(), kClick))
+        pour(bottle, conditionerBottle, conditionerFoam, &SampleMasking::showConditioner);
+}
+
+void SampleMasking::pour(Sprite* tool, Sprite* bottle, Sprite* foam,
+                         void (SampleMasking::*back)()) {
+    tool->stopAllActions();  // its bob ends for good
+    tool->setVisible(false);
+    foam->setVisible(true);
+    bottle->setOpacity(255);
+    bottle->runAction(Sequence::create({DelayTime::create(1), FadeOut::create(0.1)}));
+    tool->runAction(lunetta::after(1, CallFunc::create(this, back)));
+    lunetta::together(foam, {MoveTo::create(1, {300, 750}), ScaleTo::create(1, 0.6f)});
+}
+
+void SampleMasking::showShampoo() {
+    tableTools[0]->setVisible(true);
+}
+
+void SampleMasking::showConditioner() {
+    tableTools[2]->setVisible(true);
+}
+
+void SampleMasking::shampooFoamTouched(const Touch& touch) {
+    if (shown(shampooFoam, touch)) takeFoam(shampooFoam, shampooRubbing);
+}
+
+void SampleMasking::conditionerFoamTouched(const Touch& touch) {
+    if (shown(conditionerFoam, touch)) takeFoam(conditionerFoam, conditionerRubbing);
+}
+
+void SampleMasking::takeFoam(Sprite* foam, bool& rubbing) {
+    rubbing = true;
+    foam->setVisible(false);
+    foam->setScale(0);
+    foam->setPosition(300, 850);
+    closeEyes();
+}
+
+void SampleMasking::showerTouched(const Touch& touch) {
+    if (lunetta::tapped(tableTools[1], touch.location(), kClick))
+        takeHandShower(tableTools[1], shampooRubbing);
+}
+
+void SampleMasking::conditionerShowerTouched(const Touch& touch) {
+    if (lunetta::tapped(tableTools[3], touch.location(), kClick))
+        takeHandShower(tableTools[3], conditionerRubbing);
+}
+
+void SampleMasking::takeHandShower(Sprite* tool, bool& rubbing) {
+    showerSoundId = Audio::instance().playEffect(kShowerSound, true);
+    tool->setVisible(false);
+    handShower->setTag(kHeld);
+    handShower->setVisible(true);
+    rubbing = false;
+    showParticle();
+}
+
+void SampleMasking::hairRubbed(const Touch& touch) {
+    if (!shampooRubbing && !conditionerRubbing) return;
+    foamApplied = true;
+    const Point p = touch.location();
+    const char* blob =
+        shampooRubbing ? "spa/other/shampoo-foam.png" : "spa/other/conditioner-foam.png";
+    const std::pair<Sprite*, std::vector<Sprite*>*> zones[] = {
+        {hairZoneLeft, &foamLeft}, {hairZoneTop, &foamTop}, {hairZoneRight, &foamRight}};
+    for (const auto& [zone, foam] : zones) {
+        if (foam->size() >= kFoamPerZone || !zone->boundingBox().containsPoint(p)) continue;
+        Sprite* s = Sprite::create(blob);
+        s->setPosition(p);
+        addChild(s, 5);
+        foam->push_back(s);
+    }
+    // Wherever the finger is: fully wet after 51 moves.
+    if (hair->opacity() != 0)
+        hair->setOpacity(static_cast<std::uint8_t>(std::max(0, hair->opacity() - 5)));
+    if (wetHair->opacity() != 255)
+        wetHair->setOpacity(static_cast<std::uint8_t>(std::min(255, wetHair->opacity() + 5)));
+}
+
+void SampleMasking::handShowerMoved(const Touch& touch) {
+    if (!held(handShower)) return;
+    handShower->setPosition(touch.location());
+    const Rect spray = handShower->boundingBox();
+    for (std::vector<Sprite*>* foam : {&foamLeft, &foamTop, &foamRight}) {
+        for (std::size_t i = foam->size(); i-- > 0;) {
+            Sprite* blob = (*foam)[i];
+            if (!spray.intersectsRect(blob->boundingBox())) continue;
+            foam->erase(foam->begin() + static_cast<std::ptrdiff_t>(i));
+            blob->removeFromParent(true);
+            ouchMouth->setVisible(false);
+            lips->setVisible(true);
+            waterDrop->setOpacity(255);
+        }
+    }
+    // The praise, once for each round of rubbing and rinsing.
+    if (foamApplied && foamLeft.empty() && foamTop.empty() && foamRight.empty()) {
+        foamApplied = false;
+        Audio::instance().playEffect("sounds/nicework.mp3");
+        stars->reset();
+        resumeBlinking();
+    }
+}
+
+void SampleMasking::handShowerReleased(const Touch&) {
+    if (!handShower->isVisible()) return;
+    handShower->setTag(0);
+    Audio::instance().stopEffect(showerSoundId);
+    // Back to the table only once the bottle is back on it; poured less than
+    // a second ago, the shower stays where it was dropped.
+    if (tableTools[0]->isVisible()) {
+        handShower->runAction(
+            Sequence::create({MoveTo::create(0.5, {450, 150}),
+                              CallFunc::create(this, &SampleMasking::showTableShower)}));
+        eng::log("shampoo is visible");
+    } else if (tableTools[2]->isVisible()) {
+        handShower->runAction(
+            Sequence::create({MoveTo::create(0.5, {180, 150}),
+                              CallFunc::create(this, &SampleMasking::showTableShower)}));
+        eng::log("conditioner is visible");
+    }
+    showerGlow->stop();
+    ouchMouth->setVisible(false);
+}
+
+void SampleMasking::showTableShower() {
+    if (tableTools[0]->isVisible()) tableTools[1]->setVisible(true);
+    if (tableTools[2]->isVisible()) tableTools[3]->setVisible(true);
+    handShower->setVisible(false);
+}
+
+// ---- the face painting ---------------------------------------------------------
+
+void SampleMasking::brushTouched(const Touch& touch) {
+    if (!brush || !lunetta::tapped(brush, touch.location(), kClick)) return;
+    closeEyes();
+    brush->setTag(kHeld);
+    setMaskingParamsForCream();
+    brushPainting = true;
+}
+
+void SampleMasking::rinseShowerTouched(const Touch& touch) {
+    if (!lunetta::tapped(rinseShower, touch.location(), kClick)) return;
+    // Grabbed again while it glides back: a new rinse, the water not restarted.
+    rinsing = true;
+    rinseShower->setZOrder(100);
+    rinseShower->stopAllActions();
+    rinseShower->setPosition(touch.location().x, 305);
+    setMaskingParamsForShower();
+    rinseGlow->reset();
+}
+
+void SampleMasking::soapShowerTouched(const Touch& touch) {
+    if (lunetta::tapped(tableTools[7], touch.location(), kClick))
+        takeRinseShower(tableTools[7], touch.location());
+}
+
+void SampleMasking::creamShowerTouched(const Touch& touch) {
+    if (!lunetta::tapped(tableTools[11], touch.location(), kClick)) return;
+    lips->setVisible(true);
+    rinseShower->setZOrder(100);
+    brushToPot();
+    takeRinseShower(tableTools[11], touch.location());
+}
+
+void SampleMasking::takeRinseShower(Sprite* tool, Point finger) {
+    showerSoundId = Audio::instance().playEffect(kShowerSound, true);
+    tool->setVisible(false);
+    rinseShower->setTag(kHeld);
+    rinseShower->setVisible(true);
+    rinsing = true;
+    rinseShower->stopAllActions();
+    rinseShower->setPosition(finger.x, 305);
+    setMaskingParamsForShower();
+    rinseGlow->reset();
+}
+
+void SampleMasking::soapTouched(const Touch& touch) {
+    if (!lunetta::tapped(tableTools[6], touch.location(), kClick)) return;
+    dragSoap->setVisible(true);
+    tableTools[6]->setVisible(false);
+    dragSoap->setTag(kHeld);
+    closeEyes();
+    setMaskingParamsForSoap();
+}
+
+void SampleMasking::greenCreamTouched(const Touch& touch) {
+    pickCream(1, tableTools[8], touch);
+}
+
+void SampleMasking::apricotCreamTouched(const Touch& touch) {
+    pickCream(2, tableTools[9], touch);
+}
+
+void SampleMasking::pinkCreamTouched(const Touch& touch) {
+    pickCream(3, tableTools[10], touch);
+}
+
+void SampleMasking::pickCream(int colour, Sprite* pot, const Touch& touch) {
+    if (!lunetta::tapped(pot, touch.location(), kClick)) return;
+    creamColour = colour;
+    showBrush(touch.location());
+}
+
+void SampleMasking::rinseOrBrushMoved(const Touch& touch) {
+    const Point p = touch.location();
+    if (rinsing && !brushPainting) {
+        rinseShower->setPosition(p);
+        if (rinseLayer) {
+            rinseLayer->maskSprite()->setPosition(
+                rinseShower->convertToWorldSpace(showerNozzle->position()));
+            rinseLayer->reDrawMask();
+        }
+        // The water washes a slice off the eye, back to its plate.
+        const std::tuple<Sprite*, lunetta::Place, bool*> slices[] = {
+            {strawberryA, kSliceA, &strawberryAFree},
+            {strawberryB, kWashedB, &strawberryBFree},
+            {cucumberB, kWashedB, &cucumberBFree},
+            {cucumberA, kSliceA, &cucumberAFree}};
+        for (const auto& [slice, plate, free] : slices) {
+            if (!slice->isVisible() ||
+                !rinseShower->boundingBox().intersectsRect(slice->boundingBox()))
+                continue;
+            resumeBlinking();
+            slice->setPosition(inWindow(plate));
+            slice->setScale(0.7f);
+            *free = true;
+        }
+    } else if (brushPainting && !rinsing && brush && held(brush)) {
+        brush->setPosition(p);
+        if (paintLayer) {
+            paintLayer->maskSprite()->setPosition(p.x - 60, p.y + 120);
+            paintLayer->reDrawMask();
+        }
+    }
+}
+
+void SampleMasking::soapMoved(const Touch& touch) {
+    if (!held(dragSoap)) return;
+    const Point p = touch.location();
+    dragSoap->setPosition(p.x, p.y + 20);
+    if (paintLayer) {
+        paintLayer->maskSprite()->setPosition(p.x, p.y + 30);
+        paintLayer->reDrawMask();
+    }
+}
+
+void SampleMasking::rinsingEnds(const Touch&) {
+    rinsing = false;
+}
+
+void SampleMasking::brushReleased(const Touch&) {
+    if (!brush || !held(brush)) return;
+    brush->setTag(0);
+    brushToPot();
+}
+
+void SampleMasking::brushToPot() {
+    if (!brush) return;
+    if (tableTools[9]->isVisible())
+        brush->setPosition(tableTools[9]->position());
+    else if (tableTools[8]->isVisible() || tableTools[10]->isVisible())
+        brush->setPosition(tableTools[8]->position());
+}
+
+void SampleMasking::brushPaintingEnds(const Touch&) {
+    if (!brushPainting) return;
+    // The eyes open again unless a pair of slices lies on them (or is missing).
+    if ((cucumberAFree && cucumberBFree && cucumberA->isVisible() && cucumberB->isVisible()) ||
+        (strawberryAFree && strawberryBFree && strawberryA->isVisible() &&
+         strawberryB->isVisible()))
+        resumeBlinking();
+    brushPainting = false;
+}
+
+void SampleMasking::rinseShowerReleased(const Touch&) {
+    if (!rinseShower->isVisible()) return;
+    Audio::instance().stopEffect(showerSoundId);
+    ouchMouth->setVisible(false);
+    const auto glideTo = [this](Point to) {
+        rinseShower->runAction(Sequence::create(
+            {MoveTo::create(0.5, to), CallFunc::create(this, &SampleMasking::showTableShower3)}));
+    };
+    if (tableTools[12]->isVisible())
+        glideTo({130, 150});
+    else if (tableTools[6]->isVisible())
+        glideTo({430, 150});
+    if (creamPotShown()) glideTo({130, 150});
+    showerGlow->stop();
+}
+
+void SampleMasking::showTableShower3() {
+    if (creamPotShown()) {
+        tableTools[11]->setVisible(true);
+        rinseShower->setVisible(false);
+    } else if (tableTools[12]->isVisible()) {
+        tableTools[11]->setVisible(true);
+        rinseShower->setVisible(false);
+    } else if (tableTools[6]->isVisible()) {
+        tableTools[7]->setVisible(true);
+        rinseShower->setVisible(false);
+    }
+    resumeBlinking();
+}
+
+bool SampleMasking::creamPotShown() const {
+    return tableTools[9]->isVisible() || tableTools[10]->isVisible() || tableTools[8]->isVisible();
+}
+
+void SampleMasking::soapReleased(const Touch&) {
+    if (!held(dragSoap)) return;
+    dragSoap->setTag(0);
+    dragSoap->setVisible(false);
+    dragSoap->setPosition(static_cast<float>(0.5 * w), tableTools[6]->contentSize().height);
+    tableTools[6]->setVisible(true);
+    resumeBlinking();
+}
+
+void SampleMasking::rinseGlowStops(const Touch&) {
+    rinseGlow->stop();
+}
+
+void SampleMasking::setMaskingParamsForSoap() {
+    Sprite* stamp = Sprite::create("spa/cream.png");
+    stamp->setPosition(0, 0);
+    Sprite* soap = Sprite::create("spa/soap-mask.png");
+    soap->setPosition(inWindow(kFaceMask));
+    if (MaskLayer* layer = openMaskLayer(faceLayer, stamp, soap)) {
+        paintLayer = layer;
+        maskLayers.push_back(layer);
+    }
+    eng::log("pink mask");
+}
+
+void SampleMasking::setMaskingParamsForCream() {
+    static constexpr const char* kCreams[] = {"spa/green-mask.png", "spa/mask.png",
+                                              "spa/pink-mask.png"};
+    if (creamColour < 1 || creamColour > 3) return;
+    Sprite* stamp = Sprite::create("spa/dot.png");
+    stamp->setPosition(0, 0);
+    stamp->setScale(0.7f);
+    Sprite* cream = Sprite::create(kCreams[creamColour - 1]);
+    const Point at = inWindow(kFaceMask);
+    cream->setPosition(at.x, at.y + 15);
+    if (MaskLayer* layer = openMaskLayer(faceLayer, stamp, cream)) {
+        paintLayer = layer;
+        maskLayers.push_back(layer);
+    }
+    if (creamColour == 3) eng::log("pink mask");
+}
+
+// The first object draws nothing, so the layer holds the bare face layer:
+// stamped, it shows the face clean over every older soap and cream.
+void SampleMasking::setMaskingParamsForShower() {
+    Sprite* stamp = Sprite::create("spa/maskshowerrect.png");
+    stamp->setPosition(0, 430);
+    stamp->setScale(0.4f);
+    if (MaskLayer* layer = openMaskLayer(hiddenFace, stamp, faceLayer)) rinseLayer = layer;
+}
+
+MaskLayer* SampleMasking::openMaskLayer(Node* object, Sprite* stamp, Node* picture) {
+    MaskLayer* layer = paint->open(object, stamp);
+    if (!layer) return nullptr;
+    layer->mask();
+    layer->setObject(picture);
+    layer->setMask(stamp);
+    layer->maskWithoutClear();
+    return layer;
+}
+
+// ---- the slices ----------------------------------------------------------------
+
+void SampleMasking::strawberryATouched(const Touch& touch) {
+    pickSlice(strawberryA, strawberryAFree, touch);
+}
+
+void SampleMasking::strawberryBTouched(const Touch& touch) {
+    pickSlice(strawberryB, strawberryBFree, touch);
+}
+
+void SampleMasking::cucumberATouched(const Touch& touch) {
+    pickSlice(cucumberA, cucumberAFree, touch);
+}
+
+void SampleMasking::cucumberBTouched(const Touch& touch) {
+    pickSlice(cucumberB, cucumberBFree, touch);
+}
+
+void SampleMasking::pickSlice(Sprite* slice, bool free, const Touch& touch) {
+    if (!free || !lunetta::tapped(slice, touch.location(), kClick)) return;
+    slice->setTag(kHeld);
+    closeEyes();
+    slice->setScale(1);
+}
+
+void SampleMasking::slicesMoved(const Touch& touch) {
+    const Point left = inWindow(kLeftEye), right = inWindow(kRightEye);
+    // An eye takes a slice that covers it unless the slice's partner already does.
+    const auto settles = [](Sprite* slice, Sprite* partner, Point eye) {
+        return slice->boundingBox().containsPoint(eye) &&
+               !partner->boundingBox().containsPoint(eye);
+    };
+    const auto settle = [this](Sprite* slice, bool& free, lunetta::Place on) {
+        slice->setTag(0);
+        slice->runAction(MoveTo::create(0.5, inWindow(on)));
+        free = false;
+    };
+    struct Slice {
+        Sprite* slice;
+        Sprite* partner;
+        bool* free;
+        // The eyes it fits, in the order tried, and where it settles on each.
+        Point first, second;
+        lunetta::Place onFirst, onSecond;
+        bool either;
+    };
+    const Slice slices[] = {
+        {strawberryB, strawberryA, &strawberryBFree, right, {}, kStrawberryOnRight, {}, false},
+        {strawberryA, strawberryB, &strawberryAFree, left, {}, kStrawberryOnLeft, {}, false},
+        {cucumberA, cucumberB, &cucumberAFree, left, right, kCucumberOnLeft, kCucumberOnRight,
+         true},
+        {cucumberB, cucumberA, &cucumberBFree, right, left, kCucumberOnRight, kCucumberOnLeft,
+         true},
+    };
+    for (const Slice& s : slices) {
+        if (!held(s.slice) || !*s.free) continue;
+        s.slice->setPosition(touch.location());
+        if (settles(s.slice, s.partner, s.first))
+            settle(s.slice, *s.free, s.onFirst);
+        else if (s.either && settles(s.slice, s.partner, s.second))
+            settle(s.slice, *s.free, s.onSecond);
+    }
+}
+
+void SampleMasking::slicesReleased(const Touch&) {
+    const std::tuple<Sprite*, bool, lunetta::Place> slices[] = {
+        {strawberryA, strawberryAFree && strawberryBFree, kSliceA},
+        {strawberryB, strawberryAFree && strawberryBFree, kMissedStrawberryB},
+        {cucumberA, cucumberAFree && cucumberBFree, kSliceA},
+        {cucumberB, cucumberAFree && cucumberBFree, kCucumberB}};
+    for (const auto& [slice, pairFree, plate] : slices) {
+        if (!slice->isVisible()) continue;
+        if (pairFree) resumeBlinking();
+        // One that did not reach an eye goes back to its plate.
+        if (held(slice)) {
+            slice->setPosition(inWindow(plate));
+            slice->setScale(0.7f);
+        }
+        slice->setTag(0);
+    }
 }
 
 // ---- the steps -------------------------------------------------------------
@@ -671,13 +1197,17 @@ void SampleMasking::layStepTools(bool forward) {
     }
 }
 
-// Only once a soap or cream layer has been made in this scene.
+// The step's soap and cream go; its rinses stay. Soap or cream already
+// folded cannot be taken out of the fold, but what it was folded with is
+// rinse, the clean face layer captured and laid over that same face: with
+// the soap and cream gone it shows nothing the face layer does not. So the
+// fold goes too, and the screen looks as if every layer had been kept.
 void SampleMasking::removeMaskLayers() {
-    if (!paintLayer) return;
-    while (!maskLayers.empty()) {
-        maskLayers.back()->removeFromParent(true);
-        maskLayers.pop_back();
-    }
+    const std::vector<MaskLayer*> going = maskLayers;  // each removal leaves the list
+    for (auto layer = going.rbegin(); layer != going.rend(); ++layer)
+        paint->remove(*layer);
+    maskLayers.clear();
+    paint->clearFold();
 }
 
 void SampleMasking::clearFoam() {

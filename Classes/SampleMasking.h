@@ -19,6 +19,7 @@
 #include "eng/Ref.h"
 
 class MaskLayer;
+class PaintLayers;
 namespace eng {
 class ParticleSystem;
 class Sprite;
@@ -58,6 +59,19 @@ public:
     void showHideItems();
     void showGrid();
 
+    // The hair wash: the bottles back on the table after a pour, the shower
+    // back in place of the hand shower.
+    void showShampoo();
+    void showConditioner();
+    void showTableShower();
+
+    // The face painting: a new soap, cream or rinse layer over the older
+    // ones, captured and ready for the stamp; the rinse shower back on the table.
+    void setMaskingParamsForSoap();
+    void setMaskingParamsForCream();
+    void setMaskingParamsForShower();
+    void showTableShower3();
+
     // A new brush of creamColour (1 to 3) at `point`, held, in place of the last.
     void showBrush(eng::Point point);
     void setLips();
@@ -76,6 +90,57 @@ private:
     void finishButtonTouched(const eng::Touch& touch);
     void nextArrowTouched(const eng::Touch& touch);
     void backArrowTouched(const eng::Touch& touch);
+    // The hair wash.
+    void shampooTouched(const eng::Touch& touch);
+    void conditionerTouched(const eng::Touch& touch);
+    void shampooFoamTouched(const eng::Touch& touch);
+    void conditionerFoamTouched(const eng::Touch& touch);
+    void showerTouched(const eng::Touch& touch);
+    void conditionerShowerTouched(const eng::Touch& touch);
+    void hairRubbed(const eng::Touch& touch);
+    void handShowerMoved(const eng::Touch& touch);
+    void handShowerReleased(const eng::Touch& touch);
+    // The face painting and the slices.
+    void brushTouched(const eng::Touch& touch);
+    void rinseShowerTouched(const eng::Touch& touch);
+    void soapShowerTouched(const eng::Touch& touch);
+    void creamShowerTouched(const eng::Touch& touch);
+    void soapTouched(const eng::Touch& touch);
+    void greenCreamTouched(const eng::Touch& touch);
+    void apricotCreamTouched(const eng::Touch& touch);
+    void pinkCreamTouched(const eng::Touch& touch);
+    void strawberryATouched(const eng::Touch& touch);
+    void strawberryBTouched(const eng::Touch& touch);
+    void cucumberATouched(const eng::Touch& touch);
+    void cucumberBTouched(const eng::Touch& touch);
+    void rinseOrBrushMoved(const eng::Touch& touch);
+    void soapMoved(const eng::Touch& touch);
+    void slicesMoved(const eng::Touch& touch);
+    void rinsingEnds(const eng::Touch& touch);
+    void brushReleased(const eng::Touch& touch);
+    void brushPaintingEnds(const eng::Touch& touch);
+    void rinseShowerReleased(const eng::Touch& touch);
+    void soapReleased(const eng::Touch& touch);
+    void slicesReleased(const eng::Touch& touch);
+    void rinseGlowStops(const eng::Touch& touch);
+
+    // Pours a bottle's blob above the head; the table tool comes back after 1 s.
+    void pour(eng::Sprite* tool, eng::Sprite* bottle, eng::Sprite* foam,
+              void (SampleMasking::*back)());
+    // The tapped blob: rubbing starts.
+    void takeFoam(eng::Sprite* foam, bool& rubbing);
+    // A table shower taken: the hand shower in hand, its water running.
+    void takeHandShower(eng::Sprite* tool, bool& rubbing);
+    // A table shower of the face steps taken: the rinse shower in hand.
+    void takeRinseShower(eng::Sprite* tool, eng::Point finger);
+    void pickCream(int colour, eng::Sprite* pot, const eng::Touch& touch);
+    void pickSlice(eng::Sprite* slice, bool free, const eng::Touch& touch);
+    // A new layer from `object` and `stamp`, captured, then `picture` over it.
+    MaskLayer* openMaskLayer(eng::Node* object, eng::Sprite* stamp, eng::Node* picture);
+    // The brush back by its pot: the apricot's, or the green's (where the pink stands too).
+    void brushToPot();
+    // Tool 9, 10 or 8: a cream step's pot is on the table.
+    bool creamPotShown() const;
 
     void stepForward();
     void stepBack();
@@ -165,10 +230,13 @@ private:
     std::vector<eng::Sprite*> toolIcons;  // emptied when step 0 begins
     std::vector<eng::Sprite*> foamLeft, foamTop, foamRight;
 
-    // Mask layers: those of the current step, the latest paint and rinse.
-    std::vector<eng::RefPtr<MaskLayer>> maskLayers;
-    eng::RefPtr<MaskLayer> paintLayer;
-    eng::RefPtr<MaskLayer> rinseLayer;
+    // Mask layers, in the bounded stack (at most 8 window-sized targets; the
+    // oldest are folded into one): the soap and cream of the current step,
+    // the latest paint and rinse. Null, or out of the list, once folded.
+    PaintLayers* paint = nullptr;
+    std::vector<MaskLayer*> maskLayers;
+    MaskLayer* paintLayer = nullptr;
+    MaskLayer* rinseLayer = nullptr;
 
     eng::RefPtr<eng::ParticleSystem> showerGlow;
     eng::RefPtr<eng::ParticleSystem> rinseGlow;

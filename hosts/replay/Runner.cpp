@@ -296,7 +296,12 @@ Outcome Runner::run(const Command& c, bool inlineOutput) {
             gl_->bindViewFramebuffer();
             eng::Director::instance().drawScene();
             std::string why;
-            const auto png = eng::encodePng(gl_->readFrame(), &why);
+            // A screen shows colour only: what the blends left in the
+            // frame's alpha (painted layers leave it low) is not seen.
+            eng::Image frame = gl_->readFrame();
+            for (std::size_t i = 3; i < frame.rgba.size(); i += 4)
+                frame.rgba[i] = 255;
+            const auto png = eng::encodePng(frame, &why);
             if (!png) return failure(kBroken, c.line, "shot: " + why);
             return write(c, *png, false, inlineOutput);
         }

@@ -12,6 +12,8 @@
 #include "eng/Director.h"
 #include "eng/Image.h"
 #include "eng/Scene.h"
+#include "eng/Sprite.h"
+#include "eng/Texture.h"
 #include "eng/Touch.h"
 
 namespace replay_tests {
@@ -289,6 +291,19 @@ TEST_F(ReplayTest, TouchesArriveInDesignUnitsAtTheirTicks) {
     ASSERT_TRUE(png);
     EXPECT_EQ(png->width, 384);
     EXPECT_EQ(png->height, 512);
+    // Opaque as a screen is, though a blend may leave the frame's alpha at 0.
+    eng::Sprite* hole =
+        eng::Sprite::createWithTexture(eng::Texture2D::createWithImage(eng::Image(16, 16), ""));
+    hole->setBlendFunc({eng::kBlendZero, eng::kBlendZero});
+    hole->setPosition(100, 100);
+    d.runningScene()->addChild(hole, 100);
+    ASSERT_EQ(runner.run(*replay::parseLine("shot hole.png", 10, &e)).status, replay::kOk);
+    const std::string holeBytes = file("run/hole.png");
+    const auto holePng = eng::decodePng(holeBytes.data(), holeBytes.size());
+    ASSERT_TRUE(holePng);
+    const std::uint8_t* inHole = holePng->pixel(50, 512 - 50);
+    EXPECT_EQ(inHole[3], 255);
+    EXPECT_EQ(inHole[0] + inHole[1] + inHole[2], 0) << "the colour the blend left";
 
     // tap-node counts visible nodes only: the button's pressed picture is hidden.
     rec.seen.clear();

@@ -1,16 +1,22 @@
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <functional>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "LevelSelection.h"
+#include "MaskLayer.h"
+#include "PaintLayers.h"
 #include "Progress.h"
 #include "SampleMasking.h"
 #include "SceneTest.h"
 #include "SelectionScene.h"
 #include "Stations.h"
 #include "eng/ParticleSystem.h"
+#include "eng/RenderTexture.h"
 #include "eng/Settings.h"
 #include "eng/TextureCache.h"
 
@@ -20,6 +26,7 @@ using scene_tests::SceneTest;
 namespace {
 
 constexpr double kOpening = 9.3;  // the princess and step 0's tools show at about 9.1 s
+const std::string kTool = "spa/other/table tool/";
 
 class SpaTest : public SceneTest {
 protected:
@@ -84,15 +91,114 @@ protected:
     }
     std::vector<std::string> logLines() const { return events.subjects(EventKind::DebugLog); }
 
+    // Into the spa, through the opening, on to `step`; the hint hand of the
+    // last step forward has gone.
+    void atStep(int step) {
+        enterSpa(2);
+        wait(kOpening);
+        for (int i = 0; i < step; ++i)
+            next();
+        wait(6.2);
+        events.clear();
+    }
+    // A finger pressed at `from`, moved through `path`, lifted at its end.
+    void stroke(Point from, const std::vector<Point>& path, int id = 0) {
+        touch(TouchPhase::Began, from, id);
+        tick();
+        for (const Point p : path) {
+            touch(TouchPhase::Moved, p, id);
+            tick();
+        }
+        touch(TouchPhase::Ended, path.empty() ? from : path.back(), id);
+        tick();
+    }
+    // Back and forth over a box, every `step` units: enough passes for a stamp
+    // to have cleared every place in it.
+    static std::vector<Point> scrub(Rect box, float step = 12) {
+        std::vector<Point> out;
+        bool right = true;
+        for (float y = box.minY(); y <= box.maxY(); y += step, right = !right)
+            for (float x = 0; x <= box.size.width; x += step)
+                out.push_back({right ? box.minX() + x : box.maxX() - x, y});
+        return out;
+    }
+    // The same places moved by (dx, dy): where the finger goes for a stamp
+    // that lies off the finger.
+    static std::vector<Point> shifted(std::vector<Point> path, float dx, float dy) {
+        for (Point& p : path)
+            p = {p.x + dx, p.y + dy};
+        return path;
+    }
+    Point at(const std::string& image) {
+        Sprite* s = find(image);
+        EXPECT_NE(s, nullptr) << "no visible " << image;
+        return s ? s->position() : Point{};
+    }
+    // The brush of a cream step: pressed where it waits, dragged so its stamp
+    // (60 left of and 120 above the finger) goes over `places`.
+    void brushOver(const std::vector<Point>& places) {
+        Sprite* brush = nullptr;
+        for (const char* b : {"spa/other/1.png", "spa/other/2.png", "spa/other/3.png"})
+            if (!brush) brush = find(b);
+        ASSERT_NE(brush, nullptr);
+        stroke(brush->position(), shifted(places, 60, -120));
+    }
+    // The table shower of the step: its rinse stamp lies 30 left of the finger.
+    void rinseOver(const std::vector<Point>& places) {
+        Sprite* shower = find(kTool + "shower.png");
+        ASSERT_NE(shower, nullptr);
+        stroke(shower->position(), shifted(places, 30, 0));
+        wait(0.6);  // glided back to the table
+    }
+    PaintLayers* paint() {
+        for (Node* n : director().runningScene()->children().front()->children())
+            if (auto* p = dynamic_cast<PaintLayers*>(n)) return p;
+        return nullptr;
+    }
+    Sprite* eyes() { return sprite("spa/model2/eyes-shut.png"); }
+    // Shut and staying so.
+    bool eyesStayShut() { return eyes()->opacity() == 255 && eyes()->runningActionCount() == 0; }
+    // Blinking: the loop runs (its first fade-out shows the lids for a moment).
+    bool eyesBlink() { return eyes()->runningActionCount() == 1; }
+    int played(const std::string& sound) {
+        const std::vector<std::string> all = soundsPlayed();
+        return static_cast<int>(std::count(all.begin(), all.end(), sound));
+    }
+
+    // The screen's colours as drawn now, bottom row first.
+    using Frame = std::vector<std::uint8_t>;
+    Frame frame() {
+        RenderTexture* rt = RenderTexture::create(768, 1024);
+        rt->beginWithClear(0, 0, 0, 1);
+        rt->drawNode(director().runningScene());
+        rt->end();
+        return rt->texture()->readPixels();
+    }
+    // The largest difference of a colour channel inside `box`.
+    static int difference(const Frame& a, const Frame& b, Rect box = {0, 0, 768, 1024}) {
+        int worst = 0;
+        for (int y = static_cast<int>(box.minY()); y < static_cast<int>(box.maxY()); ++y)
+            for (int x = static_cast<int>(box.minX()); x < static_cast<int>(box.maxX()); ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const std::size_t i = (static_cast<std::size_t>(y) * 768 + x) * 4 + c;
+                    worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+                }
+        return worst;
+    }
+
     std::vector<lunetta::NodeRow> rows;
 };
+
+// The cheeks and chin, where soap and cream go: below the eyes (which
+// blink) and right of the hint hand's path.
+constexpr Rect kCheeks{250, 380, 260, 150};
+// Inside it, the left cheek.
+constexpr Rect kLeftCheek{255, 390, 60, 60};
 
 std::vector<std::string> sorted(std::vector<std::string> v) {
     std::sort(v.begin(), v.end());
     return v;
 }
-
-const std::string kTool = "spa/other/table tool/";
 
 }  // namespace
 
@@ -249,7 +355,7 @@ TEST_F(SpaTest, TheBrushOfACreamStepWaitsOnItsPot) {
     EXPECT_EQ(brush->position(), find(kTool + "apricot-cream.png")->position());
     EXPECT_EQ(brush->anchorPoint(), Point(0.6f, 0.2f));
     EXPECT_TRUE(brush->isFlippedY());
-    EXPECT_EQ(brush->tag(), 1);  // held
+    EXPECT_EQ(brush->tag(), 0);  // made held, and dropped on its pot by the arrow's release
     next();
     EXPECT_EQ(sprite("spa/other/2.png"), nullptr);  // replaced, not kept
     EXPECT_EQ(find("spa/other/1.png")->position(), find(kTool + "green-cream.png")->position());
@@ -410,4 +516,311 @@ TEST_F(SpaTest, EnteringTheSpaDropsTexturesNothingShows) {
     enterSpa(2);
     EXPECT_EQ(cache.textureForKey("last castle scene/Castle-Inside.png"), nullptr);
     EXPECT_NE(cache.textureForKey("spa/tabel.png"), nullptr);
+}
+
+// ---- the hair wash -----------------------------------------------------------
+
+TEST_F(SpaTest, ShampooPoursABlobThatStartsTheRubbingAndTheZonesTakeThirtyOneBlobsEach) {
+    atStep(0);
+    Sprite* bottle = sprite(kTool + "shampoo.png");
+    tap(bottle->position());
+    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"sounds/click.mp3"});
+    EXPECT_FALSE(bottle->isVisible());
+    EXPECT_EQ(sprite("spa/other/shampoo.png")->opacity(), 255);  // the pouring bottle
+    Sprite* blob = sprite("spa/other/shampoo-foam.png");
+    EXPECT_TRUE(blob->isVisible());
+    wait(1.2);
+    EXPECT_TRUE(bottle->isVisible()) << "back on the table after a second";
+    EXPECT_EQ(bottle->runningActionCount(), 0u) << "its bob ended for good";
+    EXPECT_EQ(sprite("spa/other/shampoo.png")->opacity(), 0);
+    EXPECT_EQ(blob->position(), Point(300, 750));
+    EXPECT_FLOAT_EQ(blob->scale(), 0.6f);
+
+    tap(blob->position());
+    EXPECT_FALSE(blob->isVisible());
+    EXPECT_TRUE(eyesStayShut());
+    // 40 moves in the left zone, then 5 in the top one: the left stops at 31.
+    const Point left = place("hairZoneLeft"), top = place("hairZoneTop");
+    stroke(left, std::vector<Point>(40, left));
+    EXPECT_EQ(seen("spa/other/shampoo-foam.png").size(), 31u);
+    stroke(top, std::vector<Point>(5, top));
+    EXPECT_EQ(seen("spa/other/shampoo-foam.png").size(), 36u);
+    // 45 moves so far: the dry hair fades by 5 a move, the wet hair rises.
+    EXPECT_EQ(sprite("spa/model2/hair.png")->opacity(), 255 - 45 * 5);
+    EXPECT_EQ(sprite("spa/model2/wet2.png")->opacity(), 45 * 5);
+
+    // The shower rinses every blob its box meets; with the last the praise comes.
+    events.clear();
+    Sprite* shower = sprite(kTool + "shower.png");
+    touch(TouchPhase::Began, shower->position());
+    tick();
+    EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"sounds/click.mp3", "sounds/shower.wav"}));
+    EXPECT_FALSE(shower->isVisible());
+    touch(TouchPhase::Moved, {left.x, 300});  // its box reaches 300 up from the finger
+    tick();
+    EXPECT_EQ(seen("spa/other/shampoo-foam.png").size(), 5u) << "the top zone is out of reach";
+    EXPECT_EQ(played("sounds/nicework.mp3"), 0);
+    EXPECT_EQ(sprite("spa/other/water-drop.png")->opacity(), 255);
+    touch(TouchPhase::Moved, {top.x, 600});
+    tick();
+    EXPECT_TRUE(seen("spa/other/shampoo-foam.png").empty());
+    EXPECT_EQ(played("sounds/nicework.mp3"), 1);
+    EXPECT_TRUE(eyesBlink());
+    touch(TouchPhase::Ended, {top.x, 600});
+    tick();
+    EXPECT_EQ(logLines(), std::vector<std::string>{"shampoo is visible"});
+    wait(0.6);
+    EXPECT_TRUE(shower->isVisible()) << "the hand shower glided back and is swapped";
+    EXPECT_EQ(seen("spa/other/shower.png"), std::vector<std::string>{});
+}
+
+TEST_F(SpaTest, RubbingAnywhereWetsTheHairAndThePraiseComesOncePerRound) {
+    atStep(1);  // the conditioner, the same way
+    const auto rub = [&] {
+        Sprite* bottle = find(kTool + "conditioner.png");
+        ASSERT_NE(bottle, nullptr);
+        tap(bottle->position());
+        wait(1.2);
+        tap({300, 750});
+        stroke({700, 300}, std::vector<Point>(60, {700, 300}));  // outside every zone
+    };
+    const auto rinse = [&] {
+        Sprite* shower = find(kTool + "shower.png");
+        ASSERT_NE(shower, nullptr);
+        std::vector<Point> pass;
+        for (int i = 0; i < 5; ++i)
+            pass.push_back({100.f + 100 * i, 500});
+        stroke(shower->position(), pass);
+        wait(0.6);
+    };
+    rub();
+    EXPECT_TRUE(seen("spa/other/conditioner-foam.png").empty());
+    EXPECT_EQ(sprite("spa/model2/hair.png")->opacity(), 0);
+    EXPECT_EQ(sprite("spa/model2/wet2.png")->opacity(), 255);
+    rinse();
+    EXPECT_EQ(played("sounds/nicework.mp3"), 1) << "at the shower's first move";
+    EXPECT_EQ(logLines(), std::vector<std::string>{"conditioner is visible"});
+    rinse();
+    EXPECT_EQ(played("sounds/nicework.mp3"), 1) << "no rubbing since";
+    rub();
+    rinse();
+    EXPECT_EQ(played("sounds/nicework.mp3"), 2);
+}
+
+TEST_F(SpaTest, AShowerDroppedBeforeTheShampooIsBackStaysWhereItWasDropped) {
+    atStep(0);
+    tap(sprite(kTool + "shampoo.png")->position());
+    wait(0.2);
+    stroke(sprite(kTool + "shower.png")->position(), {{400, 300}});
+    Sprite* hand = sprite("spa/other/shower.png", 2);  // the hand shower (the rinse one is first)
+    ASSERT_TRUE(hand->isVisible());
+    EXPECT_EQ(hand->position(), Point(400, 300));
+    EXPECT_EQ(hand->tag(), 0);
+    EXPECT_TRUE(logLines().empty());
+    wait(1.0);
+    touch(TouchPhase::Began, {600, 600});
+    tick();
+    touch(TouchPhase::Moved, {620, 620});
+    tick();
+    EXPECT_EQ(hand->position(), Point(400, 300)) << "no longer draggable";
+    EXPECT_FALSE(find(kTool + "shower.png"));
+    // The next touch's end, with the shampoo back, sends it home.
+    touch(TouchPhase::Ended, {620, 620});
+    tick();
+    EXPECT_EQ(logLines(), std::vector<std::string>{"shampoo is visible"});
+    wait(0.6);
+    EXPECT_FALSE(hand->isVisible());
+    EXPECT_NE(find(kTool + "shower.png"), nullptr);
+}
+
+// ---- the face painting ---------------------------------------------------------
+
+TEST_F(SpaTest, RinsingWithNothingPaintedChangesNoPixel) {
+    atStep(2);
+    const Frame before = frame();
+    rinseOver(scrub({200, 360, 360, 420}, 40));
+    ASSERT_EQ(paint()->layers().size(), 1u);
+    // The eyes may blink meanwhile; everything else is as it was.
+    const Frame after = frame();
+    EXPECT_LE(difference(before, after, {0, 0, 768, 540}), 1);
+    EXPECT_LE(difference(before, after, {0, 640, 768, 384}), 1);
+}
+
+TEST_F(SpaTest, SoapShowsWhereItPassesAndTheShowerWashesItOff) {
+    atStep(2);
+    const Frame bare = frame();
+    Sprite* soap = find(kTool + "soap.png");
+    touch(TouchPhase::Began, soap->position());
+    tick();
+    EXPECT_EQ(logLines(), std::vector<std::string>{"pink mask"});
+    EXPECT_TRUE(eyesStayShut());
+    EXPECT_LE(difference(bare, frame(), kCheeks), 1) << "nothing shows before the soap moves";
+    // The soap's stamp is 30 above the finger.
+    for (const Point p : shifted(scrub(kCheeks), 0, -30)) {
+        touch(TouchPhase::Moved, p);
+        tick();
+    }
+    touch(TouchPhase::Ended, kCheeks.origin);
+    tick();
+    EXPECT_TRUE(soap->isVisible()) << "back on its dish";
+    EXPECT_TRUE(eyesBlink());
+    const Frame soaped = frame();
+    EXPECT_GT(difference(bare, soaped, kLeftCheek), 20);
+    rinseOver(scrub(kLeftCheek, 8));
+    const Frame rinsed = frame();
+    EXPECT_LE(difference(bare, rinsed, kLeftCheek), 2);
+    EXPECT_LE(difference(soaped, rinsed, {400, 380, 110, 150}), 2) << "soap where no water went";
+}
+
+TEST_F(SpaTest, CreamOverARinseShowsAndAStepChangeTakesTheCreamAway) {
+    atStep(3);
+    const Frame bare = frame();
+    brushOver(scrub(kCheeks));
+    EXPECT_EQ(logLines(), std::vector<std::string>{}) << "apricot is not the pink mask";
+    const Frame cream = frame();
+    ASSERT_GT(difference(bare, cream, kLeftCheek), 20);
+    rinseOver(scrub(kLeftCheek, 8));
+    EXPECT_LE(difference(bare, frame(), kLeftCheek), 2);
+    // Painted again, the newer cream lies over the rinse.
+    brushOver(scrub(kLeftCheek, 8));
+    EXPECT_LE(difference(cream, frame(), kLeftCheek), 2);
+
+    next();  // at once, the apricot cream is gone
+    EXPECT_LE(difference(bare, frame(), kCheeks), 2);
+    EXPECT_EQ(paint()->layers().size(), 1u) << "the rinse stays";
+    back();
+    EXPECT_LE(difference(bare, frame(), kCheeks), 2) << "not restored";
+}
+
+TEST_F(SpaTest, TheBrushTakenAtItsPotPaintsAndPinkIsLogged) {
+    atStep(5);
+    Sprite* brush = find("spa/other/3.png");
+    ASSERT_NE(brush, nullptr);
+    const Point pot = brush->position();
+    // A press on the pot where the brush lies: painting starts, and a fresh
+    // brush comes under the finger.
+    touch(TouchPhase::Began, pot);
+    tick();
+    EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"sounds/click.mp3", "sounds/click.mp3"}));
+    EXPECT_EQ(logLines(), std::vector<std::string>{"pink mask"});
+    EXPECT_EQ(sprite("spa/other/3.png"), find("spa/other/3.png")) << "only one brush";
+    touch(TouchPhase::Moved, {420, 560});
+    tick();
+    EXPECT_EQ(find("spa/other/3.png")->position(), Point(420, 560));
+    touch(TouchPhase::Ended, {420, 560});
+    tick();
+    EXPECT_EQ(find("spa/other/3.png")->position(), find(kTool + "pink-cream.png")->position());
+    EXPECT_TRUE(eyesBlink()) << "both strawberries on their plate";
+}
+
+// ---- the slices ------------------------------------------------------------------
+
+TEST_F(SpaTest, StrawberriesFitOneEyeEachAndGoBackWhenTheyMiss) {
+    atStep(5);
+    const Point left{float(0.388802 * 768), float(0.592708 * 1024)};
+    const Point right{float(0.621875 * 768), float(0.593424 * 1024)};
+    Sprite* b = sprite("spa/other/stabery.png", 2);
+    const Point plate = b->position();
+    stroke(plate, {{500, 300}, left});  // B fits the right eye only
+    EXPECT_EQ(b->position(), Point(float(0.90875 * 768), float(0.101042 * 1024)));
+    EXPECT_FLOAT_EQ(b->scale(), 0.7f);
+    EXPECT_TRUE(eyesBlink()) << "both still free";
+    stroke(b->position(), {{500, 300}, right});
+    EXPECT_TRUE(eyesStayShut());
+    wait(0.6);
+    EXPECT_EQ(b->position(), Point(float(0.579948 * 768), float(0.576628 * 1024)));
+    EXPECT_FLOAT_EQ(b->scale(), 1);
+    stroke(b->position(), {{600, 200}});  // placed: not picked up again
+    EXPECT_EQ(b->position(), Point(float(0.579948 * 768), float(0.576628 * 1024)));
+}
+
+TEST_F(SpaTest, ACucumberSnapsToTheFirstEyeItReachesUnlessTheOtherCucumberIsThere) {
+    atStep(4);
+    const Point left{float(0.388802 * 768), float(0.592708 * 1024)};
+    const Point right{float(0.621875 * 768), float(0.593424 * 1024)};
+    const Point onLeft{float(0.396354 * 768), float(0.573698 * 1024)};
+    const Point onRight{float(0.583854 * 768), float(0.574675 * 1024)};
+    Sprite* a = sprite("spa/other/cucamber.png", 1);
+    Sprite* b = sprite("spa/other/cucamber.png", 2);
+    // Each move after the snap leaves the cucumber where it settles.
+    stroke(a->position(), {{500, 300}, right, {200, 200}});
+    stroke(b->position(), {{500, 300}, right, left, {200, 200}});
+    wait(0.6);
+    EXPECT_EQ(a->position(), onRight) << "A tries the left eye first, but reached the right";
+    EXPECT_EQ(b->position(), onLeft) << "the right eye was taken";
+    EXPECT_EQ(a->tag(), 0);
+    EXPECT_EQ(b->tag(), 0);
+
+    // The rinse shower washes both back to their plates, free again.
+    Sprite* shower = find(kTool + "shower.png");
+    stroke(shower->position(), {{350, 500}, {500, 500}});
+    EXPECT_EQ(a->position(), Point(float(0.76875 * 768), float(0.101042 * 1024)));
+    EXPECT_EQ(b->position(), Point(float(0.90875 * 768), float(0.091042 * 1024)));
+    EXPECT_FLOAT_EQ(a->scale(), 0.7f);
+    stroke(a->position(), {{500, 300}, left});
+    wait(0.6);
+    EXPECT_EQ(a->position(), onLeft) << "picked up again";
+}
+
+TEST_F(SpaTest, ReleasingTheBrushOpensTheEyesOnlyWhileBothCucumbersAreOnThePlate) {
+    atStep(4);
+    brushOver({{300, 450}, {320, 450}});
+    EXPECT_TRUE(eyesBlink());
+    Sprite* a = sprite("spa/other/cucamber.png", 1);
+    stroke(a->position(), {{500, 300}, {float(0.388802 * 768), float(0.592708 * 1024)}});
+    EXPECT_TRUE(eyesStayShut());
+    brushOver({{300, 450}, {320, 450}});
+    EXPECT_TRUE(eyesStayShut());
+}
+
+TEST_F(SpaTest, FoldedLayersShowWhatEveryLayerKeptWouldShow) {
+    // A long session of soap, cream and rinse in random places, with steps
+    // changing between them; once with the bound, once with every layer kept.
+    const auto session = [&](bool bounded) {
+        atStep(2);
+        if (!bounded) paint()->setMaxTargets(1000);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> x(200, 560), y(360, 760);
+        const auto somewhere = [&] {
+            std::vector<Point> path;
+            const int n = 8 + static_cast<int>(random() % 12);
+            for (int i = 0; i < n; ++i)
+                path.push_back({x(random), y(random)});
+            return path;
+        };
+        int step = 2, most = 0;
+        bool folded = false;
+        for (int take = 0; take < 60; ++take) {
+            const unsigned what = random() % 8;
+            if (what == 0 && step < 5) {
+                next();
+                ++step;
+            } else if (what == 1 && step > 2) {
+                back();
+                --step;
+            } else if (what < 4) {
+                rinseOver(somewhere());  // two in eight: rinse; four: paint
+            } else if (step == 2) {
+                const std::vector<Point> path = somewhere();
+                stroke(find(kTool + "soap.png")->position(), path);
+            } else {
+                brushOver(somewhere());
+            }
+            most = std::max(most, paint()->targets());
+            folded = folded || paint()->folded();
+        }
+        wait(6.2);  // the hint hand of the last step forward has gone
+        if (bounded) {
+            EXPECT_LE(most, PaintLayers::kMaxTargets);
+            EXPECT_TRUE(folded);
+        } else {
+            EXPECT_GT(most, PaintLayers::kMaxTargets);
+        }
+        return frame();
+    };
+    const Frame kept = session(false);
+    const Frame bounded = session(true);
+    EXPECT_LE(difference(kept, bounded), 2);
+    atStep(5);
+    EXPECT_GT(difference(kept, frame(), kCheeks), 40) << "and the paint shows";
 }
