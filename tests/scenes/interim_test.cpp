@@ -12,9 +12,7 @@ class InterimTest : public SceneTest {};
 // The finale is not built yet: its stand-in shows its picture, answers no
 // touch, stores nothing, and its back key goes to the princess selection.
 TEST_F(InterimTest, TheFinalesStandInStoresNothingAndItsBackKeyGoesToTheSelection) {
-    storeConsent();
-    launch();
-    wait(0.2);
+    startGame();
     director().replaceScene(lunetta::stationScene(lunetta::Station::Finale));
     tick();
     ASSERT_EQ(screen(), "InterimScreen");
