@@ -125,10 +125,7 @@ void RockPetScene::hint(const char* step) {
     const Hint* k = std::find_if(std::begin(kHints), std::end(kHints), [step](const Hint& row) {
         return std::string_view(row.step) == step;
     });
-    hintHand->setVisible(true);
-    hintHand->stopAllActions();
-    hintHand->setPosition(inWindow(k->at, w, h));
-    hintHand->runAction(Sequence::create({ScaleTo::create(0.5, 1.05f), ScaleTo::create(0.5, 1)}));
+    lunetta::pointHintHand(hintHand, inWindow(k->at, w, h));
 }
 
 // ---- touch down -----------------------------------------------------------------------------

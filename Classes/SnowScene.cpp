@@ -166,9 +166,7 @@ void SnowScene::createParticle() {
 }
 
 void SnowScene::createStarParticle() {
-    starBurst = lunetta::createStarBurst(
-        this,
-        {"Lunetta png/Dresses/cloth_stars.plist", {0.59974f * w, 0.561719f * h}, 1, 2, 1, 1, 100});
+    starBurst = lunetta::createRescueStarBurst(this, w, h);
 }
 
 void SnowScene::showParticle1() {
