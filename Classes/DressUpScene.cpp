@@ -1,6 +1,5 @@
 #include "DressUpScene.h"
 
-#include <cstdio>
 #include <optional>
 
 #include "MakeupScene.h"
@@ -122,29 +121,7 @@ const Praise kPraise[5] = {
     {{1, 1}, {0.5f, 0.5f}, "sounds/WOW.wav"},
 };
 
-// The pick sound of item n, or null.
-const char* pickSound(int n) {
-    switch (n) {
-        case 1:
-        case 2:
-            return "sounds/cool.mp3";
-        case 3:
-            return "sounds/love it.mp3";
-        case 4:
-            return "sounds/15 - Fabulous.wav";
-        case 5:
-        case 6:
-            return "sounds/12 - Perfect!.wav";
-        default:
-            return nullptr;
-    }
-}
-
-std::string numbered(const char* pattern, int n) {
-    char name[256];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
+using lunetta::numbered;
 
 Size pictureSize(const std::string& image) {
     return TextureCache::instance().addImage(image)->size();
@@ -408,7 +385,7 @@ void DressUpScene::startPick(Category c, int n, Point from) {
         c == Hairs ? static_cast<Action*>(ScaleTo::create(0.7, 1.0f))
                    : Sequence::create({ScaleTo::create(0.25, 1.5f), ScaleTo::create(0.25, 1.0f)}));
 
-    if (const char* sound = pickSound(n)) Audio::instance().playEffect(sound);
+    if (const char* sound = lunetta::pickVoice(n)) Audio::instance().playEffect(sound);
     if (pickedOnce[Crowns] && pickedOnce[Dresses] && pickedOnce[Hairs]) {
         showFace(finalFace);
         doneButton->setVisible(true);

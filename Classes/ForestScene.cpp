@@ -300,8 +300,7 @@ void ForestScene::princessDone() {
     gauge.slideOut(inWindow(kGaugeParked, w, h), 0.5, true);
     combenabled = false;
     combmoving = false;
-    starBurst->reset();
-    Audio::instance().playEffect("sounds/sparkle.wav");
+    lunetta::sparkle(starBurst);
     tears->setOpacity(0);
     eyelids->setVisible(false);
     // The pet and its tray come in one after another; the princess and the brush leave.
@@ -325,8 +324,7 @@ void ForestScene::petBrushed() {
     gauge.slideOut(inWindow(kGaugeParked, w, h), 1, false);  // not parked: it does not come back
     petcombenabled = false;
     petcombmoving = false;
-    starBurst->reset();
-    Audio::instance().playEffect("sounds/sparkle.wav");
+    lunetta::sparkle(starBurst);
     for (bool& e : potionenabled)
         e = true;
     ++petstepcount;
@@ -336,13 +334,12 @@ void ForestScene::petBrushed() {
 
 void ForestScene::pour(int i) {
     const Potion& k = kPotions[i];
-    lunetta::PourPlan plan;
-    plan.home = nodes.to("potionIcon", i + 1);
-    plan.over = nodes.to("pouringPotion", i + 1);
-    plan.approachDelay = k.approachDelay;
-    plan.capFlight = k.capFlight;
-    plan.w = w;
-    plan.h = h;
+    const lunetta::PourPlan plan{.home = nodes.to("potionIcon", i + 1),
+                                 .over = nodes.to("pouringPotion", i + 1),
+                                 .approachDelay = k.approachDelay,
+                                 .capFlight = k.capFlight,
+                                 .w = w,
+                                 .h = h};
     potionmoving[i] = false;
     for (bool& e : potionenabled)
         e = false;  // one pour at a time
@@ -377,12 +374,10 @@ void ForestScene::onTouchesEnded(const TouchSet&) {
     petcombmoving = false;
     hairBrush->setRotation(0);  // it stays where it was let go
     if (petcombenabled) {
-        petBrushButton->setRotation(0);
         petcombenabled = false;
         petcombmoving = false;
-        petBrushButton->runAction(
-            Sequence::create({eased(Ease::BackIn, MoveTo::create(0.5, nodes.to("petBrushButton"))),
-                              CallFunc::create(this, &ForestScene::petcomb)}));
+        lunetta::sendHome(petBrushButton, nodes.to("petBrushButton"),
+                          CallFunc::create(this, &ForestScene::petcomb));
     }
     for (int i = 0; i < 3; ++i) {
         if (!potionenabled[i]) continue;
@@ -472,8 +467,7 @@ void ForestScene::potionagain3() {
 
 void ForestScene::potionAgain(int i) {
     ++petstepcount;
-    starBurst->reset();
-    Audio::instance().playEffect("sounds/sparkle.wav");
+    lunetta::sparkle(starBurst);
     for (bool& e : potionenabled)
         e = true;
     pouringPotion[i]->setVisible(false);

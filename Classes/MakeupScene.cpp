@@ -1,6 +1,5 @@
 #include "MakeupScene.h"
 
-#include <cstdio>
 #include <string>
 
 #include "MaskLayer.h"
@@ -32,30 +31,7 @@ constexpr const char* kClick = "sounds/click.mp3";
 constexpr const char* kSparkle = "sounds/sparkle.mp3";
 constexpr float kTapSlack = 20;  // a touch that travels this far scrolls instead
 
-// Pictures numbered from 1: "makeupscene/crown/%d.png" with n.
-std::string numbered(const char* format, int n) {
-    char path[160];
-    std::snprintf(path, sizeof path, format, n);
-    return path;
-}
-
-// The voice line a crown or ear ring n calls out as it flies; null for none.
-const char* voiceLine(int n) {
-    switch (n) {
-        case 1:
-        case 2:
-            return "sounds/cool.mp3";
-        case 3:
-            return "sounds/love it.mp3";
-        case 4:
-            return "sounds/15 - Fabulous.wav";
-        case 5:
-        case 6:
-            return "sounds/12 - Perfect!.wav";
-        default:
-            return nullptr;
-    }
-}
+using lunetta::numbered;
 
 // The crown and the ear ring: where they land, and the curve's second control point.
 constexpr Point kCrownPlace{370.00095f, 910.00055f};
@@ -363,7 +339,7 @@ Sprite* MakeupScene::flyItem(const char* image, int n, Point from, Point to,
         Sequence::create({BezierTo::create(0.7, {from, {kFlightBend.x * w, kFlightBend.y * h}, to}),
                           CallFunc::create(this, landed)}));
     item->runAction(Sequence::create({ScaleTo::create(0.25, 1.5f), ScaleTo::create(0.25, 1.0f)}));
-    if (const char* voice = voiceLine(n)) Audio::instance().playEffect(voice);
+    if (const char* voice = lunetta::pickVoice(n)) Audio::instance().playEffect(voice);
     Audio::instance().playEffect(kSparkle);
     return item;
 }

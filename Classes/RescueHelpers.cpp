@@ -125,6 +125,12 @@ void pourPotion(Node* scene, Sprite* icon, Sprite* pourer, Sprite* cap, const Po
     }));
 }
 
+void pourNewLook(Node* old, Node* look) {
+    if (look->opacity() != 0) return;
+    old->runAction(after(2.5, FadeOut::create(2.5)));
+    look->runAction(after(2.5, FadeIn::create(2.5)));
+}
+
 void loopHintHand(Sprite* hand, Point rest, Point toward, double there, double back) {
     hand->stopAllActions();
     hand->setPosition(rest);
@@ -170,6 +176,16 @@ ParticleSystem* createRescueStarBurst(Node* scene, float w, float h) {
     return createStarBurst(
         scene,
         {"Lunetta png/Dresses/cloth_stars.plist", {0.59974f * w, 0.561719f * h}, 1, 2, 1, 1, 100});
+}
+
+void sparkle(ParticleSystem* starBurst) {
+    starBurst->reset();
+    Audio::instance().playEffect("sounds/sparkle.wav");
+}
+
+void sendHome(Node* tool, Point home, Action* then) {
+    tool->setRotation(0);
+    tool->runAction(Sequence::create({eased(Ease::BackIn, MoveTo::create(0.5, home)), then}));
 }
 
 Action* hintPulse() {

@@ -81,6 +81,9 @@ struct PourPlan {
 void pourPotion(eng::Node* scene, eng::Sprite* icon, eng::Sprite* pourer, eng::Sprite* cap,
                 const PourPlan& plan, eng::Action* glowStart, eng::Action* glowEnd,
                 eng::Action* poured);
+// The potion's new look, while it has not come yet (`look` transparent):
+// 2.5 s after the drop, `old` fades out and `look` fades in, in 2.5 s.
+void pourNewLook(eng::Node* old, eng::Node* look);
 
 // The hint hand shown at `rest` and sent, for ever, towards `toward` and
 // back: wait 0.3 s, `there` s there, `back` s back. Replaces what it ran before.
@@ -118,6 +121,12 @@ void tumbleOut(eng::Node* flyer, float spin);
 // The rescue scenes' star burst (createStarBurst): sizes 1 to 2 for 1 s, at
 // (0.59974 w, 0.561719 h), z 100; stopped.
 eng::ParticleSystem* createRescueStarBurst(eng::Node* scene, float w, float h);
+
+// A step done: the star burst starts again and "sounds/sparkle.wav" plays.
+void sparkle(eng::ParticleSystem* starBurst);
+// A tool let go goes home upright: back-in in 0.5 s, then `then` (an
+// autoreleased action, taken over by the sequence).
+void sendHome(eng::Node* tool, eng::Point home, eng::Action* then);
 
 // The hint hand's pulse, once: to 1.05 in 0.5 s and back to 1 in 0.5 s.
 eng::Action* hintPulse();

@@ -22,7 +22,6 @@ using lunetta::Ease;
 using lunetta::eased;
 
 constexpr const char* kClick = "sounds/btn_click.wav";
-constexpr const char* kSparkle = "sounds/sparkle.wav";
 
 // `to`: where the pouring bottle tips over the pet, and where the strawberries
 // are eaten (at the pet's mouth).
@@ -125,10 +124,7 @@ void RockPetScene::hint(const char* step) {
     const Hint* k = std::find_if(std::begin(kHints), std::end(kHints), [step](const Hint& row) {
         return std::string_view(row.step) == step;
     });
-    hintHand->setVisible(true);
-    hintHand->stopAllActions();
-    hintHand->setPosition(inWindow(k->at, w, h));
-    hintHand->runAction(Sequence::create({ScaleTo::create(0.5, 1.05f), ScaleTo::create(0.5, 1)}));
+    lunetta::pointHintHand(hintHand, inWindow(k->at, w, h));
 }
 
 // ---- touch down -----------------------------------------------------------------------------
@@ -219,13 +215,11 @@ void RockPetScene::feed() {
         Sequence::create({DelayTime::create(1), chew(), DelayTime::create(0.1), chew(),
                           DelayTime::create(0.1), chew(), DelayTime::create(0.1), chew()}));
     strawberrydone = 1;
-    starBurst->reset();
-    Audio::instance().playEffect(kSparkle);
+    lunetta::sparkle(starBurst);
 }
 
 void RockPetScene::brushed() {
-    starBurst->reset();
-    Audio::instance().playEffect(kSparkle);
+    lunetta::sparkle(starBurst);
     combdone = 1;
     brushing = false;
     brushout = false;
@@ -238,11 +232,8 @@ void RockPetScene::brushed() {
 
 void RockPetScene::pour() {
     hintHand->setVisible(false);
-    lunetta::PourPlan plan;
-    plan.home = nodes.at("pouringpotion");
-    plan.over = nodes.to("pouringpotion");
-    plan.w = w;
-    plan.h = h;
+    const lunetta::PourPlan plan{
+        .home = nodes.at("pouringpotion"), .over = nodes.to("pouringpotion"), .w = w, .h = h};
     // Every pour shows its cap flying off.
     cap->setPosition(nodes.at("cap"));
     cap->setOpacity(255);
@@ -253,10 +244,7 @@ void RockPetScene::pour() {
     potiondragging = false;
     potionhandleactive = false;
     // The new look comes with the first pour only.
-    if (redbody->opacity() == 0) {
-        pet->runAction(lunetta::after(2.5, FadeOut::create(2.5)));
-        redbody->runAction(lunetta::after(2.5, FadeIn::create(2.5)));
-    }
+    lunetta::pourNewLook(pet, redbody);
 }
 
 // ---- touch up -------------------------------------------------------------------------------
@@ -266,18 +254,14 @@ void RockPetScene::onTouchesEnded(const TouchSet&) {
         gauge.slideOut(inWindow(kGaugeLetGo, w, h), 0.3, true);
         brushout = false;
         brushing = false;
-        hairBrush->setRotation(0);
-        hairBrush->runAction(
-            Sequence::create({eased(Ease::BackIn, MoveTo::create(0.5, nodes.at("hairBrush"))),
-                              CallFunc::create(this, &RockPetScene::combset)}));
+        lunetta::sendHome(hairBrush, nodes.at("hairBrush"),
+                          CallFunc::create(this, &RockPetScene::combset));
     }
     if (potionhandleactive) {
         potionhandleactive = false;
         potiondragging = false;
-        potionhandle->setRotation(0);
-        potionhandle->runAction(
-            Sequence::create({eased(Ease::BackIn, MoveTo::create(0.5, nodes.at("potionhandle"))),
-                              CallFunc::create(this, &RockPetScene::potionset)}));
+        lunetta::sendHome(potionhandle, nodes.at("potionhandle"),
+                          CallFunc::create(this, &RockPetScene::potionset));
     }
     if (strawberriesout) {
         strawberriesout = false;
@@ -309,8 +293,7 @@ void RockPetScene::combset() {
 }
 
 void RockPetScene::combend() {
-    starBurst->reset();
-    Audio::instance().playEffect(kSparkle);
+    lunetta::sparkle(starBurst);
     hairBrush->setVisible(false);
     combIcon->setVisible(true);
     combiconenabled = true;
@@ -323,8 +306,7 @@ void RockPetScene::potionset() {
 }
 
 void RockPetScene::potionend() {
-    starBurst->reset();
-    Audio::instance().playEffect(kSparkle);
+    lunetta::sparkle(starBurst);
     Audio::instance().playEffect("sounds/fenpu.wav");
     potiondone = 1;
     cap->setPosition(nodes.at("cap"));

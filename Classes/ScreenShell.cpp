@@ -64,4 +64,27 @@ void WebPages::openURL(const char* url) {
     host::openURL(url);
 }
 
+std::string numbered(const char* format, int n) {
+    char name[256];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
+const char* pickVoice(int n) {
+    switch (n) {
+        case 1:
+        case 2:
+            return "sounds/cool.mp3";
+        case 3:
+            return "sounds/love it.mp3";
+        case 4:
+            return "sounds/15 - Fabulous.wav";
+        case 5:
+        case 6:
+            return "sounds/12 - Perfect!.wav";
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace lunetta

@@ -14,6 +14,8 @@
 //       }
 //   };
 //   lunetta::changeScreen(LevelSelection::scene());
+#include <string>
+
 #include "eng/Create.h"
 #include "eng/Director.h"
 #include "eng/Scene.h"
@@ -104,5 +106,11 @@ struct StarBurst {
 // The star-burst helper: creates the emitter of one table row, adds it to
 // `parent` and stops it, so nothing shows until the screen resets it.
 eng::ParticleSystem* createStarBurst(eng::Node* parent, const StarBurst& row);
+
+// A picture path numbered from 1: numbered("makeupscene/crown/%d.png", 3).
+std::string numbered(const char* format, int n);
+// The voice that cheers item n as it is picked (a dress, a crown, an ear
+// ring); null for an item with none.
+const char* pickVoice(int n);
 
 }  // namespace lunetta

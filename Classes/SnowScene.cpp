@@ -19,7 +19,6 @@ using lunetta::Ease;
 using lunetta::Shape;
 
 constexpr const char* kClick = "sounds/btn_click.wav";
-constexpr const char* kSparkle = "sounds/sparkle.wav";
 
 // The tools and their icons share their tray places. `to`: where the pouring
 // potion tips over the hair.
@@ -166,9 +165,7 @@ void SnowScene::createParticle() {
 }
 
 void SnowScene::createStarParticle() {
-    starBurst = lunetta::createStarBurst(
-        this,
-        {"Lunetta png/Dresses/cloth_stars.plist", {0.59974f * w, 0.561719f * h}, 1, 2, 1, 1, 100});
+    starBurst = lunetta::createRescueStarBurst(this, w, h);
 }
 
 void SnowScene::showParticle1() {
@@ -284,11 +281,8 @@ void SnowScene::onTouchesMoved(const TouchSet& touches) {
 
 void SnowScene::pour() {
     hintHand[0]->setVisible(false);
-    lunetta::PourPlan plan;
-    plan.home = nodes.at("potion");
-    plan.over = nodes.to("pouringPotion");
-    plan.w = w;
-    plan.h = h;
+    const lunetta::PourPlan plan{
+        .home = nodes.at("potion"), .over = nodes.to("pouringPotion"), .w = w, .h = h};
     // Every pour opens the bottle again: its cap shows and flies off.
     cap->setOpacity(255);
     lunetta::pourPotion(this, potion, pouringPotion, cap, plan,
@@ -298,10 +292,7 @@ void SnowScene::pour() {
     potiondragging = false;
     potiontaken = false;
     // The new hair comes in on the first pour; the tangles change their look but stay.
-    if (newHair->opacity() == 0) {
-        hair->runAction(lunetta::after(2.5, FadeOut::create(2.5)));
-        newHair->runAction(lunetta::after(2.5, FadeIn::create(2.5)));
-    }
+    lunetta::pourNewLook(hair, newHair);
     if (tangle[0]->opacity() != 0) {
         tangle[0]->runAction(lunetta::after(2.5, FadeOut::create(2.5)));
         tangle[1]->runAction(lunetta::after(2.5, FadeTo::create(2.5, 255)));
@@ -414,8 +405,7 @@ void SnowScene::combing(Point p) {
         combGauge.bar->setPercentage(100);
         combGauge.park();
         combdone = 1;
-        starBurst->reset();
-        Audio::instance().playEffect(kSparkle);
+        lunetta::sparkle(starBurst);
     }
     if (combGauge.brush(tangle[1])) {
         combGauge.bar->setPercentage(100);
@@ -436,8 +426,7 @@ void SnowScene::onTouchesEnded(const TouchSet&) {
         audio.stopAllEffects();
         meltedcount = 0;
         dryerdone = 1;
-        starBurst->reset();
-        audio.playEffect(kSparkle);
+        lunetta::sparkle(starBurst);
         dryerGauge.slideOut(gaugeGone, kGaugeSlide, true);
         dryerGauge.bar->setPercentage(100);
         dryertaken = false;
@@ -477,10 +466,7 @@ void SnowScene::onTouchesEnded(const TouchSet&) {
 }
 
 void SnowScene::sendHome(Sprite* tool, const char* row, void (SnowScene::*returned)()) {
-    tool->setRotation(0);
-    tool->runAction(
-        Sequence::create({lunetta::eased(Ease::BackIn, MoveTo::create(0.5, nodes.at(row))),
-                          CallFunc::create(this, returned)}));
+    lunetta::sendHome(tool, nodes.at(row), CallFunc::create(this, returned));
 }
 
 // ---- call-backs -----------------------------------------------------------------------------
@@ -494,8 +480,7 @@ void SnowScene::particleend() {
 }
 
 void SnowScene::potionend() {
-    starBurst->reset();
-    Audio::instance().playEffect(kSparkle);
+    lunetta::sparkle(starBurst);
     Audio::instance().playEffect("sounds/fenpu.wav");
     potiondone = 1;
     cap->setPosition(nodes.at("cap"));
@@ -506,8 +491,7 @@ void SnowScene::potionend() {
 }
 
 void SnowScene::cutterAgain() {
-    starBurst->reset();
-    Audio::instance().playEffect(kSparkle);
+    lunetta::sparkle(starBurst);
     cutterdone = 1;
     cutter->setOpacity(0);
     cutterIcon->setVisible(true);

@@ -283,8 +283,7 @@ void StoneScene::healed(Sprite* popupNode, Sprite* popupWound, Sprite* wound) {
     using lunetta::eased;
     dimmer->setOpacity(0);
     popupWound->setTag(1);
-    starBurst->reset();
-    Audio::instance().playEffect(kSparkle);
+    lunetta::sparkle(starBurst);
     gauge.bar->setPercentage(100);
     spraying = false;
     wound->setOpacity(0);
@@ -327,8 +326,7 @@ void StoneScene::onTouchesEnded(const TouchSet&) {
                                         [](bool active) { return active; });
     if (fliesGone) Audio::instance().stopAllEffects();
     if (woundsHealed && fliesGone) {
-        starBurst->reset();
-        Audio::instance().playEffect(kSparkle);
+        lunetta::sparkle(starBurst);
         happylips->setVisible(true);
         sadlips->setVisible(false);
         nextButton->setVisible(true);
@@ -341,8 +339,7 @@ void StoneScene::onTouchesEnded(const TouchSet&) {
 
 void StoneScene::popuparmfun() {
     if (armrockactive || legrockactive) return;  // a rock is still on the princess
-    starBurst->reset();
-    Audio::instance().playEffect(kSparkle);
+    lunetta::sparkle(starBurst);
     sprayenabled = true;
     spray->runAction(
         lunetta::eased(lunetta::Ease::BackInOut, MoveTo::create(0.3, nodes.to("spray"))));

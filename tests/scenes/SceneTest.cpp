@@ -1,5 +1,8 @@
 #include "SceneTest.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 
 #include "RunState.h"
@@ -7,6 +10,7 @@
 #include "eng/Audio.h"
 #include "eng/AudioBackend.h"
 #include "eng/Files.h"
+#include "eng/Image.h"
 #include "eng/Settings.h"
 #include "eng/TextureCache.h"
 #include "lunetta/AppFactory.h"
@@ -109,18 +113,30 @@ eng::Point SceneTest::centreOf(const eng::Node* n) {
     return {r.midX(), r.midY()};
 }
 
-void SceneTest::press(eng::Point p) {
-    touch(eng::TouchPhase::Began, p);
+eng::Sprite* SceneTest::made(std::span<const lunetta::NodeRow> rows, std::string_view name,
+                             int index) {
+    const lunetta::NodeRow* row = lunetta::findRow(rows, name, index);
+    if (!row) return nullptr;
+    int n = 1;
+    for (const auto& r : rows) {
+        if (&r == row) break;
+        if (std::string(r.image) == row->image) ++n;
+    }
+    return node(row->image, n);
+}
+
+void SceneTest::press(eng::Point p, int id) {
+    touch(eng::TouchPhase::Began, p, id);
     tick();
 }
 
-void SceneTest::move(eng::Point p) {
-    touch(eng::TouchPhase::Moved, p);
+void SceneTest::move(eng::Point p, int id) {
+    touch(eng::TouchPhase::Moved, p, id);
     tick();
 }
 
-void SceneTest::release(eng::Point p) {
-    touch(eng::TouchPhase::Ended, p);
+void SceneTest::release(eng::Point p, int id) {
+    touch(eng::TouchPhase::Ended, p, id);
     tick();
 }
 
@@ -129,6 +145,24 @@ std::vector<std::string> SceneTest::looping() const {
     for (const auto& e : eng::Audio::instance().liveEffects())
         if (e.loop) out.push_back(e.path);
     return out;
+}
+
+int SceneTest::count(const std::string& sound) const {
+    const auto s = soundsPlayed();
+    return static_cast<int>(std::count(s.begin(), s.end(), sound));
+}
+
+std::size_t SceneTest::stops() const {
+    return events.count(eng::EventKind::Sound, "stopAll");
+}
+
+void SceneTest::shot(const std::string& name) {
+    const char* dir = std::getenv("LUNETTA_SHOTS");
+    if (!dir) return;
+    director().drawScene();
+    const auto png = eng::encodePng(gl->readFrame());
+    ASSERT_TRUE(png);
+    std::ofstream(std::string(dir) + "/" + name + ".png", std::ios::binary) << *png;
 }
 
 std::vector<std::string> SceneTest::hostCalls() const {

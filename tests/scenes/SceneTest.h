@@ -17,8 +17,10 @@
 
 #include "EngineTest.h"
 #include "Layout.h"
+#include "SelectionScene.h"
 #include "TempDir.h"
 #include "eng/HeadlessGL.h"
+#include "eng/ProgressTimer.h"
 #include "eng/Sprite.h"
 #include "lunetta/HostBridge.h"
 
@@ -37,6 +39,33 @@ protected:
     // A later one: the GL context was lost and is back.
     void restoreContext();
     void wait(double seconds) { tick(ticksFor(seconds)); }
+    void waitUntil(double gameTime) { wait(gameTime - director().gameTime()); }
+    // Consent stored and the game launched: where a test that opens a screen
+    // straight starts.
+    void startGame() {
+        storeConsent();
+        launch();
+        wait(0.2);
+    }
+    // A fresh `Screen` for princess N, as the screen before it would open it;
+    // its first tick has run.
+    template <class Screen>
+    void enterScreen(int princess) {
+        SelectionScene::charSelected = princess;
+        director().replaceScene(Screen::scene());
+        tick();
+        const auto& top = director().runningScene()->children();
+        ASSERT_TRUE(!top.empty() && dynamic_cast<Screen*>(top.front())) << "running " << screen();
+    }
+    // Straight into `Screen` for princess N, with no events so far.
+    template <class Screen>
+    void openScreen(int princess) {
+        startGame();
+        enterScreen<Screen>(princess);
+        events.clear();
+    }
+    // The screen's own node, under the running scene.
+    eng::Node* layer() { return director().runningScene()->children().front(); }
 
     std::string screen() { return director().runningScreenName(); }
     // The n-th (from 1) visible sprite showing `image`, in drawing order.
@@ -45,14 +74,37 @@ protected:
     void tapImage(const std::string& image, int n = 1);
     // The n-th (from 1) sprite showing `image`, shown or hidden, in drawing order.
     eng::Sprite* node(const std::string& image, int n = 1);
+    // The node a layout row made: the sprite showing its picture, rows that
+    // share a picture told apart by their order.
+    eng::Sprite* made(std::span<const lunetta::NodeRow> rows, std::string_view name, int index = 0);
+    // The first child of `parent` that is a T.
+    template <class T>
+    static T* childOf(const eng::Node* parent) {
+        for (eng::Node* c : parent->children())
+            if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    // The rescue scenes' furniture: the n-th bar cover and its bar, the hint
+    // hand, the next button.
+    eng::Sprite* barCover(int n = 1) { return node("Lunetta png/barCover.png", n); }
+    eng::ProgressTimer* bar(int n = 1) {
+        return static_cast<eng::ProgressTimer*>(barCover(n)->children().front());
+    }
+    eng::Sprite* hintHand() { return node("Lunetta png/hand.png"); }
+    eng::Sprite* nextButton() { return node("spa/grid/next.png"); }
     // The centre of a node's box on screen.
     static eng::Point centreOf(const eng::Node* n);
     // One touch phase, then a tick.
-    void press(eng::Point p);
-    void move(eng::Point p);
-    void release(eng::Point p);
+    void press(eng::Point p, int id = 0);
+    void move(eng::Point p, int id = 0);
+    void release(eng::Point p, int id = 0);
     // The sound effects looping now.
     std::vector<std::string> looping() const;
+    // How often a sound effect has played so far, and how often every sound stopped.
+    int count(const std::string& sound) const;
+    std::size_t stops() const;
+    // With LUNETTA_SHOTS set to a folder, writes what is on screen there.
+    void shot(const std::string& name);
     // Where a screen's layout row puts its node (`at`), or where the node's
     // entrance brings it (`to`), in its parent's space; fails the test for a
     // row the table does not have.

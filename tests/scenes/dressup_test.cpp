@@ -76,15 +76,8 @@ protected:
     }
     // Into the room for a princess, as the map or the makeup table would.
     void openRoom(int princess) {
-        if (!director().runningScene()) {
-            storeConsent();
-            launch();
-            wait(0.2);
-        }
-        SelectionScene::charSelected = princess;
-        director().replaceScene(DressUpScene::scene());
-        tick();
-        ASSERT_EQ(screen(), "DressUpScene");
+        if (!director().runningScene()) startGame();
+        enterScreen<DressUpScene>(princess);
     }
     // Opens a list and waits out its spring.
     void openList(Cat c) {

@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 
 #include "ForestScene.h"
@@ -8,7 +6,6 @@
 #include "SceneTest.h"
 #include "SelectionScene.h"
 #include "eng/Audio.h"
-#include "eng/Image.h"
 #include "eng/ParticleSystem.h"
 #include "eng/ProgressTimer.h"
 #include "eng/Settings.h"
@@ -30,12 +27,6 @@ const std::string kPourers[3] = {kPet + "grid/potion 1 button.png",
                                  kPet + "grid/Potion3 button.png"};
 constexpr float kW = 768, kH = 1024;
 
-Point centre(const Node* n) {
-    const Size s = n->contentSize();
-    const Rect r = n->nodeToWorldTransform().apply(Rect{0, 0, s.width, s.height});
-    return {r.midX(), r.midY()};
-}
-
 class ForestTest : public SceneTest {
 protected:
     // Where the forest's layout makes a node, or where its slide brings it.
@@ -46,37 +37,10 @@ protected:
         return landingOf(ForestScene::layout(), name, index);
     }
     // Straight into the scene for princess 2, as the map's station 1 would.
-    void openForest() {
-        storeConsent();
-        launch();
-        wait(0.2);
-        enterForest();
-        events.clear();
-    }
+    void openForest() { openScreen<ForestScene>(2); }
     // A fresh scene, as every entry builds one.
-    void enterForest() {
-        SelectionScene::charSelected = 2;
-        director().replaceScene(ForestScene::scene());
-        tick();
-        ASSERT_EQ(screen(), "ForestScene");
-    }
-    Node* layer() { return director().runningScene()->children().front(); }
+    void enterForest() { enterScreen<ForestScene>(2); }
 
-    // The n-th node showing `image`, shown or hidden, in drawing order.
-    Sprite* node(const std::string& image, int n = 1) {
-        Sprite* found = nullptr;
-        std::function<void(Node*)> walk = [&](Node* at) {
-            if (found) return;
-            if (auto* s = dynamic_cast<Sprite*>(at); s && s->source() == image && --n == 0) {
-                found = s;
-                return;
-            }
-            for (Node* c : at->children())
-                walk(c);
-        };
-        walk(director().runningScene());
-        return found;
-    }
     // Bee N (the one whose wings beestartN starts); made in the order 2, 1, 4, 3.
     Sprite* bee(int n) {
         constexpr int rank[5] = {0, 2, 1, 4, 3};
@@ -86,42 +50,8 @@ protected:
         return n % 2 ? node("Lunetta png/forest scene/Bush-1.png", (n + 1) / 2)
                      : node("Lunetta png/forest scene/bush-2.png", n / 2);
     }
-    Sprite* barCover() { return node("Lunetta png/barCover.png"); }
-    ProgressTimer* bar() { return static_cast<ProgressTimer*>(barCover()->children().front()); }
-    Sprite* hintHand() { return node("Lunetta png/hand.png"); }
-    Sprite* nextButton() { return node("spa/grid/next.png"); }
-    ParticleSystem* starBurst() {
-        for (Node* c : layer()->children())
-            if (auto* p = dynamic_cast<ParticleSystem*>(c)) return p;
-        return nullptr;
-    }
-    ParticleSystem* glow(int potion) {
-        for (Node* c : node(kPourers[potion - 1])->children())
-            if (auto* p = dynamic_cast<ParticleSystem*>(c)) return p;
-        return nullptr;
-    }
-    int count(const std::string& sound) {
-        const auto s = soundsPlayed();
-        return static_cast<int>(std::count(s.begin(), s.end(), sound));
-    }
-    std::vector<std::string> looping() {
-        std::vector<std::string> out;
-        for (const auto& e : Audio::instance().liveEffects())
-            if (e.loop) out.push_back(e.path);
-        return out;
-    }
-    void press(Point p) {
-        touch(TouchPhase::Began, p);
-        tick();
-    }
-    void move(Point p) {
-        touch(TouchPhase::Moved, p);
-        tick();
-    }
-    void release(Point p) {
-        touch(TouchPhase::Ended, p);
-        tick();
-    }
+    ParticleSystem* starBurst() { return childOf<ParticleSystem>(layer()); }
+    ParticleSystem* glow(int potion) { return childOf<ParticleSystem>(node(kPourers[potion - 1])); }
     // `n` moves that keep a tool over a hair, wobbling by a few units.
     void strokes(Point over, int n) {
         for (int i = 0; i < n; ++i)
@@ -132,37 +62,36 @@ protected:
     // Taps the four bees and the four bushes before any bee has moved.
     void clearAll() {
         for (int n : {1, 2, 3, 4})
-            tap(centre(bee(n)));
+            tap(centreOf(bee(n)));
         for (int n : {1, 2, 3, 4})
-            tap(centre(bush(n)));
+            tap(centreOf(bush(n)));
         wait(1.0);  // the brush slides in
     }
     // Takes the hair brush and brushes the princess until her hair is gone.
     void brushPrincess() {
-        press(centre(node(kBrush)));
-        strokes(centre(node(kHair)), 85);
-        release(centre(node(kHair)));
+        press(centreOf(node(kBrush)));
+        strokes(centreOf(node(kHair)), 85);
+        release(centreOf(node(kHair)));
     }
     // Until the pet, its tray and the hint hand are in.
     void petEntrance() { wait(4.6); }
     void brushPet() {
         Sprite* hair = node(kPet + "rough hairs.png");
-        press(centre(node(kPetBrush)));
-        strokes(centre(hair), 85);
-        release(centre(hair));
+        press(centreOf(node(kPetBrush)));
+        strokes(centreOf(hair), 85);
+        release(centreOf(hair));
         wait(0.6);  // the icons, sent home by the release, are back
     }
     // Drops potion N on the pet and lets go; returns the game time of the drop.
     double dropPotion(int n) {
         const Point target = placed("dropTarget");
-        press(centre(node(kIcons[n - 1])));
+        press(centreOf(node(kIcons[n - 1])));
         move({target.x - 30, target.y - 40});
         move(target);
         const double dropped = director().gameTime();
         release(target);
         return dropped;
     }
-    void waitUntil(double gameTime) { wait(gameTime - director().gameTime()); }
     void playToNextButton() {
         clearAll();
         brushPrincess();
@@ -173,16 +102,6 @@ protected:
         tap({700, 100});  // the first touch up after the pour
         ASSERT_NE(nextButton(), nullptr);
         ASSERT_TRUE(nextButton()->isVisible());
-    }
-
-    // With LUNETTA_SHOTS set to a folder, writes what is on screen there.
-    void shot(const std::string& name) {
-        const char* dir = std::getenv("LUNETTA_SHOTS");
-        if (!dir) return;
-        director().drawScene();
-        const auto png = encodePng(gl->readFrame());
-        ASSERT_TRUE(png);
-        std::ofstream(std::string(dir) + "/" + name + ".png", std::ios::binary) << *png;
     }
 };
 
@@ -241,11 +160,11 @@ TEST_F(ForestTest, ABeeAndABushUnderOneTouchCountTwo) {
     EXPECT_EQ(bee(3)->tag(), 1);
     // Six more make eight: the brush comes at the sixth one's touch up.
     for (int n : {1, 2, 4})
-        tap(centre(bee(n)));
+        tap(centreOf(bee(n)));
     for (int n : {1, 3})
-        tap(centre(bush(n)));
+        tap(centreOf(bush(n)));
     EXPECT_EQ(node(kBrush)->runningActionCount(), 0u);
-    tap(centre(bush(4)));
+    tap(centreOf(bush(4)));
     wait(1.0);
     EXPECT_FLOAT_EQ(node(kBrush)->position().x, landed("hairBrush").x);
     EXPECT_FLOAT_EQ(node(kBrush)->position().y, landed("hairBrush").y);
@@ -254,16 +173,16 @@ TEST_F(ForestTest, ABeeAndABushUnderOneTouchCountTwo) {
 TEST_F(ForestTest, TheBrushSlidesInAtTheTouchUpAfterTheEighthRemoval) {
     openForest();
     for (int n : {1, 2, 3, 4})
-        tap(centre(bee(n)));
+        tap(centreOf(bee(n)));
     for (int n : {1, 2, 3})
-        tap(centre(bush(n)));
+        tap(centreOf(bush(n)));
     // A tapped bush falls out at the bottom; a second tap on where it was does nothing.
     Sprite* brush = node(kBrush);
-    press(centre(bush(4)));
+    press(centreOf(bush(4)));
     wait(0.5);
     EXPECT_EQ(brush->runningActionCount(), 0u);
     EXPECT_FLOAT_EQ(brush->position().x, placed("hairBrush").x);
-    release(centre(bush(4)));
+    release(centreOf(bush(4)));
     EXPECT_EQ(brush->runningActionCount(), 1u);
     wait(1.0);
     EXPECT_FLOAT_EQ(brush->position().x, landed("hairBrush").x);
@@ -280,12 +199,12 @@ TEST_F(ForestTest, EightyFiveStrokesClearTheHairAndTheBarThenShowsAHundred) {
     clearAll();
     Sprite* hair = node(kHair);
     Sprite* brush = node(kBrush);
-    press(centre(brush));
+    press(centreOf(brush));
     EXPECT_FLOAT_EQ(brush->rotation(), 10);
     move({600, 300});  // beside the hair: no stroke
     EXPECT_EQ(hair->opacity(), 255);
     EXPECT_EQ(barCover()->tag(), 1);
-    strokes(centre(hair), 40);
+    strokes(centreOf(hair), 40);
     EXPECT_EQ(barCover()->tag(), 0);
     EXPECT_FLOAT_EQ(bar()->percentage(), 40);
     // Let go: the brush stays where it was, upright, and is taken up again there.
@@ -296,11 +215,11 @@ TEST_F(ForestTest, EightyFiveStrokesClearTheHairAndTheBarThenShowsAHundred) {
     EXPECT_FLOAT_EQ(brush->rotation(), 0);
     EXPECT_FLOAT_EQ(barCover()->position().x, 0.9f * kW);
     press(letGo);
-    strokes(centre(hair), 44);
+    strokes(centreOf(hair), 44);
     EXPECT_EQ(hair->opacity(), 3);
     EXPECT_FLOAT_EQ(bar()->percentage(), 84);
     EXPECT_EQ(count("sounds/sparkle.wav"), 0);
-    strokes(centre(hair), 1);
+    strokes(centreOf(hair), 1);
     EXPECT_EQ(hair->opacity(), 0);
     EXPECT_FLOAT_EQ(bar()->percentage(), 100);
     EXPECT_EQ(barCover()->tag(), 1);
@@ -363,11 +282,11 @@ TEST_F(ForestTest, TheBarSlidesInAgainForThePetFromZero) {
     EXPECT_EQ(barCover()->tag(), 1);
     EXPECT_FLOAT_EQ(bar()->percentage(), 100);
     Sprite* hair = node(kPet + "rough hairs.png");
-    press(centre(node(kPetBrush)));
-    strokes(centre(hair), 1);
+    press(centreOf(node(kPetBrush)));
+    strokes(centreOf(hair), 1);
     EXPECT_EQ(barCover()->tag(), 0);
     EXPECT_FLOAT_EQ(bar()->percentage(), 1);
-    strokes(centre(hair), 84);
+    strokes(centreOf(hair), 84);
     EXPECT_EQ(hair->opacity(), 0);
     EXPECT_FLOAT_EQ(bar()->percentage(), 100);
     EXPECT_EQ(count("sounds/sparkle.wav"), 2);
@@ -393,7 +312,7 @@ TEST_F(ForestTest, ADroppedPotionPoursAndDisablesEveryPotionUntilItsPourEnds) {
     Sprite* icon2 = node(kIcons[1]);
     const Point home2 = icon2->position();
     events.clear();
-    press(centre(icon2));
+    press(centreOf(icon2));
     EXPECT_EQ(count("sounds/btn_click.wav"), 1);
     move({500, 300});
     EXPECT_EQ(icon2->position(), (Point{500, 300}));
@@ -413,7 +332,7 @@ TEST_F(ForestTest, ADroppedPotionPoursAndDisablesEveryPotionUntilItsPourEnds) {
     events.clear();
     for (const auto& icon : kIcons) {
         Sprite* s = node(icon);
-        const Point before = s->position(), at = centre(s);
+        const Point before = s->position(), at = centreOf(s);
         press(at);
         move({at.x + 200, at.y});
         EXPECT_EQ(s->position(), before) << icon;
@@ -442,7 +361,7 @@ TEST_F(ForestTest, ADroppedPotionPoursAndDisablesEveryPotionUntilItsPourEnds) {
     EXPECT_EQ(cap1->opacity(), 0);
     EXPECT_EQ(cap1->position(), placed("cap", 1));
     events.clear();
-    press(centre(icon2));
+    press(centreOf(icon2));
     EXPECT_EQ(count("sounds/btn_click.wav"), 1);
 }
 
@@ -463,9 +382,7 @@ TEST_F(ForestTest, TheNextButtonAppearsAtTheFirstTouchUpAfterTheFirstPour) {
 }
 
 TEST_F(ForestTest, TheNextButtonRecordsStationOneOnlyOverNoProgress) {
-    storeConsent();
-    launch();
-    wait(0.2);
+    startGame();
     struct Case {
         int stored, after;
         bool written;
@@ -487,19 +404,18 @@ TEST_F(ForestTest, TheNextButtonRecordsStationOneOnlyOverNoProgress) {
 
 TEST_F(ForestTest, OnceTheBeesAreGoneEveryTouchUpStopsAllSounds) {
     openForest();
-    const auto stops = [this] { return events.count(EventKind::Sound, "stopAll"); };
     for (int n : {1, 2, 3})
-        tap(centre(bee(n)));
+        tap(centreOf(bee(n)));
     EXPECT_EQ(looping(), std::vector<std::string>{"sounds/bee.mp3"});
     EXPECT_EQ(stops(), 0u);
-    tap(centre(bee(4)));
+    tap(centreOf(bee(4)));
     EXPECT_TRUE(looping().empty());
     EXPECT_EQ(stops(), 1u);
     tap({700, 100});
     EXPECT_EQ(stops(), 2u);
 
     for (int n : {1, 2, 3, 4})
-        tap(centre(bush(n)));
+        tap(centreOf(bush(n)));
     wait(1.0);
     brushPrincess();
     petEntrance();
@@ -513,9 +429,7 @@ TEST_F(ForestTest, OnceTheBeesAreGoneEveryTouchUpStopsAllSounds) {
 }
 
 TEST_F(ForestTest, TheBackKeyReturnsToTheMapAtAnyStageAndRecordsNothing) {
-    storeConsent();
-    launch();
-    wait(0.2);
+    startGame();
     struct Stage {
         const char* name;
         std::function<void()> reach;
@@ -553,21 +467,17 @@ TEST_F(ForestTest, TheBackKeyReturnsToTheMapAtAnyStageAndRecordsNothing) {
 }
 
 TEST_F(ForestTest, PrincessTwoIsRescuedFromTheMapToStationTwo) {
-    storeConsent();
-    launch();
-    wait(0.2);
-    SelectionScene::charSelected = 2;
-    director().replaceScene(LevelSelection::scene());
-    tick();
+    startGame();
+    enterScreen<LevelSelection>(2);
     tapImage("level selection/1.png");
     wait(2.1);
     ASSERT_EQ(screen(), "ForestScene");
     shot("forest-1-bees");
     clearAll();
-    press(centre(node(kBrush)));
-    strokes(centre(node(kHair)), 40);
+    press(centreOf(node(kBrush)));
+    strokes(centreOf(node(kHair)), 40);
     shot("forest-2-brushing");
-    strokes(centre(node(kHair)), 45);
+    strokes(centreOf(node(kHair)), 45);
     release({300, 800});
     petEntrance();
     brushPet();

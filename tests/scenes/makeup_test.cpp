@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,17 +32,12 @@ protected:
         MakeupScene::crownselected = MakeupScene::earringselected = 1;
         MakeupScene::cheekshadeselected = MakeupScene::lipstickselected = 1;
         MakeupScene::eyeshadeselected = 1;
-        storeConsent();
-        launch();
-        wait(0.2);
+        startGame();
     }
     // A new visit of the makeup table for a princess, her stored progress as given.
     void open(int princess = 1, int progress = 2) {
-        SelectionScene::charSelected = princess;
         Settings::instance().setInt(lunettaKey(princess), progress);
-        director().replaceScene(MakeupScene::scene());
-        tick();
-        ASSERT_EQ(screen(), "MakeupScene");
+        enterScreen<MakeupScene>(princess);
         rows = MakeupScene::layout(princess);
         events.clear();
     }
@@ -65,21 +59,9 @@ protected:
         std::snprintf(path, sizeof path, MakeupScene::grids()[g - 1].image, n);
         return path;
     }
-    // Any sprite showing the picture, shown or not.
-    Sprite* anySprite(const std::string& image) {
-        Sprite* found = nullptr;
-        std::function<void(Node*)> walk = [&](Node* node) {
-            if (auto* s = dynamic_cast<Sprite*>(node); s && !found && s->source() == image)
-                found = s;
-            for (Node* c : node->children())
-                walk(c);
-        };
-        walk(director().runningScene());
-        return found;
-    }
     // The centre of item n of a grid on screen, scrolled where the grid is now.
     Point itemAt(Grid g, int n) {
-        Sprite* item = anySprite(itemImage(g, n));
+        Sprite* item = node(itemImage(g, n));
         if (!item) {
             ADD_FAILURE() << "no item " << itemImage(g, n);
             return {};

@@ -16,13 +16,8 @@ class MapTest : public SceneTest {
 protected:
     // Straight to the map for a princess, as the selection's continue would.
     void openMap(int princess) {
-        storeConsent();
-        launch();
-        wait(0.2);
-        SelectionScene::charSelected = princess;
-        director().replaceScene(LevelSelection::scene());
-        tick();
-        ASSERT_EQ(screen(), "LevelSelection");
+        startGame();
+        enterScreen<LevelSelection>(princess);
     }
     Sprite* station(int k) {
         char image[32];
@@ -73,9 +68,7 @@ TEST_F(MapTest, EachPrincessHasHerOwnProgress) {
     for (int k = 1; k <= 4; ++k)
         EXPECT_FALSE(lockShown(k)) << k;
     EXPECT_EQ(station(4)->runningActionCount(), 1u);
-    SelectionScene::charSelected = 2;
-    director().replaceScene(LevelSelection::scene());
-    tick();
+    enterScreen<LevelSelection>(2);
     EXPECT_EQ(LevelSelection::CurrentLevel, 1);
     EXPECT_FALSE(lockShown(2));
     EXPECT_TRUE(lockShown(3));
@@ -137,9 +130,7 @@ TEST_F(MapTest, APressReleasedElsewhereStaysPressed) {
 TEST_F(MapTest, TheMidInterstitialComesOnEverySecondEntry) {
     openMap(1);
     for (int entry = 2; entry <= 5; ++entry) {
-        SelectionScene::charSelected = entry % 3 + 1;  // across princesses
-        director().replaceScene(LevelSelection::scene());
-        tick();
+        enterScreen<LevelSelection>(entry % 3 + 1);  // across princesses
         wait(0.2);
     }
     EXPECT_EQ(mids(), 2);  // entries 2 and 4
@@ -180,9 +171,7 @@ TEST_F(MapTest, EachStationOpensItsScreenForEachPrincess) {
         Settings::instance().setInt(key, 3);
     openMap(1);
     for (const auto& c : cases) {
-        SelectionScene::charSelected = c.princess;
-        director().replaceScene(LevelSelection::scene());
-        tick();
+        enterScreen<LevelSelection>(c.princess);
         events.clear();
         openStation(c.station);
         EXPECT_EQ(events.subjects(EventKind::StdOut),
@@ -218,9 +207,7 @@ TEST_F(MapTest, TheBackKeyAsTheZoomEndsWinsOverTheStation) {
     openMap(1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ticks);
-        SelectionScene::charSelected = 1;
-        director().replaceScene(LevelSelection::scene());
-        tick();
+        enterScreen<LevelSelection>(1);
         tap(centre(station(1)));
         events.clear();
         tick(c.ticks);

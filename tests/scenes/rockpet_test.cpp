@@ -25,20 +25,8 @@ protected:
     static Point landed(const char* name, int index = 0) {
         return landingOf(RockPetScene::layout(), name, index);
     }
-    void enterPet() {
-        SelectionScene::charSelected = 1;
-        director().replaceScene(RockPetScene::scene());
-        tick();
-        ASSERT_EQ(screen(), "RockPetScene");
-    }
-    void openPet() {
-        storeConsent();
-        launch();
-        wait(0.2);
-        enterPet();
-        events.clear();
-    }
-    Node* layer() { return director().runningScene()->children().front(); }
+    void enterPet() { enterScreen<RockPetScene>(1); }
+    void openPet() { openScreen<RockPetScene>(1); }
 
     Sprite* strawberry(int n) { return node(kDir + "s" + std::to_string(n) + ".png"); }
     Sprite* strawberryIcon() { return node(kDir + "grid/1.png"); }
@@ -50,19 +38,7 @@ protected:
     Sprite* redbody() { return node(kDir + "red-body.png"); }
     Sprite* hair() { return node(kDir + "rough-hairs.png"); }
     Sprite* mouth() { return node(kDir + "mouth.png"); }
-    Sprite* hintHand() { return node("Lunetta png/hand.png"); }
-    Sprite* barCover() { return node("Lunetta png/barCover.png"); }
-    ProgressTimer* bar() { return static_cast<ProgressTimer*>(barCover()->children().front()); }
-    Sprite* nextButton() { return node("spa/grid/next.png"); }
-    ParticleSystem* glow() {
-        for (Node* c : pouring()->children())
-            if (auto* p = dynamic_cast<ParticleSystem*>(c)) return p;
-        return nullptr;
-    }
-    int count(const std::string& sound) {
-        const auto s = soundsPlayed();
-        return static_cast<int>(std::count(s.begin(), s.end(), sound));
-    }
+    ParticleSystem* glow() { return childOf<ParticleSystem>(pouring()); }
 
     // --- the three steps, as a player does them ---
     void feed() {
@@ -88,7 +64,6 @@ protected:
         release(centreOf(pet()));
         return dropped;
     }
-    void waitUntil(double gameTime) { wait(gameTime - director().gameTime()); }
 };
 
 }  // namespace
@@ -212,9 +187,7 @@ TEST_F(RockPetTest, TheNextButtonShowsOnlyAtTheTouchUpAfterTheThirdStep) {
 }
 
 TEST_F(RockPetTest, TheNextButtonRecordsStationOneOnlyOverNoProgress) {
-    storeConsent();
-    launch();
-    wait(0.2);
+    startGame();
     struct Case {
         int stored, after;
         bool written;

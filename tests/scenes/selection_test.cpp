@@ -13,9 +13,7 @@ class SelectionTest : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        storeConsent();
-        launch();
-        wait(0.2);
+        startGame();
         wait(3.6);  // the title's play button has come in
         tapImage("mainscene/button.png");
         ASSERT_EQ(screen(), "SelectionScene");

@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 
 #include "LevelSelection.h"
@@ -8,7 +6,6 @@
 #include "SelectionScene.h"
 #include "SnowScene.h"
 #include "eng/Audio.h"
-#include "eng/Image.h"
 #include "eng/ParticleSystem.h"
 #include "eng/ProgressTimer.h"
 #include "eng/Settings.h"
@@ -23,12 +20,6 @@ constexpr float kW = 768, kH = 1024;
 constexpr Point kNozzle{-80, 80};
 constexpr Point kBlades{-120, 80};
 
-Point centre(const Node* n) {
-    const Size s = n->contentSize();
-    const Rect r = n->nodeToWorldTransform().apply(Rect{0, 0, s.width, s.height});
-    return {r.midX(), r.midY()};
-}
-
 class SnowTest : public SceneTest {
 protected:
     static Point placed(const char* name, int index = 0) {
@@ -38,61 +29,19 @@ protected:
         return landingOf(SnowScene::layout(), name, index);
     }
     // Straight into the scene for princess 3, as the map's station 1 would.
-    void openSnow() {
-        storeConsent();
-        launch();
-        wait(0.2);
-        enterSnow();
-        events.clear();
-    }
-    void enterSnow() {
-        SelectionScene::charSelected = 3;
-        director().replaceScene(SnowScene::scene());
-        tick();
-        ASSERT_EQ(screen(), "SnowScene");
-    }
-    Node* layer() { return director().runningScene()->children().front(); }
-
-    // The n-th node showing `image`, shown or hidden, in drawing order.
-    Sprite* node(const std::string& image, int n = 1) {
-        Sprite* found = nullptr;
-        std::function<void(Node*)> walk = [&](Node* at) {
-            if (found) return;
-            if (auto* s = dynamic_cast<Sprite*>(at); s && s->source() == image && --n == 0) {
-                found = s;
-                return;
-            }
-            for (Node* c : at->children())
-                walk(c);
-        };
-        walk(director().runningScene());
-        return found;
-    }
-    // The node a layout row made (rows that share a picture are told apart by their order).
+    void openSnow() { openScreen<SnowScene>(3); }
+    void enterSnow() { enterScreen<SnowScene>(3); }
+    // The node a layout row made.
     Sprite* made(const char* name, int index = 0) {
-        const auto rows = SnowScene::layout();
-        const lunetta::NodeRow* row = lunetta::findRow(rows, name, index);
-        if (!row) return nullptr;
-        int n = 1;
-        for (const auto& r : rows) {
-            if (&r == row) break;
-            if (std::string(r.image) == row->image) ++n;
-        }
-        return node(row->image, n);
+        return SceneTest::made(SnowScene::layout(), name, index);
     }
     Sprite* pile(int n) { return made("pile", n); }
     Sprite* chain(int n) { return made("chain", n); }
     Sprite* tangle(int n) { return made("tangle", n); }
     Sprite* hand(int n) { return made("hintHand", n); }
-    Sprite* nextButton() { return made("nextButton"); }
-    ProgressTimer* tears() {
-        for (Node* c : layer()->children())
-            if (auto* t = dynamic_cast<ProgressTimer*>(c)) return t;
-        return nullptr;
-    }
+    ProgressTimer* tears() { return childOf<ProgressTimer>(layer()); }
     // The dryer's bar cover is made first, the comb's second.
-    Sprite* cover(int n) { return node("Lunetta png/barCover.png", n); }
-    ProgressTimer* bar(int n) { return static_cast<ProgressTimer*>(cover(n)->children().front()); }
+    Sprite* cover(int n) { return barCover(n); }
     std::vector<ParticleSystem*> emitters() {
         std::vector<ParticleSystem*> out;
         for (Node* c : layer()->children())
@@ -100,34 +49,7 @@ protected:
         return out;
     }
     ParticleSystem* starBurst() { return emitters().back(); }  // z 100, over the snowfalls
-    ParticleSystem* glow() {
-        for (Node* c : made("pouringPotion")->children())
-            if (auto* p = dynamic_cast<ParticleSystem*>(c)) return p;
-        return nullptr;
-    }
-    int count(const std::string& sound) {
-        const auto s = soundsPlayed();
-        return static_cast<int>(std::count(s.begin(), s.end(), sound));
-    }
-    std::vector<std::string> looping() {
-        std::vector<std::string> out;
-        for (const auto& e : Audio::instance().liveEffects())
-            if (e.loop) out.push_back(e.path);
-        return out;
-    }
-    std::size_t stops() { return events.count(EventKind::Sound, "stopAll"); }
-    void press(Point p, int id = 0) {
-        touch(TouchPhase::Began, p, id);
-        tick();
-    }
-    void move(Point p, int id = 0) {
-        touch(TouchPhase::Moved, p, id);
-        tick();
-    }
-    void release(Point p, int id = 0) {
-        touch(TouchPhase::Ended, p, id);
-        tick();
-    }
+    ParticleSystem* glow() { return childOf<ParticleSystem>(made("pouringPotion")); }
 
     // --- the tools, as a player uses them ---
     // Where the finger goes for the dryer's nozzle to be over a pile's middle.
@@ -161,9 +83,9 @@ protected:
     double dropPotion() {
         press(placed("potionIcon"));
         move({600, 300});
-        move(centre(made("hair")));
+        move(centreOf(made("hair")));
         const double dropped = director().gameTime();
-        release(centre(made("hair")));
+        release(centreOf(made("hair")));
         return dropped;
     }
     void pourAndWait() {
@@ -171,26 +93,15 @@ protected:
         wait(6.0);  // the pour ends 5.9 s after the drop
     }
     void strokes(int n) {
-        const Point over = centre(tangle(1));
+        const Point over = centreOf(tangle(1));
         for (int i = 0; i < n; ++i)
             move({over.x + static_cast<float>(i % 2) * 6, over.y});
     }
     void comb(int n) {
         press(placed("combIcon"));
         strokes(n);
-        release(centre(tangle(1)));
+        release(centreOf(tangle(1)));
         wait(0.6);
-    }
-    void waitUntil(double gameTime) { wait(gameTime - director().gameTime()); }
-
-    // With LUNETTA_SHOTS set to a folder, writes what is on screen there.
-    void shot(const std::string& name) {
-        const char* dir = std::getenv("LUNETTA_SHOTS");
-        if (!dir) return;
-        director().drawScene();
-        const auto png = encodePng(gl->readFrame());
-        ASSERT_TRUE(png);
-        std::ofstream(std::string(dir) + "/" + name + ".png", std::ios::binary) << *png;
     }
 };
 
@@ -380,9 +291,7 @@ TEST_F(SnowTest, APileMeltsOnlyUnderTheNozzleIn91MovesAndTheTaskEndsAtTheTouchUp
 }
 
 TEST_F(SnowTest, EitherChainCompletesTheCutterAndTheOtherCanStillBeCut) {
-    storeConsent();
-    launch();
-    wait(0.2);
+    startGame();
     struct Case {
         int first, second;
     } cases[] = {{1, 2}, {2, 1}};
@@ -464,7 +373,7 @@ TEST_F(SnowTest, ThePotionPoursOverTheHairWithItsGlowAndGivesItANewLook) {
     const Rect hair = lunetta::boxInGrandparent(made("hair"));
     move({hair.maxX() + 60, hair.midY()});
     EXPECT_EQ(count("sounds/button_tap_new.mp3"), 0);
-    const Point over = centre(made("hair"));
+    const Point over = centreOf(made("hair"));
     move(over);
     const double dropped = director().gameTime();
     EXPECT_EQ(count("sounds/button_tap_new.mp3"), 1);
@@ -579,9 +488,7 @@ TEST_F(SnowTest, TheNextButtonAndTheTearsChangeAtTheFirstTouchUpWithAllFourDone)
 }
 
 TEST_F(SnowTest, TheNextButtonRecordsStationOneOnlyOverNoProgress) {
-    storeConsent();
-    launch();
-    wait(0.2);
+    startGame();
     struct Case {
         int stored, after;
         bool written;
@@ -607,9 +514,7 @@ TEST_F(SnowTest, TheNextButtonRecordsStationOneOnlyOverNoProgress) {
 }
 
 TEST_F(SnowTest, TheBackKeyReturnsToTheMapAtAnyStageAndRecordsNothing) {
-    storeConsent();
-    launch();
-    wait(0.2);
+    startGame();
     struct Stage {
         const char* name;
         std::function<void()> reach;
@@ -648,12 +553,8 @@ TEST_F(SnowTest, TheBackKeyReturnsToTheMapAtAnyStageAndRecordsNothing) {
 }
 
 TEST_F(SnowTest, PrincessThreeIsRescuedFromTheMapToStationTwo) {
-    storeConsent();
-    launch();
-    wait(0.2);
-    SelectionScene::charSelected = 3;
-    director().replaceScene(LevelSelection::scene());
-    tick();
+    startGame();
+    enterScreen<LevelSelection>(3);
     tapImage("level selection/1.png");
     wait(2.1);
     ASSERT_EQ(screen(), "SnowScene");

@@ -32,9 +32,7 @@ class SpaTest : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        storeConsent();
-        launch();
-        wait(0.2);
+        startGame();
     }
     // Into the spa of a princess with her stored progress, as the map's
     // station 2 opens it; the spa's first tick has run.
@@ -64,14 +62,7 @@ protected:
         go(director().runningScene(), true);
     }
     // The sprite showing `image`, shown or not; the n-th in tree order.
-    Sprite* sprite(const std::string& image, int n = 1) {
-        Sprite* found = nullptr;
-        walk([&](Node* node, bool) {
-            auto* s = dynamic_cast<Sprite*>(node);
-            if (!found && s && s->source() == image && --n == 0) found = s;
-        });
-        return found;
-    }
+    Sprite* sprite(const std::string& image, int n = 1) { return node(image, n); }
     // The pictures a player sees (shown, not transparent), sorted, those
     // matching `only` if given.
     std::vector<std::string> seen(const std::string& only = "") {

@@ -27,31 +27,13 @@ protected:
         return landingOf(StoneScene::layout(), name, index);
     }
     // Straight into the scene for princess 1, as the map's station 1 would.
-    void openStone() {
-        storeConsent();
-        launch();
-        wait(0.2);
-        SelectionScene::charSelected = 1;
-        director().replaceScene(StoneScene::scene());
-        tick();
-        ASSERT_EQ(screen(), "StoneScene");
-        events.clear();
-    }
-    Node* layer() { return director().runningScene()->children().front(); }
+    void openStone() { openScreen<StoneScene>(1); }
 
     Sprite* fly(int n) { return node("fly1.png", n); }
     Sprite* spray() { return node(kDir + "spary.png"); }
     // The spray's hidden nozzle marker (beside its mist).
-    Sprite* nozzle() {
-        for (Node* c : spray()->children())
-            if (auto* s = dynamic_cast<Sprite*>(c)) return s;
-        return nullptr;
-    }
-    ParticleSystem* mist() {
-        for (Node* c : spray()->children())
-            if (auto* p = dynamic_cast<ParticleSystem*>(c)) return p;
-        return nullptr;
-    }
+    Sprite* nozzle() { return childOf<Sprite>(spray()); }
+    ParticleSystem* mist() { return childOf<ParticleSystem>(spray()); }
     Sprite* armrock() { return node(kDir + "rock-3.png", 1); }
     Sprite* legrock() { return node(kDir + "rock-3.png", 2); }
     Sprite* armwound() { return node(kDir + "wound-1.png", 1); }
@@ -61,26 +43,10 @@ protected:
     Sprite* popupWound(Sprite* popup) { return static_cast<Sprite*>(popup->children().front()); }
     Sprite* dimmer() { return node(kDir + "Invesible layer.png"); }
     Sprite* hinthand1() { return node("Lunetta png/hand.png", 1); }
-    Sprite* barCover() { return node("Lunetta png/barCover.png"); }
-    ProgressTimer* bar() { return static_cast<ProgressTimer*>(barCover()->children().front()); }
-    Sprite* nextButton() { return node("spa/grid/next.png"); }
     Sprite* happylips() { return node(kDir + "Happy-lips.png", 1); }
     Sprite* sadlips() { return node(kDir + "sad-lips.png"); }
-    ProgressTimer* tears() {
-        for (Node* c : layer()->children())
-            if (auto* t = dynamic_cast<ProgressTimer*>(c)) return t;
-        return nullptr;
-    }
-    ParticleSystem* starBurst() {
-        for (Node* c : layer()->children())
-            if (auto* p = dynamic_cast<ParticleSystem*>(c)) return p;
-        return nullptr;
-    }
-    int count(const std::string& sound) {
-        const auto s = soundsPlayed();
-        return static_cast<int>(std::count(s.begin(), s.end(), sound));
-    }
-    size_t stops() { return events.count(EventKind::Sound, "stopAll"); }
+    ProgressTimer* tears() { return childOf<ProgressTimer>(layer()); }
+    ParticleSystem* starBurst() { return childOf<ParticleSystem>(layer()); }
 
     // --- the stages, as a player goes through them ---
     // Both rocks tapped at once; the spray is in once the flights end.
@@ -334,12 +300,8 @@ TEST_F(StoneTest, TheBackKeyReturnsToTheMap) {
 }
 
 TEST_F(StoneTest, PrincessOneIsRescuedFromTheMapToStationTwo) {
-    storeConsent();
-    launch();
-    wait(0.2);
-    SelectionScene::charSelected = 1;
-    director().replaceScene(LevelSelection::scene());
-    tick();
+    startGame();
+    enterScreen<LevelSelection>(1);
     tapImage("level selection/1.png");
     wait(2.1);
     ASSERT_EQ(screen(), "StoneScene");
