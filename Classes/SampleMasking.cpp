@@ -64,6 +64,11 @@ constexpr lunetta::Place kStrawberryOnLeft{0.39375, 0.576628};
 constexpr lunetta::Place kStrawberryOnRight{0.579948, 0.576628};
 constexpr lunetta::Place kCucumberOnLeft{0.396354, 0.573698};
 constexpr lunetta::Place kCucumberOnRight{0.583854, 0.574675};
+// Where an eye pad is tested on its eye, and where B settles (A settles on
+// its test point).
+constexpr lunetta::Place kPadTestA{0.397917, 0.54375};
+constexpr lunetta::Place kPadTestB{0.621042, 0.54375};
+constexpr lunetta::Place kPadOnB{0.590885, 0.551628};
 // The soap and cream pictures stand on the face's centre.
 constexpr lunetta::Place kFaceMask{0.496094, 0.550781};
 
@@ -345,7 +350,8 @@ bool SampleMasking::init() {
     nodes.bind("openBox", openBox);
     nodes.bind("closedBox", closedBox);
     nodes.bind("finishButton", finishButton);
-    nodes.bindAll("pimple", pimples);
+    for (int i = 1; i <= 8; ++i)
+        pimples.push_back(nodes.get<Sprite>("pimple", i));
     nodes.bindAll("pluckHair", pluckHairs);
     for (int i = 1; i <= 12; ++i)
         toolIcons.push_back(nodes.get<Sprite>("toolIcon", i));
@@ -509,10 +515,7 @@ void SampleMasking::runChecks(std::span<const Check> checks, const Touch& touch)
         (this->*check)(touch);
 }
 
-// Every check runs for every touch, in this order; those of the towels,
-// steamer and blemish tools go in at the places their numbers say:
-//   14 tool 4 towel, 15 tool 18 towel (after 13);
-//   24-25 eyePadA, eyePadB, 26 tool 15, 27 tool 16, 28 tool 17 (after 23).
+// Every check runs for every touch, in this order.
 bool SampleMasking::onTouchBegan(Touch* touch) {
     static constexpr Check checks[] = {
         &SampleMasking::finishButtonTouched,       // 1
@@ -528,6 +531,8 @@ bool SampleMasking::onTouchBegan(Touch* touch) {
         &SampleMasking::conditionerShowerTouched,  // 11
         &SampleMasking::soapShowerTouched,         // 12
         &SampleMasking::creamShowerTouched,        // 13
+        &SampleMasking::towelTouched,              // 14
+        &SampleMasking::towel2Touched,             // 15
         &SampleMasking::soapTouched,               // 16
         &SampleMasking::greenCreamTouched,         // 17
         &SampleMasking::apricotCreamTouched,       // 18
@@ -536,38 +541,49 @@ bool SampleMasking::onTouchBegan(Touch* touch) {
         &SampleMasking::strawberryBTouched,        // 21
         &SampleMasking::cucumberATouched,          // 22
         &SampleMasking::cucumberBTouched,          // 23
+        &SampleMasking::eyePadATouched,            // 24
+        &SampleMasking::eyePadBTouched,            // 25
+        &SampleMasking::pimpleRemoverTouched,      // 26
+        &SampleMasking::tweezersTouched,           // 27
+        &SampleMasking::steamerTouched,            // 28
     };
     runChecks(checks, *touch);
     return true;  // every touch is claimed, so its moves and its end arrive
 }
 
-// In this order, with those still to come at their numbers: 4 dragTowel,
-// 5 dragTowel2 (after 3); 8 eyePadA, eyePadB, 9 tool 15, 10 tool 16,
-// 11 tool 17 (after 7).
 void SampleMasking::onTouchMoved(Touch* touch) {
     static constexpr Check checks[] = {
-        &SampleMasking::hairRubbed,         // 1
-        &SampleMasking::rinseOrBrushMoved,  // 2
-        &SampleMasking::handShowerMoved,    // 3
-        &SampleMasking::soapMoved,          // 6
-        &SampleMasking::slicesMoved,        // 7
+        &SampleMasking::hairRubbed,          // 1
+        &SampleMasking::rinseOrBrushMoved,   // 2
+        &SampleMasking::handShowerMoved,     // 3
+        &SampleMasking::towelMoved,          // 4
+        &SampleMasking::towel2Moved,         // 5
+        &SampleMasking::soapMoved,           // 6
+        &SampleMasking::slicesMoved,         // 7
+        &SampleMasking::eyePadsMoved,        // 8
+        &SampleMasking::pimpleRemoverMoved,  // 9
+        &SampleMasking::tweezersMoved,       // 10
+        &SampleMasking::steamerMoved,        // 11
     };
     runChecks(checks, *touch);
 }
 
-// In this order, with those still to come at their numbers: 5 dragTowel,
-// 6 dragTowel2 (after 4); 10 eyePadA, eyePadB, 11 tool 15, 12 tool 16
-// (after 9); 14 tool 17 (after 13).
 void SampleMasking::onTouchEnded(Touch* touch) {
     static constexpr Check checks[] = {
-        &SampleMasking::rinsingEnds,          // 1
-        &SampleMasking::brushReleased,        // 2
-        &SampleMasking::brushPaintingEnds,    // 3
-        &SampleMasking::handShowerReleased,   // 4
-        &SampleMasking::rinseShowerReleased,  // 7
-        &SampleMasking::soapReleased,         // 8
-        &SampleMasking::slicesReleased,       // 9
-        &SampleMasking::rinseGlowStops,       // 13
+        &SampleMasking::rinsingEnds,            // 1
+        &SampleMasking::brushReleased,          // 2
+        &SampleMasking::brushPaintingEnds,      // 3
+        &SampleMasking::handShowerReleased,     // 4
+        &SampleMasking::towelReleased,          // 5
+        &SampleMasking::towel2Released,         // 6
+        &SampleMasking::rinseShowerReleased,    // 7
+        &SampleMasking::soapReleased,           // 8
+        &SampleMasking::slicesReleased,         // 9
+        &SampleMasking::eyePadsReleased,        // 10
+        &SampleMasking::pimpleRemoverReleased,  // 11
+        &SampleMasking::tweezersReleased,       // 12
+        &SampleMasking::rinseGlowStops,         // 13
+        &SampleMasking::steamerReleased,        // 14
     };
     runChecks(checks, *touch);
 }
@@ -1044,6 +1060,238 @@ void SampleMasking::slicesReleased(const Touch&) {
         }
         slice->setTag(0);
     }
+}
+
+// ---- the towels ----------------------------------------------------------------
+
+void SampleMasking::towelTouched(const Touch& touch) {
+    takeTowel(tableTools[4], dragTowel, touch);
+}
+
+void SampleMasking::towel2Touched(const Touch& touch) {
+    takeTowel(tableTools[18], dragTowel2, touch);
+}
+
+void SampleMasking::takeTowel(Sprite* tool, Sprite* towel, const Touch& touch) {
+    if (!lunetta::tapped(tool, touch.location(), kClick)) return;
+    tool->setVisible(false);
+    towel->setTag(kHeld);
+    towel->setVisible(true);
+    closeEyes();
+}
+
+void SampleMasking::towelMoved(const Touch& touch) {
+    dryWith(dragTowel, touch);
+}
+
+void SampleMasking::towel2Moved(const Touch& touch) {
+    dryWith(dragTowel2, touch);
+}
+
+void SampleMasking::dryWith(Sprite* towel, const Touch& touch) {
+    if (!held(towel)) return;
+    towel->setPosition(touch.location());
+    if (!towel->boundingBox().intersectsRect(waterDrop->boundingBox())) return;
+    eng::log("collision");
+    // Down to exactly 0, whatever the steam's fade left.
+    if (waterDrop->opacity() > 0)
+        waterDrop->setOpacity(static_cast<std::uint8_t>(std::max(0, waterDrop->opacity() - 5)));
+}
+
+void SampleMasking::towelReleased(const Touch&) {
+    returnTowel(dragTowel, {140, dragTowel->contentSize().height * 0.5f - 30});
+}
+
+void SampleMasking::towel2Released(const Touch&) {
+    returnTowel(dragTowel2, {static_cast<float>(0.762292 * w),
+                             dragTowel2->contentSize().height * 0.5f - 30 + 50});
+}
+
+void SampleMasking::returnTowel(Sprite* towel, Point home) {
+    if (!towel->isVisible()) return;
+    towel->setTag(0);
+    towel->runAction(Sequence::create(
+        {MoveTo::create(0.5, home), CallFunc::create(this, &SampleMasking::showTableTowel)}));
+    resumeBlinking();
+}
+
+void SampleMasking::showTableTowel() {
+    if (dragTowel->isVisible()) {
+        tableTools[4]->setVisible(true);
+        dragTowel->setVisible(false);
+    }
+    if (dragTowel2->isVisible()) {
+        tableTools[18]->setVisible(true);
+        dragTowel2->setVisible(false);
+    }
+}
+
+// ---- the eye pads -----------------------------------------------------------------
+
+void SampleMasking::eyePadATouched(const Touch& touch) {
+    pickEyePad(eyePadA, eyePadAFree, touch);
+}
+
+void SampleMasking::eyePadBTouched(const Touch& touch) {
+    pickEyePad(eyePadB, eyePadBFree, touch);
+}
+
+void SampleMasking::pickEyePad(Sprite* pad, bool free, const Touch& touch) {
+    if (!free || !lunetta::tapped(pad, touch.location(), kClick)) return;
+    pad->setTag(kHeld);
+    pad->setScale(1);
+}
+
+void SampleMasking::eyePadsMoved(const Touch& touch) {
+    struct Pad {
+        Sprite* pad;
+        Sprite* other;
+        bool* free;
+        lunetta::Place test, on;
+        Sprite* darkCircle;
+    };
+    const Pad pads[] = {
+        {eyePadA, eyePadB, &eyePadAFree, kPadTestA, kPadTestA, darkCircleA},
+        {eyePadB, eyePadA, &eyePadBFree, kPadTestB, kPadOnB, darkCircleB},
+    };
+    for (const Pad& p : pads) {
+        // A pad hidden by a step change while held stays out of play.
+        if (!held(p.pad) || !*p.free || !p.pad->isVisible()) continue;
+        p.pad->setPosition(touch.location());
+        const Point eye = inWindow(p.test);
+        if (!p.pad->boundingBox().containsPoint(eye) || p.other->boundingBox().containsPoint(eye))
+            continue;
+        p.pad->setTag(0);
+        p.pad->runAction(MoveTo::create(0.5, inWindow(p.on)));
+        *p.free = false;
+        p.darkCircle->setVisible(false);
+        p.pad->setZOrder(2);
+        if (eyePadAFree || eyePadBFree) continue;
+        // Both on: they fade, and are back on the table for another go.
+        for (Sprite* pad : {eyePadA, eyePadB})
+            pad->runAction(lunetta::after(0.2, FadeOut::create(1)));
+        runAction(lunetta::after(1.5, CallFunc::create(this, &SampleMasking::setEyeDirts)));
+    }
+}
+
+void SampleMasking::eyePadsReleased(const Touch&) {
+    for (const auto& [pad, table] : {std::pair{eyePadA, kEyePadA}, std::pair{eyePadB, kEyePadB}}) {
+        if (!pad->isVisible()) continue;
+        // One that did not reach its eye goes back to the table.
+        if (held(pad)) {
+            pad->setPosition(inWindow(table));
+            pad->setScale(0.7f);
+        }
+        pad->setTag(0);
+    }
+}
+
+// ---- the pimple remover, the tweezers, the steamer ---------------------------------
+
+void SampleMasking::pimpleRemoverTouched(const Touch& touch) {
+    takeTool(15, touch);
+}
+
+void SampleMasking::tweezersTouched(const Touch& touch) {
+    takeTool(16, touch);
+}
+
+void SampleMasking::steamerTouched(const Touch& touch) {
+    if (!lunetta::tapped(tableTools[17], touch.location(), kClick)) return;
+    tableTools[17]->setTag(kHeld);
+    steam->reset();
+    closeEyes();
+    waterDrop->runAction(FadeIn::create(5));
+}
+
+void SampleMasking::takeTool(int index, const Touch& touch) {
+    if (lunetta::tapped(tableTools[index], touch.location(), kClick))
+        tableTools[index]->setTag(kHeld);
+}
+
+// Held and on the table's step: one a step change hid while a finger held
+// it does nothing until its step is back.
+bool SampleMasking::inHand(int index) const {
+    return held(tableTools[index]) && tableTools[index]->isVisible();
+}
+
+void SampleMasking::pimpleRemoverMoved(const Touch& touch) {
+    if (!inHand(15)) return;
+    Sprite* remover = tableTools[15];
+    remover->setPosition(touch.location());
+    const Rect tip = removerTip->boundingBox();
+    for (std::size_t i = pimples.size(); i-- > 0;) {
+        Sprite* pimple = pimples[i];
+        const Point at = pimple->parent()->convertToWorldSpace(pimple->position());
+        if (!pimple->isVisible() || !tip.containsPoint(remover->convertToNodeSpace(at))) continue;
+        Audio::instance().playEffect("sounds/ouch.mp3");
+        smallStars->setPosition(pimple->position());
+        smallStars->reset();
+        pimples.erase(pimples.begin() + static_cast<std::ptrdiff_t>(i));
+        pimple->removeFromParent(true);
+        wince();
+    }
+}
+
+void SampleMasking::tweezersMoved(const Touch& touch) {
+    if (!inHand(16)) return;
+    Sprite* tweezers = tableTools[16];
+    tweezers->setPosition(touch.location());
+    const Rect tip = tweezersTip->boundingBox();
+    for (Sprite* hair : pluckHairs) {
+        // A hair that has fallen and faded is gone: nothing is there to pluck.
+        if (!hair->isVisible() || hair->opacity() == 0) continue;
+        const Point at = hair->parent()->convertToWorldSpace(hair->position());
+        if (!tip.containsPoint(tweezers->convertToNodeSpace(at))) continue;
+        Audio::instance().playEffect("sounds/tweezer.wav");
+        // Plucked again on its way down, it falls anew from where it is.
+        hair->stopAllActions();
+        hair->runAction(
+            Sequence::create({MoveTo::create(3, {hair->position().x, 250}), FadeOut::create(0.1)}));
+        tweezers->runAction(Animation("pluker%d.png", 2, 0.5f));
+        wince();
+    }
+}
+
+void SampleMasking::steamerMoved(const Touch& touch) {
+    if (inHand(17)) tableTools[17]->setPosition(touch.location());  // the steam goes with it
+}
+
+void SampleMasking::pimpleRemoverReleased(const Touch&) {
+    Sprite* remover = tableTools[15];
+    if (!remover->isVisible()) return;
+    remover->setTag(0);
+    remover->runAction(MoveTo::create(
+        1, {static_cast<float>(0.5 * w + 40), remover->contentSize().height * 0.5f + 50}));
+}
+
+void SampleMasking::tweezersReleased(const Touch&) {
+    Sprite* tweezers = tableTools[16];
+    if (!tweezers->isVisible()) return;
+    tweezers->stopAllActions();  // the pluck ends on the frame it shows
+    tweezers->setTag(0);
+    const Size own = tweezers->contentSize();
+    tweezers->runAction(MoveTo::create(1, {w - own.width * 0.5f - 50, own.height * 0.5f + 50}));
+}
+
+// Every touch up of step 7 sends the steamer to its rest, 50 below where
+// the table first put it, and leaves the eyes open without blinking.
+void SampleMasking::steamerReleased(const Touch&) {
+    Sprite* steamer = tableTools[17];
+    if (!steamer->isVisible()) return;
+    steamer->setTag(0);
+    steam->stop();
+    steamer->runAction(MoveTo::create(
+        0.5, {static_cast<float>(0.202292 * w + 50), steamer->contentSize().height * 0.5f + 10}));
+    eyesShut->stopAllActions();
+    eyesShut->setOpacity(0);
+}
+
+void SampleMasking::wince() {
+    ouchMouth->setVisible(true);
+    lips->setVisible(false);
+    closeEyes();
+    runAction(lunetta::after(0.5, CallFunc::create(this, &SampleMasking::setLips)));
 }
 
 // ---- the steps -------------------------------------------------------------

@@ -77,6 +77,8 @@ public:
     void setLips();
     // Both eye pads back on the table, free to be picked up.
     void setEyeDirts();
+    // The towel that glided back swapped for its table twin.
+    void showTableTowel();
 
     bool onTouchBegan(eng::Touch* touch) override;
     void onTouchMoved(eng::Touch* touch) override;
@@ -123,6 +125,26 @@ private:
     void soapReleased(const eng::Touch& touch);
     void slicesReleased(const eng::Touch& touch);
     void rinseGlowStops(const eng::Touch& touch);
+    // The towels, the eye pads, the pimple remover, the tweezers and the steamer.
+    void towelTouched(const eng::Touch& touch);
+    void towel2Touched(const eng::Touch& touch);
+    void eyePadATouched(const eng::Touch& touch);
+    void eyePadBTouched(const eng::Touch& touch);
+    void pimpleRemoverTouched(const eng::Touch& touch);
+    void tweezersTouched(const eng::Touch& touch);
+    void steamerTouched(const eng::Touch& touch);
+    void towelMoved(const eng::Touch& touch);
+    void towel2Moved(const eng::Touch& touch);
+    void eyePadsMoved(const eng::Touch& touch);
+    void pimpleRemoverMoved(const eng::Touch& touch);
+    void tweezersMoved(const eng::Touch& touch);
+    void steamerMoved(const eng::Touch& touch);
+    void towelReleased(const eng::Touch& touch);
+    void towel2Released(const eng::Touch& touch);
+    void eyePadsReleased(const eng::Touch& touch);
+    void pimpleRemoverReleased(const eng::Touch& touch);
+    void tweezersReleased(const eng::Touch& touch);
+    void steamerReleased(const eng::Touch& touch);
 
     // Pours a bottle's blob above the head; the table tool comes back after 1 s.
     void pour(eng::Sprite* tool, eng::Sprite* bottle, eng::Sprite* foam,
@@ -135,6 +157,19 @@ private:
     void takeRinseShower(eng::Sprite* tool, eng::Point finger);
     void pickCream(int colour, eng::Sprite* pot, const eng::Touch& touch);
     void pickSlice(eng::Sprite* slice, bool free, const eng::Touch& touch);
+    // A table towel taken: its drag twin in hand where it last rested.
+    void takeTowel(eng::Sprite* tool, eng::Sprite* towel, const eng::Touch& touch);
+    // The towel at the finger, drying the drops it covers.
+    void dryWith(eng::Sprite* towel, const eng::Touch& touch);
+    // A towel let go glides to `home` and is swapped for its table twin.
+    void returnTowel(eng::Sprite* towel, eng::Point home);
+    void pickEyePad(eng::Sprite* pad, bool free, const eng::Touch& touch);
+    // A blemish tool or the steamer taken from the table; it follows the
+    // finger while it is held and shows.
+    void takeTool(int index, const eng::Touch& touch);
+    bool inHand(int index) const;
+    // The princess winces: the ouch mouth, shut eyes, and her lips back in 0.5 s.
+    void wince();
     // A new layer from `object` and `stamp`, captured, then `picture` over it.
     MaskLayer* openMaskLayer(eng::Node* object, eng::Sprite* stamp, eng::Node* picture);
     // The brush back by its pot: the apricot's, or the green's (where the pink stands too).
@@ -224,8 +259,8 @@ private:
     eng::Sprite* closedBox = nullptr;
     eng::Sprite* finishButton = nullptr;
     eng::Sprite* hintHand = nullptr;
-    eng::Sprite* brush = nullptr;  // none until a cream step
-    eng::Sprite* pimples[8] = {};
+    eng::Sprite* brush = nullptr;       // none until a cream step
+    std::vector<eng::Sprite*> pimples;  // a popped pimple leaves the list
     eng::Sprite* pluckHairs[12] = {};
     std::vector<eng::Sprite*> toolIcons;  // emptied when step 0 begins
     std::vector<eng::Sprite*> foamLeft, foamTop, foamRight;

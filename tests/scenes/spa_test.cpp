@@ -18,6 +18,7 @@
 #include "eng/ParticleSystem.h"
 #include "eng/RenderTexture.h"
 #include "eng/Settings.h"
+#include "eng/SpriteFrame.h"
 #include "eng/TextureCache.h"
 
 using namespace eng;
@@ -175,6 +176,23 @@ protected:
                     worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
                 }
         return worst;
+    }
+
+    // Where a blemish tool's tip (its one child, a hidden marker) stands
+    // from the finger that holds the tool by its centre.
+    Point tipFrom(Sprite* tool) { return centreOf(tool->children().front()) - tool->position(); }
+    // The small stars of a popped pimple.
+    ParticleSystem* smallStars() {
+        ParticleSystem* found = nullptr;
+        walk([&](Node* n, bool) {
+            auto* ps = dynamic_cast<ParticleSystem*>(n);
+            if (ps && ps->definitionPath() == "spa/cloth_stars.plist" && ps->scale() < 1)
+                found = ps;
+        });
+        return found;
+    }
+    std::vector<std::string> mouth(const char* princess = "model2") {
+        return seen("spa/" + std::string(princess) + "/(lips|och).png");
     }
 
     std::vector<lunetta::NodeRow> rows;
@@ -814,4 +832,388 @@ TEST_F(SpaTest, FoldedLayersShowWhatEveryLayerKeptWouldShow) {
     EXPECT_LE(difference(kept, bounded), 2);
     atStep(5);
     EXPECT_GT(difference(kept, frame(), kCheeks), 40) << "and the paint shows";
+}
+
+// ---- the towels, the eye pads, the blemish tools and the steamer ----------------
+
+TEST_F(SpaTest, ThePimpleRemoversTipPopsPimplesLastFirstWithAnOuchStarsAndAWince) {
+    atStep(6);
+    Sprite* remover = find(kTool + "pimple-remover.png");
+    ASSERT_NE(remover, nullptr);
+    const Point home = remover->position();
+    const Point tip = tipFrom(remover);
+    const Point six = place("pimple", 6), eight = place("pimple", 8);
+    touch(TouchPhase::Began, home);
+    tick();
+    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"sounds/click.mp3"});
+    touch(TouchPhase::Moved, {600, 250});
+    tick();
+    EXPECT_EQ(remover->position(), Point(600, 250)) << "in hand";
+    EXPECT_EQ(played("sounds/ouch.mp3"), 0);
+    // Pimples 6 and 8 lie 22 apart: the tip between them takes both.
+    touch(TouchPhase::Moved, (six + eight) * 0.5f - tip);
+    tick();
+    EXPECT_EQ(played("sounds/ouch.mp3"), 2);
+    EXPECT_EQ(seen("spa/other/pimple.png").size(), 6u);
+    ASSERT_NE(smallStars(), nullptr);
+    EXPECT_TRUE(smallStars()->isEmitting());
+    EXPECT_EQ(smallStars()->position(), six) << "8 went first, then 6";
+    EXPECT_EQ(mouth(), std::vector<std::string>{"spa/model2/och.png"});
+    EXPECT_TRUE(eyesStayShut());
+    touch(TouchPhase::Moved, (six + eight) * 0.5f - tip + Point{2, 0});
+    tick();
+    EXPECT_EQ(played("sounds/ouch.mp3"), 2) << "nothing left there";
+    wait(0.4);
+    EXPECT_EQ(mouth(), std::vector<std::string>{"spa/model2/och.png"});
+    wait(0.15);  // the wince is over after half a second
+    EXPECT_EQ(mouth(), std::vector<std::string>{"spa/model2/lips.png"});
+    EXPECT_TRUE(eyesBlink());
+    touch(TouchPhase::Ended, {600, 250});
+    tick();
+    wait(1.05);
+    EXPECT_EQ(remover->position(), home) << "glided back to the table";
+    back();  // popped pimples are gone for the rest of the scene
+    next();
+    EXPECT_EQ(seen("spa/other/pimple.png").size(), 6u);
+}
+
+TEST_F(SpaTest, TheTweezersAcrossAHairTwicePlayTwiceAndRestartItsFall) {
+    atStep(6);
+    Sprite* tweezers = find("pluker1.png");
+    ASSERT_NE(tweezers, nullptr);
+    const Point home = tweezers->position();
+    const Point tip = tipFrom(tweezers);
+    Sprite* hair = sprite("spa/pluking hair/1.png");
+    const Point root = place("pluckHair", 1);
+    // Just right of hair 1: its neighbour, 15 left of it, is out of reach.
+    const auto over = [&](Point p) { return Point{p.x + 10, p.y} - tip; };
+    touch(TouchPhase::Began, home);
+    tick();
+    touch(TouchPhase::Moved, over(root));
+    tick();
+    EXPECT_EQ(played("sounds/tweezer.wav"), 1);
+    EXPECT_EQ(mouth(), std::vector<std::string>{"spa/model2/och.png"});
+    EXPECT_TRUE(eyesStayShut());
+    touch(TouchPhase::Moved, {650, 300});
+    tick();
+    wait(0.5);
+    EXPECT_TRUE(
+        tweezers->isFrameDisplayed(SpriteFrameCache::instance().spriteFrameByName("pluker2.png")))
+        << "the pinch, half a second a frame";
+    wait(0.5);
+    const Point falling = hair->position();
+    EXPECT_EQ(falling.x, root.x);
+    EXPECT_LT(falling.y, root.y);
+    EXPECT_GT(falling.y, 250);
+    touch(TouchPhase::Moved, over(falling));
+    tick();
+    EXPECT_EQ(played("sounds/tweezer.wav"), 2);
+    // Past where the first fall would have ended, the second goes on.
+    wait(2.5);
+    EXPECT_GT(hair->position().y, 250);
+    EXPECT_EQ(hair->opacity(), 255);
+    wait(0.65);
+    EXPECT_EQ(hair->position(), Point(root.x, 250));
+    EXPECT_EQ(hair->opacity(), 0);
+    // Fallen and faded, it is gone: the tip where it lies plucks nothing.
+    touch(TouchPhase::Moved, over(hair->position()));
+    tick();
+    EXPECT_EQ(played("sounds/tweezer.wav"), 2);
+    EXPECT_EQ(sprite("spa/pluking hair/2.png")->position(), place("pluckHair", 2));
+    touch(TouchPhase::Ended, {650, 300});
+    tick();
+    wait(1.05);
+    EXPECT_EQ(tweezers->position(), home);
+    EXPECT_EQ(tweezers->runningActionCount(), 0u);
+}
+
+TEST_F(SpaTest, EyePadsStayOnTheirEyesAndBothOnFadeAndComeBackToTheTable) {
+    atStep(6);
+    Sprite* a = find("spa/tools/for-eye-dirt.png");
+    Sprite* b = find("spa/tools/for-eye-dirt-s.png");
+    ASSERT_TRUE(a && b);
+    const Point tableA = a->position(), tableB = b->position();
+    const Point p{float(0.397917 * 768), float(0.54375 * 1024)};
+    const Point q{float(0.621042 * 768), float(0.54375 * 1024)};
+    const Point onB{float(0.590885 * 768), float(0.551628 * 1024)};
+    const std::string circles = "spa/other/dark-circle-.*";
+
+    // Dropped away from the eye, a pad goes back to the table.
+    stroke(tableA, {{300, 300}});
+    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"sounds/click.mp3"});
+    EXPECT_EQ(a->position(), tableA);
+    EXPECT_FLOAT_EQ(a->scale(), 0.7f);
+    // B is tried on the right eye only.
+    stroke(tableB, {{300, 300}, p});
+    EXPECT_EQ(b->position(), tableB);
+    EXPECT_EQ(seen(circles).size(), 2u);
+
+    // Dropped on the eye, it stays and its dark circle is gone.
+    stroke(tableA, {{300, 300}, {p.x + 30, p.y + 10}});
+    wait(2);
+    EXPECT_EQ(a->position(), p);
+    EXPECT_FLOAT_EQ(a->scale(), 1);
+    EXPECT_EQ(a->zOrder(), 2);
+    EXPECT_EQ(a->opacity(), 255) << "alone on, it does not fade";
+    EXPECT_EQ(seen(circles), std::vector<std::string>{"spa/other/dark-circle-2.png"});
+    stroke(p, {{600, 200}});
+    EXPECT_EQ(a->position(), p) << "placed: not picked up again";
+
+    // Both on: they fade after 0.2 s over 1 s and are back on the table at 1.5 s.
+    stroke(tableB, {{400, 300}, q});
+    wait(0.1);
+    EXPECT_EQ(a->opacity(), 255);
+    wait(0.6);
+    for (Sprite* pad : {a, b}) {
+        EXPECT_GT(pad->opacity(), 0);
+        EXPECT_LT(pad->opacity(), 255);
+    }
+    wait(0.6);
+    EXPECT_EQ(b->position(), onB);
+    EXPECT_EQ(a->opacity() + b->opacity(), 0);
+    wait(0.3);
+    EXPECT_EQ(a->position(), tableA);
+    EXPECT_EQ(b->position(), tableB);
+    for (Sprite* pad : {a, b}) {
+        EXPECT_EQ(pad->opacity(), 255);
+        EXPECT_FLOAT_EQ(pad->scale(), 0.7f);
+        EXPECT_EQ(pad->zOrder(), 5);
+    }
+    EXPECT_TRUE(seen(circles).empty()) << "the dark circles do not come back";
+    stroke(tableA, {{300, 300}, p});  // free again
+    wait(0.6);
+    EXPECT_EQ(a->position(), p);
+}
+
+TEST_F(SpaTest, TheTowelDriesTheDropsFiveAMoveToExactlyZero) {
+    atStep(7);
+    Sprite* drops = sprite("spa/other/water-drop.png");
+    const Point face = place("waterDrop");
+    const auto steam = [&] { stroke(find("spa/other/steamer.png")->position(), {}); };
+    steam();
+    wait(5.1);
+    ASSERT_EQ(drops->opacity(), 255);
+
+    Sprite* table = find(kTool + "towel.png");
+    ASSERT_NE(table, nullptr);
+    const Point home = table->position();
+    events.clear();
+    touch(TouchPhase::Began, home);
+    tick();
+    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"sounds/click.mp3"});
+    EXPECT_FALSE(table->isVisible());
+    Sprite* towel = find("spa/other/towel.png");
+    ASSERT_NE(towel, nullptr);
+    EXPECT_TRUE(eyesStayShut());
+    touch(TouchPhase::Moved, {680, 950});
+    tick();
+    EXPECT_EQ(towel->position(), Point(680, 950));
+    EXPECT_TRUE(logLines().empty()) << "clear of the drops";
+    for (int i = 1; i <= 51; ++i) {
+        touch(TouchPhase::Moved, {face.x + float(i % 2), face.y});
+        tick();
+        ASSERT_EQ(drops->opacity(), 255 - 5 * i) << i;
+    }
+    touch(TouchPhase::Moved, face);
+    tick();
+    EXPECT_EQ(drops->opacity(), 0);
+    EXPECT_EQ(logLines(), std::vector<std::string>(52, "collision"));
+    touch(TouchPhase::Ended, face);
+    tick();
+    // The release opens the eyes to blink, but in step 7 the steamer's
+    // check after it stops them.
+    EXPECT_EQ(eyes()->opacity(), 0);
+    EXPECT_EQ(eyes()->runningActionCount(), 0u);
+    wait(0.6);
+    EXPECT_TRUE(table->isVisible()) << "glided back and swapped";
+    EXPECT_FALSE(towel->isVisible());
+    EXPECT_EQ(table->position(), home);
+
+    // From what the steam's fade leaves part way, not a multiple of 5. In play
+    // nothing stops the fade; here it stops where it stands.
+    steam();
+    wait(2);
+    drops->stopAllActions();
+    const int left = drops->opacity();
+    ASSERT_NE(left % 5, 0) << left;
+    touch(TouchPhase::Began, home);
+    tick();
+    for (int i = 0; i < left / 5 + 3; ++i) {
+        touch(TouchPhase::Moved, face);
+        tick();
+    }
+    EXPECT_EQ(drops->opacity(), 0);
+    touch(TouchPhase::Ended, face);
+    tick();
+}
+
+TEST_F(SpaTest, TheSteamerWetsTheFaceAndLeavesTheEyesOpenAndStill) {
+    atStep(6);
+    // It comes raised with the other tools; the first touch up of step 7
+    // (here the arrow's) settles it 50 lower, where its row puts it.
+    touch(TouchPhase::Began, place("nextArrow"));
+    tick();
+    Sprite* steamer = find("spa/other/steamer.png");
+    ASSERT_NE(steamer, nullptr);
+    const Point raised = steamer->position();
+    const Point row = lunetta::placeOf(*lunetta::findRow(rows, "tool", 17), 768, 1024, false, {},
+                                       steamer->contentSize());
+    EXPECT_EQ(raised, Point(row.x, row.y + 50));
+    touch(TouchPhase::Ended, place("nextArrow"));
+    tick();
+    wait(0.6);
+    EXPECT_EQ(steamer->position(), row);
+    events.clear();
+    auto* steam = dynamic_cast<ParticleSystem*>(steamer->children().front());
+    ASSERT_NE(steam, nullptr);
+    EXPECT_FALSE(steam->isEmitting());
+    Sprite* drops = sprite("spa/other/water-drop.png");
+    touch(TouchPhase::Began, row);
+    tick();
+    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"sounds/click.mp3"});
+    EXPECT_TRUE(steam->isEmitting());
+    EXPECT_TRUE(eyesStayShut());
+    touch(TouchPhase::Moved, {380, 560});
+    tick();
+    EXPECT_EQ(steamer->position(), Point(380, 560)) << "its steam with it";
+    wait(2.5);
+    EXPECT_NEAR(drops->opacity(), 255 / 2, 4) << "half way through five seconds";
+    touch(TouchPhase::Ended, {380, 560});
+    tick();
+    EXPECT_FALSE(steam->isEmitting());
+    wait(0.6);
+    EXPECT_EQ(steamer->position(), row) << "back where it settled";
+    EXPECT_EQ(eyes()->opacity(), 0);
+    EXPECT_EQ(eyes()->runningActionCount(), 0u);
+    wait(5);
+    EXPECT_EQ(eyes()->opacity(), 0) << "no blink comes";
+    EXPECT_EQ(drops->opacity(), 255) << "the drops went on coming";
+}
+
+TEST_F(SpaTest, AToolAStepChangeHidesWhileHeldDoesNothingUntilItsStepIsBack) {
+    atStep(6);
+    Sprite* remover = find(kTool + "pimple-remover.png");
+    const Point tip = tipFrom(remover);
+    touch(TouchPhase::Began, remover->position(), 0);
+    tick();
+    tap(place("nextArrow"), 1);  // a second finger
+    ASSERT_FALSE(remover->isVisible());
+    for (int i = 1; i <= 8; ++i) {
+        touch(TouchPhase::Moved, place("pimple", i) - tip, 0);
+        tick();
+    }
+    EXPECT_EQ(played("sounds/ouch.mp3"), 0);
+    EXPECT_EQ(seen("spa/other/pimple.png").size(), 8u);
+    touch(TouchPhase::Ended, {600, 250}, 0);
+    tick();
+    // Back at step 6 it shows where it was left; the arrow's touch up sends
+    // it home.
+    const Point home = lunetta::placeOf(*lunetta::findRow(rows, "tool", 15), 768, 1024, false, {},
+                                        remover->contentSize());
+    tap(place("backArrow"));
+    wait(1.05);
+    EXPECT_EQ(remover->position(), Point(home.x, home.y + 50));
+    EXPECT_EQ(remover->tag(), 0);
+}
+
+// Princess 3 from the box to the finish, every step's tools used once.
+TEST_F(SpaTest, PrincessThreeGoesThroughTheWholeSpa) {
+    enterSpa(3);
+    wait(kOpening);
+    EXPECT_NE(find("spa/model3/3.png"), nullptr);
+    Sprite* drops = sprite("spa/other/water-drop.png");
+    const Point left = place("hairZoneLeft"), top = place("hairZoneTop"),
+                right = place("hairZoneRight");
+    // Steps 0 and 1: pour, rub every zone, rinse every zone; the praise.
+    for (const char* bottle : {"shampoo.png", "conditioner.png"}) {
+        tap(find(kTool + bottle)->position());
+        wait(1.2);
+        tap({300, 750});
+        std::vector<Point> rub;
+        for (const Point zone : {left, top, right})
+            rub.insert(rub.end(), 5, zone);
+        stroke(left, rub);
+        EXPECT_EQ(seen("spa/other/(shampoo|conditioner)-foam.png").size(), 15u) << bottle;
+        stroke(find(kTool + "shower.png")->position(),
+               {{left.x, 300}, {top.x, 600}, {right.x, 300}});
+        EXPECT_TRUE(seen("spa/other/(shampoo|conditioner)-foam.png").empty()) << bottle;
+        wait(0.6);
+        next();
+    }
+    EXPECT_EQ(played("sounds/nicework.mp3"), 2);
+    EXPECT_EQ(sprite("spa/model3/wet3.png")->opacity(),
+              255 - sprite("spa/model3/hair.png")->opacity());
+
+    // Step 2: the towel dries what the showers left; soap, then rinse.
+    ASSERT_EQ(drops->opacity(), 255);
+    std::vector<Point> dry(51, place("waterDrop"));
+    stroke(find(kTool + "towel.png")->position(), dry);
+    EXPECT_EQ(drops->opacity(), 0);
+    wait(0.6);
+    EXPECT_NE(find(kTool + "towel.png"), nullptr) << "back on the table";
+    const Frame bare = frame();
+    stroke(find(kTool + "soap.png")->position(), shifted(scrub(kLeftCheek), 0, -30));
+    EXPECT_GT(difference(bare, frame(), kLeftCheek), 20) << "soaped";
+    rinseOver(scrub(kLeftCheek, 8));
+    EXPECT_LE(difference(bare, frame(), kLeftCheek), 2) << "rinsed";
+
+    // Steps 3 to 5: a cream, its slices on the eyes, the rinse.
+    const Point leftEye{float(0.388802 * 768), float(0.592708 * 1024)};
+    const Point rightEye{float(0.621875 * 768), float(0.593424 * 1024)};
+    for (const char* slice : {"", "spa/other/cucamber.png", "spa/other/stabery.png"}) {
+        next();
+        const Frame clean = frame();  // the hair is under the head towel from step 3 on
+        brushOver(scrub(kLeftCheek, 8));
+        EXPECT_GT(difference(clean, frame(), kLeftCheek), 20) << "cream " << slice;
+        if (*slice) {
+            stroke(sprite(slice, 2)->position(), {{500, 300}, rightEye});
+            stroke(sprite(slice, 1)->position(), {{500, 300}, leftEye});
+            wait(0.6);
+            EXPECT_EQ(sprite(slice, 1)->tag() + sprite(slice, 2)->tag(), 0) << slice;
+            EXPECT_GT(sprite(slice, 1)->position().y, 500) << slice << " on the eyes";
+            EXPECT_GT(sprite(slice, 2)->position().y, 500) << slice << " on the eyes";
+        }
+        rinseOver(scrub(kLeftCheek, 8));
+        EXPECT_LE(difference(clean, frame(), kLeftCheek), 2) << "rinsed " << slice;
+    }
+
+    // Step 6: every pimple popped, every hair plucked, both eye pads on.
+    next();
+    Sprite* remover = find(kTool + "pimple-remover.png");
+    std::vector<Point> pimples;
+    for (int i = 1; i <= 8; ++i)
+        pimples.push_back(place("pimple", i) - tipFrom(remover));
+    stroke(remover->position(), pimples);
+    EXPECT_EQ(played("sounds/ouch.mp3"), 8);
+    EXPECT_TRUE(seen("spa/other/pimple.png").empty());
+    Sprite* tweezers = find("pluker1.png");
+    std::vector<Point> hairs;
+    for (int i = 1; i <= 12; ++i)
+        hairs.push_back(place("pluckHair", i) - tipFrom(tweezers));
+    stroke(tweezers->position(), hairs);
+    EXPECT_GE(played("sounds/tweezer.wav"), 12);
+    stroke(find("spa/tools/for-eye-dirt.png")->position(),
+           {{300, 300}, {float(0.397917 * 768), float(0.54375 * 1024)}});
+    stroke(find("spa/tools/for-eye-dirt-s.png")->position(),
+           {{400, 300}, {float(0.621042 * 768), float(0.54375 * 1024)}});
+    EXPECT_TRUE(seen("spa/other/dark-circle-.*").empty());
+    wait(3.2);
+    EXPECT_TRUE(seen("spa/pluking hair/.*").empty()) << "fallen and faded";
+    EXPECT_EQ(seen("spa/tools/for-eye-dirt.*").size(), 2u) << "back on the table";
+
+    // Step 7: the steam, the towel, the finish.
+    next();
+    stroke(find("spa/other/steamer.png")->position(), {{380, 560}});
+    wait(5.1);
+    EXPECT_EQ(drops->opacity(), 255);
+    stroke(find(kTool + "towel.png")->position(), dry);
+    EXPECT_EQ(drops->opacity(), 0);
+    EXPECT_EQ(sprite("spa/model3/eyes-shut.png")->opacity(), 0);
+    EXPECT_EQ(mouth("model3"), std::vector<std::string>{"spa/model3/lips.png"});
+    events.clear();
+    tapImage("spa/grid/next.png");
+    tick();
+    EXPECT_EQ(screen(), "MakeupScene");
+    EXPECT_EQ(Settings::instance().getInt("level3"), 2);
+    expectNoMissingAssets();
 }
