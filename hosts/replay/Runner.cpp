@@ -182,6 +182,13 @@ void Runner::draw() {
     d.drawScene();
 }
 
+bool Runner::readFrame(eng::Image& out) {
+    if (!gl_) return false;
+    draw();
+    gl_->readFrame(out);
+    return true;
+}
+
 void Runner::touch(int phase, double x, double y) {
     eng::Director& d = eng::Director::instance();
     const eng::Point view = d.convertToView({static_cast<float>(x), static_cast<float>(y)});

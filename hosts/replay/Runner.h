@@ -68,7 +68,8 @@
 
 namespace eng {
 class HeadlessGL;
-}
+struct Image;
+}  // namespace eng
 
 namespace replay {
 
@@ -114,6 +115,9 @@ public:
     // Draws the running scene into the surface as a host's frame would;
     // nothing before the game starts or while it is away.
     void draw();
+    // Draws as draw() does and reads the frame back into `out` (top row
+    // first); false before the game starts.
+    bool readFrame(eng::Image& out);
     // False once an event line could not be written.
     bool eventsWritten() const;
 
