@@ -30,6 +30,11 @@ long peakResidentKiB();
 // cannot).
 bool resetPeakResident();
 
+// Bytes of heap the process has allocated and not freed: exact where
+// resident memory wanders with what the allocator keeps for reuse (under the
+// address sanitizer, its own count).
+std::size_t heapInUseBytes();
+
 // Bytes the live textures hold in GL (RGBA8, width x height x 4 each), and
 // how many there are.
 std::size_t textureBytes();

@@ -171,7 +171,19 @@ replay::Outcome reach(replay::Runner& run, const Screen& screen, int width, int 
 }
 
 Activity::Activity(const Screen& screen) {
-    commands_ = replay::parseScript(screen.keepDoing).commands;
+    // Waits go one tick at a time, so a run can stop between any two ticks.
+    for (const replay::Command& c : replay::parseScript(screen.keepDoing).commands) {
+        if (c.op != replay::Op::Wait && c.op != replay::Op::Tick) {
+            commands_.push_back(c);
+            continue;
+        }
+        replay::Command one = c;
+        one.op = replay::Op::Tick;
+        one.numbers.clear();
+        one.count = 1;
+        for (long i = ticksOf(c); i > 0; --i)
+            commands_.push_back(one);
+    }
 }
 
 replay::Outcome Activity::step(replay::Runner& run) {
