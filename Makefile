@@ -66,6 +66,17 @@ monkey:
 context-loss: build
 	LUNETTA_CONTEXT_LOSSES=100 ctest --preset $(PRESET) -R ContextLoss
 
+# An hour of makeup painting and the spa's steps: memory at its start, peak and end.
+soak:
+	$(MAKE) build PRESET=release
+	LP_NUM_THREADS=2 ./build/release/bench/lunetta-soak $(ARGS)
+
+# The frame budget: every screen and ten journeys, on two cores with llvmpipe
+# on two threads.
+perf:
+	$(MAKE) build PRESET=release
+	LP_NUM_THREADS=2 taskset -c 0,1 ./build/release/bench/lunetta-perf $(ARGS)
+
 bench:
 	$(MAKE) build PRESET=release
 	./build/release/bench/lunetta_bench
