@@ -195,8 +195,10 @@ TEST_P(ContextLoss, FramesTexturesAndMemoryComeThroughUnchanged) {
     const long third = std::max<long>(1, (resident.end() - start) / 3);
     const long early = middle({start, start + third});
     const long late = middle({resident.end() - third, resident.end()});
-    EXPECT_LE(late - early, kResidentSlackKiB)
-        << "resident memory " << early << " KiB early, " << late << " KiB late";
+    if (screens::residentFollowsHeap()) {
+        EXPECT_LE(late - early, kResidentSlackKiB)
+            << "resident memory " << early << " KiB early, " << late << " KiB late";
+    }
     EXPECT_EQ(eng::Renderer::instance().glErrorCount(), glErrors);
     EXPECT_TRUE(faults.lines.empty()) << faults.lines.front();
     std::printf(
