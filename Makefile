@@ -13,7 +13,7 @@ DEPS := cmake ninja-build g++ make pkg-config git clang-format \
 # CI builds with warnings as errors.
 export LUNETTA_WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: deps configure build play test test-asan demo monkey format format-check check-layers bench clean
+.PHONY: deps configure build play test test-asan demo monkey context-loss soak perf format format-check check-layers bench clean
 
 deps:
 	@missing=""; \
@@ -61,6 +61,21 @@ monkey:
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LP_NUM_THREADS=1 \
 	  ./build/asan/tools/monkey/lunetta-monkey --sessions $(SESSIONS) --events $(EVENTS) \
 	  --jobs $(JOBS) --out out/monkey
+
+# 100 context losses on every screen (CI runs 10 each in `make test`).
+context-loss: build
+	LUNETTA_CONTEXT_LOSSES=100 ctest --preset $(PRESET) -R ContextLoss
+
+# An hour of makeup painting and the spa's steps: memory at its start, peak and end.
+soak:
+	$(MAKE) build PRESET=release
+	LP_NUM_THREADS=2 ./build/release/bench/lunetta-soak $(ARGS)
+
+# The frame budget: every screen and ten journeys, on two cores with llvmpipe
+# on two threads.
+perf:
+	$(MAKE) build PRESET=release
+	LP_NUM_THREADS=2 taskset -c 0,1 ./build/release/bench/lunetta-perf $(ARGS)
 
 bench:
 	$(MAKE) build PRESET=release

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -167,8 +168,15 @@ Outcome Runner::surface(int width, int height, int line) {
 void Runner::advance(long ticks) {
     for (long i = 0; i < ticks; ++i) {
         if (options_.drawEveryTick) {
+            const auto start = std::chrono::steady_clock::now();
             gl_->bindViewFramebuffer();
             lunetta::host::frame();
+            gl_->present();
+            if (options_.timeTicks) {
+                gl_->finish();
+                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                tickTimes_.push_back({eng::Director::instance().runningScreenName(), took.count()});
+            }
         } else {
             eng::Director::instance().tick();
         }
@@ -180,6 +188,14 @@ void Runner::draw() {
     if (!gl_ || !d.isAnimating()) return;
     gl_->bindViewFramebuffer();
     d.drawScene();
+    gl_->present();
+}
+
+bool Runner::readFrame(eng::Image& out) {
+    if (!gl_) return false;
+    draw();
+    gl_->readFrame(out);
+    return true;
 }
 
 void Runner::touch(int phase, double x, double y) {

@@ -51,8 +51,8 @@
 //   expect scene N  fails (status 1) unless the running screen's class is N.
 //                   "expect scene CLASS NAME" also asks for the name of the
 //                   screen's layer, for a layer that carries one.
-// Updating never depends on drawing: with drawEveryTick a frame is drawn after
-// every tick, and the state is the same as without.
+// Updating never depends on drawing: with drawEveryTick a frame is drawn and
+// presented after every tick, and the state is the same as without.
 //
 // One runner at a time per process: the engine and the game are singletons.
 // The destructor ends the game and resets them, so another run can follow.
@@ -67,7 +67,8 @@
 
 namespace eng {
 class HeadlessGL;
-}
+struct Image;
+}  // namespace eng
 
 namespace replay {
 
@@ -84,6 +85,14 @@ struct Options {
     std::string out = ".";
     std::uint64_t seed = 1;
     bool drawEveryTick = false;
+    // With drawEveryTick: each tick and its frame, finished, is timed and
+    // kept with the screen that ran it (TickTime), for benchmarks.
+    bool timeTicks = false;
+};
+
+struct TickTime {
+    std::string screen;  // the running screen's class after the tick
+    double seconds = 0;  // the tick, its frame drawn and finished
 };
 
 struct Outcome {
@@ -110,9 +119,15 @@ public:
     Outcome runScript(const Script& script);
 
     bool started() const { return gl_ != nullptr; }
-    // Draws the running scene into the surface as a host's frame would;
-    // nothing before the game starts or while it is away.
+    // Draws the running scene into the surface and presents it as a host's
+    // frame would; nothing before the game starts or while it is away.
     void draw();
+    // Draws as draw() does and reads the frame back into `out` (top row
+    // first); false before the game starts.
+    bool readFrame(eng::Image& out);
+    // The timed ticks so far (Options::timeTicks); clearTickTimes forgets them.
+    const std::vector<TickTime>& tickTimes() const { return tickTimes_; }
+    void clearTickTimes() { tickTimes_.clear(); }
     // False once an event line could not be written.
     bool eventsWritten() const;
 
@@ -138,6 +153,7 @@ private:
     bool ownDataDir_ = false;
     bool opened_ = false;
     int width_ = 0, height_ = 0;
+    std::vector<TickTime> tickTimes_;
 };
 
 // The program: `lunetta-replay [--assets DIR] [--data DIR] [--out DIR]

@@ -38,6 +38,13 @@ public:
     // The same into `out`, reusing its storage (no allocation once sized).
     void readFrame(Image& out);
     bool recreateContext(std::string* why = nullptr);
+    // The end of a frame, as a window's buffer swap is: the drawing so far is
+    // handed to the rasteriser. Without it a software rasteriser keeps every
+    // frame's commands (and the vertex data they point at) queued.
+    void present();
+    // Waits until every drawing command so far is done (a frame's true cost
+    // on a software rasteriser, which otherwise draws when read).
+    void finish();
     // The GL_RENDERER string ("llvmpipe (LLVM 15.0.6, 256 bits)").
     std::string rendererName() const;
 

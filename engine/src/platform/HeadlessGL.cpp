@@ -150,6 +150,14 @@ void HeadlessGL::bindViewFramebuffer() {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
 }
 
+void HeadlessGL::present() {
+    glFlush();
+}
+
+void HeadlessGL::finish() {
+    glFinish();
+}
+
 Image HeadlessGL::readFrame() {
     Image img;
     readFrame(img);
