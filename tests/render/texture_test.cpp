@@ -237,6 +237,28 @@ TEST_F(TextureCacheTest, RemoveUnusedDropsOnlyWhatNobodyShows) {
     EXPECT_EQ(TextureCache::instance().textureForKey("unused.png"), nullptr);
 }
 
+TEST_F(TextureCacheTest, AScreenChangeDropsThePicturesOnlyTheLeavingScreenShowed) {
+    for (const char* name : {"old.png", "shared.png", "new.png"})
+        writePicture(name, solid(2, 2, {1, 1, 1, 255}));
+    Scene* first = runScene();
+    first->addChild(Sprite::create("old.png"));
+    first->addChild(Sprite::create("shared.png"));
+    tick();
+    Scene* next = Scene::create();
+    next->addChild(Sprite::create("shared.png"));
+    next->addChild(Sprite::create("new.png"));
+    director().replaceScene(next);
+    tick();
+    auto& cache = TextureCache::instance();
+    EXPECT_EQ(cache.textureForKey("old.png"), nullptr);
+    EXPECT_NE(cache.textureForKey("shared.png"), nullptr);
+    EXPECT_NE(cache.textureForKey("new.png"), nullptr);
+    // A tick without a change keeps what only the cache holds.
+    cache.addImage("old.png");
+    tick();
+    EXPECT_NE(cache.textureForKey("old.png"), nullptr);
+}
+
 TEST_F(TextureCacheTest, ReloadAllReadsEveryFileAgain) {
     writePicture("p.png", solid(2, 2, {255, 0, 0, 255}));
     writePicture("gone.png", solid(16, 16, {0, 0, 255, 255}));

@@ -5,6 +5,7 @@
 #include "eng/Events.h"
 #include "eng/Log.h"
 #include "eng/Scene.h"
+#include "eng/TextureCache.h"
 
 namespace eng {
 
@@ -195,9 +196,13 @@ void Director::tick() {
     if (tr) tr->advance(intervalUnits_);
     actions_.update(intervalUnits_);
     scheduler_.update(intervalUnits_);
+    const bool leaving = pending_ || (tr && tr == running_ && tr->finished());
     if (tr && tr == running_ && tr->finished()) finishTransition();
     applyPendingScene();
     AutoreleasePool::drain();
+    // A screen that is gone leaves its pictures to the cache alone: drop them,
+    // so each screen peaks with its own textures only.
+    if (leaving) TextureCache::instance().removeUnusedTextures();
 }
 
 void Director::end() {
