@@ -26,6 +26,7 @@
 #include "eng/Touch.h"
 
 using namespace eng;
+using namespace spa_places;
 
 namespace {
 constexpr const char* kClick = "sounds/click.mp3";
@@ -47,28 +48,6 @@ constexpr Point kHandFace{230, 520};
 constexpr const char* kShowerSound = "sounds/shower.wav";
 constexpr std::size_t kFoamPerZone = 31;
 
-// Where the steps lay the slices and the eye pads, in window fractions.
-constexpr lunetta::Place kSliceA{0.76875, 0.101042};
-constexpr lunetta::Place kCucumberB{0.90625, 0.094792};
-constexpr lunetta::Place kStrawberryB{0.90875, 0.091042};
-constexpr lunetta::Place kEyePadA{0.113542, 0.092708};
-constexpr lunetta::Place kEyePadB{0.236667, 0.084375};
-// Where a shower washes the slices back to, and where a slice that missed
-// the eyes goes back on release (each list as the touch it belongs to has it).
-constexpr lunetta::Place kWashedB{0.90875, 0.091042};
-constexpr lunetta::Place kMissedStrawberryB{0.90875, 0.101042};
-// The eyes a slice is tested on, and where a slice settles on each.
-constexpr lunetta::Place kLeftEye{0.388802, 0.592708};
-constexpr lunetta::Place kRightEye{0.621875, 0.593424};
-constexpr lunetta::Place kStrawberryOnLeft{0.39375, 0.576628};
-constexpr lunetta::Place kStrawberryOnRight{0.579948, 0.576628};
-constexpr lunetta::Place kCucumberOnLeft{0.396354, 0.573698};
-constexpr lunetta::Place kCucumberOnRight{0.583854, 0.574675};
-// Where an eye pad is tested on its eye, and where B settles (A settles on
-// its test point).
-constexpr lunetta::Place kPadTestA{0.397917, 0.54375};
-constexpr lunetta::Place kPadTestB{0.621042, 0.54375};
-constexpr lunetta::Place kPadOnB{0.590885, 0.551628};
 // The soap and cream pictures stand on the face's centre.
 constexpr lunetta::Place kFaceMask{0.496094, 0.550781};
 

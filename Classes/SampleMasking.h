@@ -26,6 +26,31 @@ class Sprite;
 class Touch;
 }  // namespace eng
 
+namespace spa_places {
+// Where the steps lay the slices and the eye pads, in window fractions.
+inline constexpr lunetta::Place kSliceA{0.76875, 0.101042};
+inline constexpr lunetta::Place kCucumberB{0.90625, 0.094792};
+inline constexpr lunetta::Place kStrawberryB{0.90875, 0.091042};
+inline constexpr lunetta::Place kEyePadA{0.113542, 0.092708};
+inline constexpr lunetta::Place kEyePadB{0.236667, 0.084375};
+// Where a shower washes the slices back to, and where a slice that missed
+// the eyes goes back on release (each list as the touch it belongs to has it).
+inline constexpr lunetta::Place kWashedB{0.90875, 0.091042};
+inline constexpr lunetta::Place kMissedStrawberryB{0.90875, 0.101042};
+// The eyes a slice is tested on, and where a slice settles on each.
+inline constexpr lunetta::Place kLeftEye{0.388802, 0.592708};
+inline constexpr lunetta::Place kRightEye{0.621875, 0.593424};
+inline constexpr lunetta::Place kStrawberryOnLeft{0.39375, 0.576628};
+inline constexpr lunetta::Place kStrawberryOnRight{0.579948, 0.576628};
+inline constexpr lunetta::Place kCucumberOnLeft{0.396354, 0.573698};
+inline constexpr lunetta::Place kCucumberOnRight{0.583854, 0.574675};
+// Where an eye pad is tested on its eye, and where B settles (A settles on
+// its test point).
+inline constexpr lunetta::Place kPadTestA{0.397917, 0.54375};
+inline constexpr lunetta::Place kPadTestB{0.621042, 0.54375};
+inline constexpr lunetta::Place kPadOnB{0.590885, 0.551628};
+}  // namespace spa_places
+
 class SampleMasking : public lunetta::Screen<SampleMasking>, public lunetta::FrameAnimations {
 public:
     static constexpr int kToolCount = 19;

@@ -31,6 +31,8 @@ const std::string kTool = "spa/other/table tool/";
 
 class SpaTest : public SceneTest {
 protected:
+    // A place of the spa's (window fractions), as the screen computes it.
+    static Point at(lunetta::Place p) { return {float(p.x * 768), float(p.y * 1024)}; }
     void SetUp() override {
         SceneTest::SetUp();
         startGame();
@@ -473,7 +475,7 @@ TEST_F(SpaTest, ThePrincessesDifferOnlyInTheirPicturesAndHairPlaces) {
         for (const char* part : {"lips.png", "och.png", "eyes-shut.png"})
             here.push_back(sprite(folder + part)->position());
         here.push_back(sprite(folder + c.face)->position());
-        EXPECT_EQ(here[3], Point(float(0.49375 * 768), float(0.577214 * 1024)));
+        EXPECT_EQ(here[3], placeOf(SampleMasking::layout(c.princess), "face"));
         if (shared.empty()) shared = here;
         EXPECT_EQ(here, shared) << c.princess;
         wait(kOpening);
@@ -726,29 +728,29 @@ TEST_F(SpaTest, TheBrushTakenAtItsPotPaintsAndPinkIsLogged) {
 
 TEST_F(SpaTest, StrawberriesFitOneEyeEachAndGoBackWhenTheyMiss) {
     atStep(5);
-    const Point left{float(0.388802 * 768), float(0.592708 * 1024)};
-    const Point right{float(0.621875 * 768), float(0.593424 * 1024)};
+    const Point left = at(spa_places::kLeftEye);
+    const Point right = at(spa_places::kRightEye);
     Sprite* b = sprite("spa/other/stabery.png", 2);
     const Point plate = b->position();
     stroke(plate, {{500, 300}, left});  // B fits the right eye only
-    EXPECT_EQ(b->position(), Point(float(0.90875 * 768), float(0.101042 * 1024)));
+    EXPECT_EQ(b->position(), at(spa_places::kMissedStrawberryB));
     EXPECT_FLOAT_EQ(b->scale(), 0.7f);
     EXPECT_TRUE(eyesBlink()) << "both still free";
     stroke(b->position(), {{500, 300}, right});
     EXPECT_TRUE(eyesStayShut());
     wait(0.6);
-    EXPECT_EQ(b->position(), Point(float(0.579948 * 768), float(0.576628 * 1024)));
+    EXPECT_EQ(b->position(), at(spa_places::kStrawberryOnRight));
     EXPECT_FLOAT_EQ(b->scale(), 1);
     stroke(b->position(), {{600, 200}});  // placed: not picked up again
-    EXPECT_EQ(b->position(), Point(float(0.579948 * 768), float(0.576628 * 1024)));
+    EXPECT_EQ(b->position(), at(spa_places::kStrawberryOnRight));
 }
 
 TEST_F(SpaTest, ACucumberSnapsToTheFirstEyeItReachesUnlessTheOtherCucumberIsThere) {
     atStep(4);
-    const Point left{float(0.388802 * 768), float(0.592708 * 1024)};
-    const Point right{float(0.621875 * 768), float(0.593424 * 1024)};
-    const Point onLeft{float(0.396354 * 768), float(0.573698 * 1024)};
-    const Point onRight{float(0.583854 * 768), float(0.574675 * 1024)};
+    const Point left = at(spa_places::kLeftEye);
+    const Point right = at(spa_places::kRightEye);
+    const Point onLeft = at(spa_places::kCucumberOnLeft);
+    const Point onRight = at(spa_places::kCucumberOnRight);
     Sprite* a = sprite("spa/other/cucamber.png", 1);
     Sprite* b = sprite("spa/other/cucamber.png", 2);
     // Each move after the snap leaves the cucumber where it settles.
@@ -763,8 +765,8 @@ TEST_F(SpaTest, ACucumberSnapsToTheFirstEyeItReachesUnlessTheOtherCucumberIsTher
     // The rinse shower washes both back to their plates, free again.
     Sprite* shower = find(kTool + "shower.png");
     stroke(shower->position(), {{350, 500}, {500, 500}});
-    EXPECT_EQ(a->position(), Point(float(0.76875 * 768), float(0.101042 * 1024)));
-    EXPECT_EQ(b->position(), Point(float(0.90875 * 768), float(0.091042 * 1024)));
+    EXPECT_EQ(a->position(), at(spa_places::kSliceA));
+    EXPECT_EQ(b->position(), at(spa_places::kWashedB));
     EXPECT_FLOAT_EQ(a->scale(), 0.7f);
     stroke(a->position(), {{500, 300}, left});
     wait(0.6);
@@ -776,7 +778,7 @@ TEST_F(SpaTest, ReleasingTheBrushOpensTheEyesOnlyWhileBothCucumbersAreOnThePlate
     brushOver({{300, 450}, {320, 450}});
     EXPECT_TRUE(eyesBlink());
     Sprite* a = sprite("spa/other/cucamber.png", 1);
-    stroke(a->position(), {{500, 300}, {float(0.388802 * 768), float(0.592708 * 1024)}});
+    stroke(a->position(), {{500, 300}, at(spa_places::kLeftEye)});
     EXPECT_TRUE(eyesStayShut());
     brushOver({{300, 450}, {320, 450}});
     EXPECT_TRUE(eyesStayShut());
@@ -933,9 +935,9 @@ TEST_F(SpaTest, EyePadsStayOnTheirEyesAndBothOnFadeAndComeBackToTheTable) {
     Sprite* b = find("spa/tools/for-eye-dirt-s.png");
     ASSERT_TRUE(a && b);
     const Point tableA = a->position(), tableB = b->position();
-    const Point p{float(0.397917 * 768), float(0.54375 * 1024)};
-    const Point q{float(0.621042 * 768), float(0.54375 * 1024)};
-    const Point onB{float(0.590885 * 768), float(0.551628 * 1024)};
+    const Point p = at(spa_places::kPadTestA);
+    const Point q = at(spa_places::kPadTestB);
+    const Point onB = at(spa_places::kPadOnB);
     const std::string circles = "spa/other/dark-circle-.*";
 
     // Dropped away from the eye, a pad goes back to the table.
@@ -1158,8 +1160,8 @@ TEST_F(SpaTest, PrincessThreeGoesThroughTheWholeSpa) {
     EXPECT_LE(difference(bare, frame(), kLeftCheek), 2) << "rinsed";
 
     // Steps 3 to 5: a cream, its slices on the eyes, the rinse.
-    const Point leftEye{float(0.388802 * 768), float(0.592708 * 1024)};
-    const Point rightEye{float(0.621875 * 768), float(0.593424 * 1024)};
+    const Point leftEye = at(spa_places::kLeftEye);
+    const Point rightEye = at(spa_places::kRightEye);
     for (const char* slice : {"", "spa/other/cucamber.png", "spa/other/stabery.png"}) {
         next();
         const Frame clean = frame();  // the hair is under the head towel from step 3 on
@@ -1192,10 +1194,9 @@ TEST_F(SpaTest, PrincessThreeGoesThroughTheWholeSpa) {
         hairs.push_back(place("pluckHair", i) - tipFrom(tweezers));
     stroke(tweezers->position(), hairs);
     EXPECT_GE(played("sounds/tweezer.wav"), 12);
-    stroke(find("spa/tools/for-eye-dirt.png")->position(),
-           {{300, 300}, {float(0.397917 * 768), float(0.54375 * 1024)}});
+    stroke(find("spa/tools/for-eye-dirt.png")->position(), {{300, 300}, at(spa_places::kPadTestA)});
     stroke(find("spa/tools/for-eye-dirt-s.png")->position(),
-           {{400, 300}, {float(0.621042 * 768), float(0.54375 * 1024)}});
+           {{400, 300}, at(spa_places::kPadTestB)});
     EXPECT_TRUE(seen("spa/other/dark-circle-.*").empty());
     wait(3.2);
     EXPECT_TRUE(seen("spa/pluking hair/.*").empty()) << "fallen and faded";
