@@ -303,9 +303,14 @@ TEST_F(DurabilityTest, AWriterKilledAtRandomMomentsLosesNoReportedSave) {
             saves += r.found - last;
             last = r.found;
         }
-        // Leftover temporaries are the next open's to remove; none is ever read.
+        // None of the temporaries the kills left is ever read, and the next
+        // save removes them: a picture killed mid-write must not stay as a
+        // lost megabyte in the player's folder.
         std::string why;
         EXPECT_EQ(p.saver->read(tmp.path(), why), last) << why;
+        ASSERT_TRUE(p.saver->save(tmp.path(), last + 1));
+        eng::Settings::instance().close();
+        EXPECT_EQ(tmp.names(), std::set<std::string>{p.saver->file});
         RecordProperty(std::string(p.saver->name) + "_saves", std::to_string(saves));
         RecordProperty(std::string(p.saver->name) + "_killed_after_rename",
                        std::to_string(killedMidway));

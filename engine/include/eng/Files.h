@@ -43,6 +43,10 @@ std::optional<std::string> readAsset(std::string_view relative);
 // One exception to "untouched": when the rename worked but syncing the folder
 // failed, the new content is in place but may not survive a power cut; that
 // is still reported as a failure.
+// Removes the temporaries writes of `path` left when their process was
+// killed: those of a process that is gone, and this process's own (call it
+// with no write of `path` in flight). Returns how many it removed.
+int removeLeftoverTemporaries(const std::string& path);
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
                          std::string* why = nullptr);
 

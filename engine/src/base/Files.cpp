@@ -1,10 +1,14 @@
 #include "eng/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -207,10 +211,48 @@ std::optional<std::string> readAsset(std::string_view relative) {
     return readFile(assetPath(relative));
 }
 
+int removeLeftoverTemporaries(const std::string& path) {
+    // Temporaries are named "NAME.tmp.PID.N" (openTemporary). One of a
+    // process that still lives may be in use; one of ours is not, as no
+    // write of the file is in flight.
+    if (path.empty() || path.back() == '/') return 0;
+    const std::string folder = folderOf(path);
+    const std::size_t slash = path.rfind('/');
+    const std::string prefix =
+        (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp.";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    auto number = [](std::string_view t, long long& n) {
+        const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+        return !t.empty() && t.front() != '-' && ec == std::errc() && p == t.data() + t.size();
+    };
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix)) continue;
+        const std::string_view rest = name.substr(prefix.size());
+        const std::size_t dot = rest.find('.');
+        long long pid = 0, counter = 0;
+        if (dot == std::string_view::npos || !number(rest.substr(0, dot), pid) ||
+            !number(rest.substr(dot + 1), counter) || pid <= 0 || pid > INT_MAX)
+            continue;
+        if (pid != ::getpid() && !(::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
                          std::string* why) {
     if (path.empty() || path.back() == '/') return fail(why, "no file name", EINVAL);
     if (size > 0 && data == nullptr) return fail(why, "no data", EINVAL);
+    removeLeftoverTemporaries(path);
 
     std::string tmp;
     const int fd = openTemporary(path, tmp);

@@ -1,15 +1,12 @@
 #include "eng/Settings.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -313,39 +310,10 @@ bool Settings::readAgain(std::string& why) {
 }
 
 void Settings::removeLeftoverTemporaries() const {
-    // Temporaries are named "settings.txt.tmp.PID.N" (Files.cpp). During open
-    // this process has none in flight, so one with our own pid was left by an
-    // earlier process; one whose process still lives may be in use.
-    const std::string folder = path_.substr(0, path_.size() - std::strlen(kFileName));
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    const std::string prefix = std::string(kFileName) + ".tmp.";
-    auto number = [](std::string_view t, long long& n) {
-        const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-        return !t.empty() && t.front() != '-' && ec == std::errc() && p == t.data() + t.size();
-    };
-    int removed = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (!name.starts_with(prefix)) continue;
-        const std::string_view rest = name.substr(prefix.size());
-        const std::size_t dot = rest.find('.');
-        long long pid = 0, counter = 0;
-        if (dot == std::string_view::npos || !number(rest.substr(0, dot), pid) ||
-            !number(rest.substr(dot + 1), counter) || pid <= 0 || pid > INT_MAX)
-            continue;
-        if (pid != ::getpid() && !(::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
-            continue;
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(st.st_mode))
-            continue;
-        if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
-    }
-    ::closedir(dir);
+    const int removed = files::removeLeftoverTemporaries(path_);
     if (removed > 0) {
         log("settings: removed %d temporary files left by earlier runs in %s", removed,
-            folder.c_str());
+            path_.substr(0, path_.size() - std::strlen(kFileName)).c_str());
     }
 }
 
