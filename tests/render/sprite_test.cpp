@@ -306,6 +306,41 @@ TEST_F(SpriteDrawTest, OneDrawCallPerRunOfEqualTextureAndBlend) {
     }
 }
 
+TEST_F(SpriteDrawTest, AFadedOutSpriteCostsNothingUnlessItsBlendStillWrites) {
+    // Over a green ground, a red sprite at opacity 0: where a zero source
+    // leaves the target, nothing is drawn at all; a copy still writes zero.
+    const std::string ground = writePicture("g.png", solid(64, 64, kGreen));
+    const std::string red = writePicture("r.png", solid(16, 16, kRed));
+    struct Case {
+        const char* what;
+        BlendFunc blend;
+        unsigned drawCalls;
+        Rgba under;
+    } cases[] = {
+        {"premultiplied", kBlendPremultiplied, 1, kGreen},
+        {"additive", kBlendAdditive, 1, kGreen},
+        {"copy", {kBlendOne, kBlendZero}, 2, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Director::reset();
+        setView(64, 64);
+        Scene* scene = runScene();
+        Sprite* g = Sprite::create(ground);
+        g->setPosition(32, 32);
+        scene->addChild(g);
+        Sprite* faded = Sprite::create(red);
+        faded->setPosition(32, 32);
+        faded->setBlendFunc(c.blend);
+        faded->setOpacity(0);
+        scene->addChild(faded);
+        const Image f = frame();
+        EXPECT_EQ(Renderer::instance().stats().drawCalls, c.drawCalls);
+        EXPECT_TRUE(near(pixelUp(f, 32, 32), c.under));
+        EXPECT_TRUE(near(pixelUp(f, 4, 4), kGreen));
+    }
+}
+
 TEST_F(SpriteDrawTest, TwentyThousandQuadsOfOneTextureAreOneDrawCall) {
     const std::string a = writePicture("a.png", solid(1, 1, kRed));
     Scene* scene = runScene();

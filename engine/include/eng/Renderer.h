@@ -88,6 +88,9 @@ enum class Program : std::uint8_t { TextureColor };
 struct RenderStats {
     unsigned drawCalls = 0;
     unsigned quads = 0;
+    // Pixels the quads covered, in whichever target they were drawn: a
+    // software rasteriser's work is about proportional to it.
+    double pixels = 0;
 };
 
 class Renderer {
@@ -176,6 +179,7 @@ private:
     // Target pixels per unit of target space (positive; rows counted upwards).
     float pixelsPerUnitX() const;
     float pixelsPerUnitY() const;
+    double coveredPixels(const QuadVertices* quads, std::size_t n) const;
     void bindTexture(unsigned name);
     void useProgram(unsigned name);
     void applyBlend(BlendFunc b);

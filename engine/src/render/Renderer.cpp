@@ -74,6 +74,26 @@ bool plainWhite(const QuadVertices* q, std::size_t n) {
     return true;
 }
 
+// Where the source is zero, these blends leave the target as it was.
+bool keepsTargetUnderZero(BlendFunc b) {
+    return b.dst == kBlendOne || b.dst == kBlendOneMinusSrcAlpha || b.dst == kBlendOneMinusSrcColor;
+}
+
+// Keeps the quads whose colour is not zero at every corner, in order; the
+// program multiplies by that colour, so the others draw a zero source.
+std::size_t dropZeroColour(QuadVertices* q, std::size_t n) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        bool zero = true;
+        for (const Vertex& v : q[i].v)
+            zero = zero && (v.r | v.g | v.b | v.a) == 0;
+        if (zero) continue;
+        if (kept != i) q[kept] = q[i];
+        ++kept;
+    }
+    return kept;
+}
+
 bool near(float a, float b) {
     return std::fabs(a - b) < 1e-3f;
 }
@@ -495,7 +515,32 @@ void Renderer::drawSolidRect(const Rect& r, Color4F c) {
     }
 }
 
+double Renderer::coveredPixels(const QuadVertices* q, std::size_t n) const {
+    // Each quad is a parallelogram, counted inside the view: its area times
+    // the share of its bounding box the view holds (exact when upright).
+    const double kx = pixelsPerUnitX(), ky = pixelsPerUnitY();
+    const double w = viewW_ / kx, h = viewH_ / ky;
+    double units = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vertex* v = q[i].v;
+        const double area = std::fabs((v[1].x - v[0].x) * (v[2].y - v[0].y) -
+                                      (v[1].y - v[0].y) * (v[2].x - v[0].x));
+        const auto [x0, x1] = std::minmax({v[0].x, v[1].x, v[2].x, v[3].x});
+        const auto [y0, y1] = std::minmax({v[0].y, v[1].y, v[2].y, v[3].y});
+        const double box = (double(x1) - x0) * (double(y1) - y0);
+        if (box <= 0) continue;
+        const double inX = std::max(0.0, std::min<double>(x1, w) - std::max<double>(x0, 0));
+        const double inY = std::max(0.0, std::min<double>(y1, h) - std::max<double>(y0, 0));
+        units += area * (inX * inY / box);
+    }
+    return units * kx * ky;
+}
+
 void Renderer::flush() {
+    // A faded-out picture still in the tree costs a software rasteriser its
+    // whole area for nothing.
+    if (quadCount_ > 0 && keepsTargetUnderZero(batchBlend_))
+        quadCount_ = dropZeroColour(quads_.data(), quadCount_);
     if (quadCount_ == 0 || !batchTexture_) {
         quadCount_ = 0;
         resolveClear();
@@ -520,7 +565,10 @@ void Renderer::flush() {
         projectionDirty_ = false;
     }
     bindTexture(texName);
-    batchTexture_->setNearestSampling(count == 1 && texelExact(quads_[0], *batchTexture_));
+    // One texel everywhere samples the same either way, and nearest is the
+    // cheaper for a software rasteriser.
+    batchTexture_->setNearestSampling(batchTexture_ == white_ ||
+                                      (count == 1 && texelExact(quads_[0], *batchTexture_)));
     applyBlend(batchBlend_);
 
     if (arrayBuffer_ != vertexBuffer_) {
@@ -574,6 +622,7 @@ void Renderer::flush() {
         ++stats_.drawCalls;
     }
     stats_.quads += static_cast<unsigned>(count);
+    stats_.pixels += coveredPixels(quads_.data(), count);
     checkGL("batch");
 }
 
