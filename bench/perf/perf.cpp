@@ -28,6 +28,11 @@
 #include "Probe.h"
 #include "Runner.h"
 #include "ScreenTable.h"
+#include "eng/HeadlessGL.h"
+#include "eng/Image.h"
+#include "eng/Renderer.h"
+#include "eng/Sprite.h"
+#include "eng/Texture.h"
 
 extern char** environ;
 
@@ -93,66 +98,147 @@ int firstFrame(long long since) {
     std::_Exit(0);  // the teardown is not the start's
 }
 
+// Runs this program again with `args` and returns what it printed; empty
+// when it could not start.
+std::string childOutput(const char* self, const std::vector<std::string>& args) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, pipeFds[0]);
+    std::vector<char*> argv{const_cast<char*>(self)};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, self, &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(pipeFds[1]);
+    std::string text;
+    char buf[256];
+    for (ssize_t got; (got = read(pipeFds[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<std::size_t>(got));
+    close(pipeFds[0]);
+    if (rc != 0) return {};
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return text;
+}
+
 // Cold starts in fresh processes: the program's start to its first frame.
 std::vector<double> coldStarts(const char* self, int n) {
     std::vector<double> ms;
     for (int i = 0; i < n; ++i) {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) break;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, pipeFds[1], 1);
-        posix_spawn_file_actions_addclose(&fa, pipeFds[0]);
-        const std::string since = std::to_string(monotonicNanos());
-        const char* argv[] = {self, "--first-frame", since.c_str(), nullptr};
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, self, &fa, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        close(pipeFds[1]);
-        std::string text;
-        char buf[256];
-        for (ssize_t got; (got = read(pipeFds[0], buf, sizeof buf)) > 0;)
-            text.append(buf, static_cast<std::size_t>(got));
-        close(pipeFds[0]);
-        if (rc != 0) break;
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const std::string text =
+            childOutput(self, {"--first-frame", std::to_string(monotonicNanos())});
         const std::size_t at = text.find("first-frame ");
-        if (at != std::string::npos) ms.push_back(std::atof(text.c_str() + at + 12));
+        if (at == std::string::npos) break;
+        ms.push_back(std::atof(text.c_str() + at + 12));
     }
     return ms;
+}
+
+// The child: frames of nothing but fill, at the view's size, as llvmpipe
+// draws them here: the clear alone, then one and three screens of a picture
+// copied opaque, then blended at half alpha. Prints the median of each.
+int fillFloor() {
+    std::string why;
+    auto gl = eng::HeadlessGL::create(kWidth, kHeight, &why);
+    if (!gl) {
+        std::fprintf(stderr, "no headless GL: %s\n", why.c_str());
+        return 2;
+    }
+    gl->makeCurrent();
+    const auto picture = [](std::uint8_t alpha) {
+        eng::Image img(kWidth, kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                std::uint8_t* p = img.pixel(x, y);
+                p[0] = static_cast<std::uint8_t>(x * alpha / 255), p[1] = 0;
+                p[2] = static_cast<std::uint8_t>(y * alpha / 255), p[3] = alpha;
+            }
+        return eng::Sprite::createWithTexture(eng::Texture2D::createWithImage(std::move(img), ""));
+    };
+    eng::Sprite* opaque = picture(255);
+    eng::Sprite* blended = picture(128);
+    for (eng::Sprite* s : {opaque, blended}) {
+        s->retain();
+        s->setAnchorPoint({0, 0});
+    }
+    eng::Renderer& r = eng::Renderer::instance();
+    const auto median = [&](eng::Sprite* s, int layers) {
+        std::vector<double> ms;
+        for (int i = 0; i < 120; ++i) {
+            const long long start = monotonicNanos();
+            gl->bindViewFramebuffer();
+            r.beginFrame(kWidth, kHeight, {kWidth, kHeight}, {0, 0, 0, 1});
+            for (int l = 0; l < layers && s; ++l)
+                s->visit(r, eng::AffineTransform::identity());
+            r.endFrame();
+            gl->present();
+            gl->finish();
+            if (i >= 20) ms.push_back(static_cast<double>(monotonicNanos() - start) / 1e6);
+        }
+        return percentile(ms, 0.5);
+    };
+    std::printf("floor clear %.2f opaque1 %.2f opaque3 %.2f blended1 %.2f blended3 %.2f\n",
+                median(nullptr, 0), median(opaque, 1), median(opaque, 3), median(blended, 1),
+                median(blended, 3));
+    std::fflush(stdout);
+    std::_Exit(0);
 }
 
 struct Figures {
     std::string what;
     long ticks = 0;
     double medianMs = 0, p99Ms = 0, worstMs = 0;
+    // The 99th percentile of each part of a frame: the game's tick, drawing,
+    // and the wait for GL to finish.
+    double tickP99Ms = 0, drawP99Ms = 0, finishP99Ms = 0;
+    // Pixels drawn a frame, in screens of 768 x 1024: median and 99th percentile.
+    double fillMedian = 0, fillP99 = 0;
     long peakResidentKiB = 0;
     std::size_t peakTextureBytes = 0;
 };
 
-Figures figuresOf(const std::string& what, const std::vector<double>& seconds) {
+Figures figuresOf(const std::string& what, const std::vector<replay::TickTime>& times) {
     Figures f;
     f.what = what;
-    f.ticks = static_cast<long>(seconds.size());
-    std::vector<double> ms;
-    for (double s : seconds)
-        ms.push_back(s * 1000);
+    f.ticks = static_cast<long>(times.size());
+    std::vector<double> ms, tick, draw, finish, fill;
+    for (const replay::TickTime& t : times) {
+        fill.push_back(t.pixels / (kWidth * kHeight));
+        ms.push_back(t.seconds * 1000);
+        tick.push_back(t.tick * 1000);
+        draw.push_back(t.draw * 1000);
+        finish.push_back(t.finish * 1000);
+    }
     f.medianMs = percentile(ms, 0.5);
     f.p99Ms = percentile(ms, 0.99);
     f.worstMs = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+    f.tickP99Ms = percentile(tick, 0.99);
+    f.drawP99Ms = percentile(draw, 0.99);
+    f.finishP99Ms = percentile(finish, 0.99);
+    f.fillMedian = percentile(fill, 0.5);
+    f.fillP99 = percentile(fill, 0.99);
     return f;
 }
 
 void printHeader(const char* first) {
-    std::printf("%-22s %7s %10s %10s %10s %13s %12s\n", first, "ticks", "median ms", "p99 ms",
-                "worst ms", "peak RSS MiB", "peak tex MiB");
+    std::printf("%-22s %7s %10s %8s %9s  %-18s %-11s %13s %12s\n", first, "ticks", "median ms",
+                "p99 ms", "worst ms", "p99 tick/draw/GL", "fill 50/99", "peak RSS MiB",
+                "peak tex MiB");
 }
 
 void printRow(const Figures& f) {
-    std::printf("%-22s %7ld %10.2f %10.2f %10.2f %13.1f %12.1f%s\n", f.what.c_str(), f.ticks,
-                f.medianMs, f.p99Ms, f.worstMs, f.peakResidentKiB / 1024.0, mib(f.peakTextureBytes),
-                f.p99Ms > kFrameBudgetMs ? "  over 8 ms" : "");
+    char parts[64];
+    std::snprintf(parts, sizeof parts, "%.1f/%.1f/%.1f", f.tickP99Ms, f.drawP99Ms, f.finishP99Ms);
+    char fill[32];
+    std::snprintf(fill, sizeof fill, "%.1f/%.1f", f.fillMedian, f.fillP99);
+    std::printf("%-22s %7ld %10.2f %8.2f %9.2f  %-18s %-11s %13.1f %12.1f%s\n", f.what.c_str(),
+                f.ticks, f.medianMs, f.p99Ms, f.worstMs, parts, fill, f.peakResidentKiB / 1024.0,
+                mib(f.peakTextureBytes), f.p99Ms > kFrameBudgetMs ? "  over 8 ms" : "");
 }
 
 // Plays commands, keeping the peak texture memory seen after each.
@@ -203,6 +289,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i], v = argv[i + 1];
         if (k == "--first-frame") return firstFrame(std::atoll(v.c_str()));
+        if (k == "--floor") return fillFloor();
         if (k == "--seconds") seconds = std::atof(v.c_str());
         if (k == "--journeys") journeys = std::atoi(v.c_str());
         if (k == "--walk") walk = v;
@@ -213,6 +300,10 @@ int main(int argc, char** argv) {
     // than a player's phone would have.
     const std::vector<double> starts = coldStarts("/proc/self/exe", 7);
     std::vector<double> startsSorted = starts;
+    // What fill alone costs, for reading the tables: a screen drawing two
+    // screens of pixels blended cannot be faster than twice "blended1".
+    std::string floorLine = childOutput("/proc/self/exe", {"--floor", "1"});
+    if (floorLine.empty()) floorLine = "floor: could not be measured\n";
     std::sort(startsSorted.begin(), startsSorted.end());
 
     std::vector<Figures> rows;
@@ -236,9 +327,9 @@ int main(int argc, char** argv) {
             return 2;
         }
         // The ticks its own screen ran, its entrance included.
-        std::vector<double> mine;
+        std::vector<replay::TickTime> mine;
         for (const replay::TickTime& t : run.tickTimes())
-            if (t.screen == classOf(s)) mine.push_back(t.seconds);
+            if (t.screen == classOf(s)) mine.push_back(t);
         Figures f = figuresOf(s.name, mine);
         f.peakResidentKiB = screens::peakResidentKiB();
         f.peakTextureBytes = peakTextures;
@@ -253,7 +344,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<Figures> trips;
-    std::map<std::string, std::vector<double>> byScreen;
+    std::map<std::string, std::vector<replay::TickTime>> byScreen;
     {
         replay::Runner run(timed(), stdout);
         std::string why;
@@ -266,12 +357,9 @@ int main(int argc, char** argv) {
             run.clearTickTimes();
             std::size_t tripTextures = 0;
             o = playTracked(run, body, tripTextures);
-            std::vector<double> all;
-            for (const replay::TickTime& t : run.tickTimes()) {
-                all.push_back(t.seconds);
-                byScreen[t.screen].push_back(t.seconds);
-            }
-            Figures f = figuresOf("journey " + std::to_string(j + 1), all);
+            for (const replay::TickTime& t : run.tickTimes())
+                byScreen[t.screen].push_back(t);
+            Figures f = figuresOf("journey " + std::to_string(j + 1), run.tickTimes());
             f.peakResidentKiB = screens::peakResidentKiB();  // since the first began
             f.peakTextureBytes = tripTextures;
             trips.push_back(f);
@@ -309,6 +397,7 @@ int main(int argc, char** argv) {
         "\ncold start to the first frame: median %.1f ms, worst %.1f ms of %zu (target %.0f)\n",
         firstMedian, firstWorst, starts.size(), kFirstFrameBudgetMs);
     met = met && !starts.empty() && firstMedian <= kFirstFrameBudgetMs;
+    std::printf("%s", floorLine.c_str());
     if (!trips.empty()) {
         const double one = trips.front().peakResidentKiB / 1024.0;
         const double all = trips.back().peakResidentKiB / 1024.0;

@@ -167,16 +167,34 @@ Outcome Runner::surface(int width, int height, int line) {
 
 void Runner::advance(long ticks) {
     for (long i = 0; i < ticks; ++i) {
-        if (options_.drawEveryTick) {
-            const auto start = std::chrono::steady_clock::now();
+        if (options_.timeTicks) {
+            // The host's frame, in its parts.
+            using Clock = std::chrono::steady_clock;
+            const auto seconds = [](Clock::time_point a, Clock::time_point b) {
+                return std::chrono::duration<double>(b - a).count();
+            };
+            eng::Director& d = eng::Director::instance();
+            const eng::Renderer& r = eng::Renderer::instance();
+            const auto start = Clock::now();
+            gl_->bindViewFramebuffer();
+            // A frame restarts the counts: what the tick paints is taken apart.
+            const double before = r.stats().pixels;
+            if (d.isAnimating()) d.tick();
+            const double painted = r.stats().pixels - before;
+            const auto ticked = Clock::now();
+            const bool drew = d.isAnimating() && d.openGLView();
+            if (drew) d.drawScene();
+            const auto drawn = Clock::now();
+            gl_->present();
+            gl_->finish();
+            const auto done = Clock::now();
+            tickTimes_.push_back({d.runningScreenName(), seconds(start, done),
+                                  seconds(start, ticked), seconds(ticked, drawn),
+                                  seconds(drawn, done), painted + (drew ? r.stats().pixels : 0)});
+        } else if (options_.drawEveryTick) {
             gl_->bindViewFramebuffer();
             lunetta::host::frame();
             gl_->present();
-            if (options_.timeTicks) {
-                gl_->finish();
-                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-                tickTimes_.push_back({eng::Director::instance().runningScreenName(), took.count()});
-            }
         } else {
             eng::Director::instance().tick();
         }

@@ -93,6 +93,11 @@ struct Options {
 struct TickTime {
     std::string screen;  // the running screen's class after the tick
     double seconds = 0;  // the tick, its frame drawn and finished
+    // Its parts: the game's tick; drawing the frame (walking the tree and
+    // handing the batches to GL); presenting and waiting for GL to finish,
+    // where a software rasteriser spends its fill.
+    double tick = 0, draw = 0, finish = 0;
+    double pixels = 0;  // the quads' pixels, into targets too (RenderStats)
 };
 
 struct Outcome {
