@@ -65,6 +65,11 @@ struct BlendFunc {
 };
 // Premultiplied "over": what every sprite uses unless told otherwise.
 inline constexpr BlendFunc kBlendPremultiplied{kBlendOne, kBlendOneMinusSrcAlpha};
+// Where the source is zero (a transparent texel, a colour of opacity 0),
+// these blends leave the target as it was: such a draw can be left out.
+constexpr bool keepsTargetWhereSourceIsZero(BlendFunc b) {
+    return b.dst == kBlendOne || b.dst == kBlendOneMinusSrcAlpha || b.dst == kBlendOneMinusSrcColor;
+}
 // Adds the (premultiplied) colour: glows and sparks.
 inline constexpr BlendFunc kBlendAdditive{kBlendOne, kBlendOne};
 
@@ -180,6 +185,8 @@ private:
     float pixelsPerUnitX() const;
     float pixelsPerUnitY() const;
     double coveredPixels(const QuadVertices* quads, std::size_t n) const;
+    // Every quad of the batch puts each texel on exactly one pixel.
+    bool allTexelExact(std::size_t count) const;
     void bindTexture(unsigned name);
     void useProgram(unsigned name);
     void applyBlend(BlendFunc b);

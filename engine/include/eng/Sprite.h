@@ -105,6 +105,9 @@ private:
     void updateColor();
     // One quad of the picture: the part [x0, x1] x [y0, y1] of the sprite's space.
     void emitQuad(Renderer& r, float x0, float y0, float x1, float y1);
+    // The parts of a big picture worth drawing, in the sprite's space
+    // (Texture2D::shownParts); null to draw it whole.
+    const std::vector<Rect>* shownParts();
 
     Texture2D* texture_ = nullptr;
     Rect rect_;
@@ -117,6 +120,10 @@ private:
     std::string source_;  // file or frame name, for the tree dump
     bool partial_ = false;
     std::vector<Rect> drawRects_;
+    // shownParts(), kept while the texture's pixels and the quad stay.
+    std::vector<Rect> shown_;
+    bool shownWhole_ = true;
+    unsigned shownVersion_ = 0;  // 0: to be found again
 };
 
 }  // namespace eng

@@ -67,6 +67,19 @@ public:
     static constexpr int kOpaqueBlock = 8;
     bool isOpaque(const Rect& texels) const;
 
+    // The parts of `texels` (y down from the top row) that can show
+    // anything, for drawing a picture without its wholly transparent
+    // margins, which a software rasteriser would otherwise fill for nothing.
+    // A tile of kClearTile x kClearTile texels is left out when it, and the
+    // texel around it that linear sampling reaches, has alpha 0 throughout.
+    // False when every tile of `texels` must be drawn (none is clear, or
+    // this is a render target): draw the whole. True with the rectangles
+    // to draw instead (runs of tiles, clipped to `texels`; none when all is
+    // clear). `pixelVersion` changes whenever the pixels this knows change.
+    static constexpr int kClearTile = 32;
+    bool shownParts(const Rect& texels, std::vector<Rect>& out) const;
+    unsigned pixelVersion() const { return pixelVersion_; }
+
     // The GL name in the current context, uploading first when needed.
     unsigned glName();
     // For targets: the framebuffer drawing into this texture.
@@ -95,7 +108,8 @@ private:
     // Targets: the rows as GL holds them (top row first).
     std::vector<std::uint8_t> readRows();
     void forgetGL();
-    // Which blocks of the premultiplied rows are wholly opaque.
+    // Which blocks of the premultiplied rows are wholly opaque, and which
+    // tiles are clear (shownParts).
     void findOpaqueBlocks(const std::vector<std::uint8_t>& rows);
 
     Kind kind_ = Kind::File;
@@ -111,6 +125,9 @@ private:
     bool blueFirst_ = false;   // a target whose GL texture holds blue, green, red, alpha
     int blocksX_ = 0;
     std::vector<std::uint8_t> opaqueBlocks_;  // 1 per wholly opaque block, rows top first
+    int tilesX_ = 0, tilesY_ = 0;
+    std::vector<std::uint8_t> clearTiles_;  // 1 per clear tile, rows top first
+    unsigned pixelVersion_ = 0;
 };
 
 }  // namespace eng

@@ -74,11 +74,6 @@ bool plainWhite(const QuadVertices* q, std::size_t n) {
     return true;
 }
 
-// Where the source is zero, these blends leave the target as it was.
-bool keepsTargetUnderZero(BlendFunc b) {
-    return b.dst == kBlendOne || b.dst == kBlendOneMinusSrcAlpha || b.dst == kBlendOneMinusSrcColor;
-}
-
 // Keeps the quads whose colour is not zero at every corner, in order; the
 // program multiplies by that colour, so the others draw a zero source.
 std::size_t dropZeroColour(QuadVertices* q, std::size_t n) {
@@ -409,6 +404,16 @@ bool Renderer::texelExact(const QuadVertices& q, const Texture2D& t) const {
            near(std::fabs(y1 - y0), std::fabs(t1 - t0)) && !near(x1, x0) && !near(y1, y0);
 }
 
+bool Renderer::allTexelExact(std::size_t count) const {
+    // A picture drawn in its shown parts is several quads; longer batches
+    // are small sprites, where sampling costs little.
+    constexpr std::size_t kMostQuads = 64;
+    if (count > kMostQuads) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!texelExact(quads_[i], *batchTexture_)) return false;
+    return true;
+}
+
 void Renderer::clearFramebufferNow() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
@@ -539,7 +544,7 @@ double Renderer::coveredPixels(const QuadVertices* q, std::size_t n) const {
 void Renderer::flush() {
     // A faded-out picture still in the tree costs a software rasteriser its
     // whole area for nothing.
-    if (quadCount_ > 0 && keepsTargetUnderZero(batchBlend_))
+    if (quadCount_ > 0 && keepsTargetWhereSourceIsZero(batchBlend_))
         quadCount_ = dropZeroColour(quads_.data(), quadCount_);
     if (quadCount_ == 0 || !batchTexture_) {
         quadCount_ = 0;
@@ -567,8 +572,7 @@ void Renderer::flush() {
     bindTexture(texName);
     // One texel everywhere samples the same either way, and nearest is the
     // cheaper for a software rasteriser.
-    batchTexture_->setNearestSampling(batchTexture_ == white_ ||
-                                      (count == 1 && texelExact(quads_[0], *batchTexture_)));
+    batchTexture_->setNearestSampling(batchTexture_ == white_ || allTexelExact(count));
     applyBlend(batchBlend_);
 
     if (arrayBuffer_ != vertexBuffer_) {

@@ -223,16 +223,95 @@ void Texture2D::restore() {
 }
 
 void Texture2D::findOpaqueBlocks(const std::vector<std::uint8_t>& rows) {
-    constexpr int k = kOpaqueBlock;
+    static unsigned versions = 0;
+    pixelVersion_ = ++versions;
+    constexpr int k = kOpaqueBlock, t = kClearTile;
     blocksX_ = (width_ + k - 1) / k;
     const int blocksY = (height_ + k - 1) / k;
     opaqueBlocks_.assign(static_cast<std::size_t>(blocksX_) * blocksY, 1);
+    tilesX_ = (width_ + t - 1) / t;
+    tilesY_ = (height_ + t - 1) / t;
+    clearTiles_.assign(static_cast<std::size_t>(tilesX_) * tilesY_, 1);
+    const auto alpha = [&](int x, int y) {
+        return rows[(static_cast<std::size_t>(y) * width_ + x) * 4 + 3];
+    };
     for (int y = 0; y < height_; ++y) {
         const std::uint8_t* row = &rows[static_cast<std::size_t>(y) * width_ * 4];
         std::uint8_t* blocks = &opaqueBlocks_[static_cast<std::size_t>(y / k) * blocksX_];
-        for (int x = 0; x < width_; ++x)
-            if (row[x * 4 + 3] != 255) blocks[x / k] = 0;
+        std::uint8_t* tiles = &clearTiles_[static_cast<std::size_t>(y / t) * tilesX_];
+        for (int x = 0; x < width_; ++x) {
+            const std::uint8_t a = row[x * 4 + 3];
+            if (a != 255) blocks[x / k] = 0;
+            if (a != 0) tiles[x / t] = 0;
+        }
     }
+    // A clear tile stays clear only when the ring of texels around it is too.
+    std::vector<std::uint8_t> empty = clearTiles_;
+    for (int ty = 0; ty < tilesY_; ++ty)
+        for (int tx = 0; tx < tilesX_; ++tx) {
+            std::uint8_t& clear = clearTiles_[static_cast<std::size_t>(ty) * tilesX_ + tx];
+            if (!clear) continue;
+            const int x0 = tx * t - 1, x1 = std::min(width_, tx * t + t);
+            const int y0 = ty * t - 1, y1 = std::min(height_, ty * t + t);
+            for (int x = std::max(0, x0); x <= x1 && x < width_ && clear; ++x)
+                if ((y0 >= 0 && alpha(x, y0)) || (y1 < height_ && alpha(x, y1))) clear = 0;
+            for (int y = std::max(0, y0); y <= y1 && y < height_ && clear; ++y)
+                if ((x0 >= 0 && alpha(x0, y)) || (x1 < width_ && alpha(x1, y))) clear = 0;
+        }
+}
+
+bool Texture2D::shownParts(const Rect& texels, std::vector<Rect>& out) const {
+    out.clear();
+    if (clearTiles_.empty()) return false;
+    const float x0 = std::max(0.0f, texels.minX()), y0 = std::max(0.0f, texels.minY());
+    const float x1 = std::min(static_cast<float>(width_), texels.maxX());
+    const float y1 = std::min(static_cast<float>(height_), texels.maxY());
+    if (!(x0 < x1 && y0 < y1)) return false;
+    constexpr int t = kClearTile;
+    const int tx0 = static_cast<int>(x0) / t, ty0 = static_cast<int>(y0) / t;
+    const int tx1 = std::min(tilesX_, (static_cast<int>(std::ceil(x1)) + t - 1) / t);
+    const int ty1 = std::min(tilesY_, (static_cast<int>(std::ceil(y1)) + t - 1) / t);
+    bool anyClear = false;
+    std::size_t rowStart = 0, previousStart = 0, previousCount = 0;
+    for (int ty = ty0; ty < ty1; ++ty) {
+        const std::uint8_t* tiles = &clearTiles_[static_cast<std::size_t>(ty) * tilesX_];
+        const float top = std::max(y0, static_cast<float>(ty * t));
+        const float bottom = std::min(y1, static_cast<float>(ty * t + t));
+        rowStart = out.size();
+        for (int tx = tx0; tx < tx1;) {
+            if (tiles[tx]) {
+                anyClear = true;
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end < tx1 && !tiles[end])
+                ++end;
+            const float left = std::max(x0, static_cast<float>(tx * t));
+            const float right = std::min(x1, static_cast<float>(end * t));
+            out.push_back({left, top, right - left, bottom - top});
+            tx = end;
+        }
+        // A row with the same runs as the one above lengthens those.
+        const std::size_t count = out.size() - rowStart;
+        bool same = count > 0 && count == previousCount;
+        for (std::size_t i = 0; same && i < count; ++i) {
+            const Rect& a = out[previousStart + i];
+            const Rect& b = out[rowStart + i];
+            same = a.minX() == b.minX() && a.maxX() == b.maxX() && a.maxY() == b.minY();
+        }
+        if (same) {
+            for (std::size_t i = 0; i < count; ++i)
+                out[previousStart + i].size.height =
+                    out[rowStart + i].maxY() - out[previousStart + i].minY();
+            out.resize(rowStart);
+        } else {
+            previousStart = rowStart;
+            previousCount = count;
+        }
+    }
+    if (!anyClear) out.clear();
+    return anyClear;
 }
 
 bool Texture2D::isOpaque(const Rect& texels) const {

@@ -169,6 +169,7 @@ void Sprite::updateQuad() {
         std::swap(y0, y1);
     }
     quad_.x0 = x0, quad_.y0 = y0, quad_.x1 = x1, quad_.y1 = y1;
+    shownVersion_ = 0;
 
     if (!texture_) {
         // Drawn from the renderer's 1 x 1 white texture: its colour alone.
@@ -219,10 +220,42 @@ void Sprite::drawWholePicture() {
     drawRects_.clear();
 }
 
+const std::vector<Rect>* Sprite::shownParts() {
+    // Small pictures gain nothing from more quads; turned frames and blends
+    // that change the target under a clear texel are drawn whole.
+    constexpr float kSmallest = 96 * 96;
+    if (!texture_ || rotated_ || !keepsTargetWhereSourceIsZero(blend_) ||
+        rect_.size.width * rect_.size.height < kSmallest)
+        return nullptr;
+    if (shownVersion_ != texture_->pixelVersion()) {
+        shownVersion_ = texture_->pixelVersion();
+        std::vector<Rect> texels;
+        shownWhole_ = !texture_->shownParts(rect_, texels);
+        shown_.clear();
+        // Texel rows run down from the picture's top; the sprite's y runs up.
+        const float ox = rect_.origin.x, oy = rect_.origin.y;
+        for (const Rect& p : texels) {
+            const float l = p.minX() - ox, rgt = p.maxX() - ox;
+            const float t = p.minY() - oy, b = p.maxY() - oy;
+            const float x0 = flipX_ ? quad_.x1 - rgt : quad_.x0 + l;
+            const float x1 = flipX_ ? quad_.x1 - l : quad_.x0 + rgt;
+            const float y0 = flipY_ ? quad_.y0 + t : quad_.y1 - b;
+            const float y1 = flipY_ ? quad_.y0 + b : quad_.y1 - t;
+            shown_.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+    }
+    return shownWhole_ ? nullptr : &shown_;
+}
+
 void Sprite::draw(Renderer& r) {
     if (rect_.size.width <= 0 || rect_.size.height <= 0) return;
     if (!partial_) {
-        emitQuad(r, quad_.x0, quad_.y0, quad_.x1, quad_.y1);
+        if (const std::vector<Rect>* parts = shownParts()) {
+            for (const Rect& p : *parts)
+                emitQuad(r, p.minX(), p.minY(), p.maxX(), p.maxY());
+        } else {
+            emitQuad(r, quad_.x0, quad_.y0, quad_.x1, quad_.y1);
+        }
         return;
     }
     for (const Rect& d : drawRects_) {
