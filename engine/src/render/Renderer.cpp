@@ -63,9 +63,11 @@ void main() {
 
 constexpr int kTextureOnly = 1;
 constexpr int kCopy = 2;
-// Batches up to this many quads are looked at for plain white; longer ones
-// are small sprites, where the vertices cost more than the fill.
-constexpr std::size_t kPlainScanQuads = 4;
+// Batches up to this many quads are looked at for plain white and for
+// texel-exact sampling (a big picture drawn in its shown parts is that
+// many); longer ones are small sprites, where the vertices cost more than
+// the fill.
+constexpr std::size_t kScanQuads = 64;
 
 bool plainWhite(const QuadVertices* q, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
@@ -405,10 +407,7 @@ bool Renderer::texelExact(const QuadVertices& q, const Texture2D& t) const {
 }
 
 bool Renderer::allTexelExact(std::size_t count) const {
-    // A picture drawn in its shown parts is several quads; longer batches
-    // are small sprites, where sampling costs little.
-    constexpr std::size_t kMostQuads = 64;
-    if (count > kMostQuads) return false;
+    if (count > kScanQuads) return false;
     for (std::size_t i = 0; i < count; ++i)
         if (!texelExact(quads_[i], *batchTexture_)) return false;
     return true;
@@ -559,7 +558,7 @@ void Renderer::flush() {
     if (clearPending_ && !replacesWholeTarget(quads_[0], batchBlend_)) resolveClear();
     clearPending_ = false;
     int program = static_cast<int>(batchProgram_);
-    if (batchProgram_ == Program::TextureColor && count <= kPlainScanQuads &&
+    if (batchProgram_ == Program::TextureColor && count <= kScanQuads &&
         plainWhite(quads_.data(), count))
         program =
             batchBlend_.src == kBlendOne && batchBlend_.dst == kBlendZero ? kCopy : kTextureOnly;
