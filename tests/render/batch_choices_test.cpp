@@ -1,6 +1,8 @@
 // The renderer's per-batch shortcuts (a clear dropped under a quad that
 // replaces every pixel, nearest sampling for exact copies, no colour multiply
-// for plain white quads) must never change a pixel.
+// for plain white quads, opaque pictures drawn as copies) must never change
+// a pixel.
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include "RenderTest.h"
@@ -160,6 +162,65 @@ TEST_F(BatchChoicesTest, PlainAndTintedQuadsOfOnePicture) {
     f = frame();
     EXPECT_TRUE(near(pixelUp(f, 6, 8), kWhite));
     EXPECT_TRUE(near(pixelUp(f, 16, 8), kBlack));
+}
+
+// An opaque picture under "over" is drawn as a copy; a picture that samples
+// a transparent texel, or is faded, must still blend.
+TEST_F(BatchChoicesTest, OpaquePicturesAreCopiesAndNothingElseIs) {
+    setView(48, 16);
+    // 16 x 8: the left half opaque red, the right half clear.
+    Image half(16, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            std::uint8_t* p = half.pixel(x, y);
+            p[0] = 255, p[3] = 255;
+        }
+    const std::string file = writePicture("half.png", half);
+    const std::string ground = writePicture("ground.png", solid(48, 16, {0, 255, 0, 255}));
+    struct Case {
+        const char* what;
+        float width;  // of the picture's frame, from its left
+        std::uint8_t opacity;
+        bool blends;  // green shows through somewhere on the picture
+    } cases[] = {
+        {"red texels only, to the sampled edge", 6, 255, false},
+        {"the same, faded", 6, 200, true},
+        {"the red half, whose edge samples the clear one", 8, 255, true},
+        {"reaching into the clear half", 9, 255, true},
+    };
+    constexpr float kAt = 24.3f, kScale = 1.7f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene* scene = runScene();
+        tick();
+        Sprite* g = Sprite::create(ground);
+        g->setPosition(24, 8);
+        scene->addChild(g);
+        Sprite* s = Sprite::create(file, {0, 0, c.width, 8});
+        s->setPosition(kAt, 8);
+        s->setScale(kScale);
+        s->setOpacity(c.opacity);
+        scene->addChild(s);
+        const Image f = frame();
+        const float half = c.width * kScale / 2;
+        int greenish = 0;
+        for (int x = static_cast<int>(kAt - half) + 1; x < static_cast<int>(kAt + half); ++x) {
+            const Rgba p = pixelUp(f, x, 8);
+            if (p[1] > 8) ++greenish;
+            // Red over green sums to a full channel; a half-clear texel
+            // copied instead of blended does not.
+            EXPECT_GE(p[0] + p[1], 250) << "at " << x;
+        }
+        EXPECT_EQ(greenish > 0, c.blends);
+    }
+    // Alone on the view, an opaque picture leaves blending off.
+    Scene* scene = runScene();
+    tick();
+    Sprite* g = Sprite::create(ground);
+    g->setPosition(24, 8);
+    scene->addChild(g);
+    frame();
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
 }  // namespace

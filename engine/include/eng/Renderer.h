@@ -187,6 +187,9 @@ private:
     double coveredPixels(const QuadVertices* quads, std::size_t n) const;
     // Every quad of the batch puts each texel on exactly one pixel.
     bool allTexelExact(std::size_t count) const;
+    // Every quad of the batch is opaque throughout (its texels and colour)
+    // under an "over" blend, so drawing it is a copy.
+    bool coversOpaque(std::size_t count) const;
     void bindTexture(unsigned name);
     void useProgram(unsigned name);
     void applyBlend(BlendFunc b);

@@ -413,6 +413,28 @@ bool Renderer::allTexelExact(std::size_t count) const {
     return true;
 }
 
+bool Renderer::coversOpaque(std::size_t count) const {
+    const BlendFunc b = batchBlend_;
+    if (!(b.dst == kBlendOneMinusSrcAlpha && (b.src == kBlendOne || b.src == kBlendSrcAlpha)))
+        return false;
+    if (count > kScanQuads || batchTexture_->kind() == Texture2D::Kind::Target) return false;
+    const float tw = static_cast<float>(batchTexture_->width());
+    const float th = static_cast<float>(batchTexture_->height());
+    for (std::size_t i = 0; i < count; ++i) {
+        const Vertex* v = quads_[i].v;
+        float u0 = v[0].u, u1 = v[0].u, t0 = v[0].v, t1 = v[0].v;
+        for (int k = 0; k < 4; ++k) {
+            if (v[k].a != 255) return false;
+            u0 = std::min(u0, v[k].u), u1 = std::max(u1, v[k].u);
+            t0 = std::min(t0, v[k].v), t1 = std::max(t1, v[k].v);
+        }
+        // Linear sampling reads a texel beyond the edges.
+        const Rect texels{u0 * tw - 1, t0 * th - 1, (u1 - u0) * tw + 2, (t1 - t0) * th + 2};
+        if (!batchTexture_->isOpaque(texels)) return false;
+    }
+    return true;
+}
+
 void Renderer::clearFramebufferNow() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
@@ -555,7 +577,10 @@ void Renderer::flush() {
     ensureReady();
     // May upload (and so bind, and clear a new target) first; the cache binds after.
     const unsigned texName = batchTexture_->glName();
-    if (clearPending_ && !replacesWholeTarget(quads_[0], batchBlend_)) resolveClear();
+    // Opaque texels under "over" replace what is there: a copy, which a
+    // software rasteriser does without reading the target.
+    const BlendFunc blend = coversOpaque(count) ? BlendFunc{kBlendOne, kBlendZero} : batchBlend_;
+    if (clearPending_ && !replacesWholeTarget(quads_[0], blend)) resolveClear();
     clearPending_ = false;
     int program = static_cast<int>(batchProgram_);
     if (batchProgram_ == Program::TextureColor && count <= kScanQuads &&
@@ -572,7 +597,7 @@ void Renderer::flush() {
     // One texel everywhere samples the same either way, and nearest is the
     // cheaper for a software rasteriser.
     batchTexture_->setNearestSampling(batchTexture_ == white_ || allTexelExact(count));
-    applyBlend(batchBlend_);
+    applyBlend(blend);
 
     if (arrayBuffer_ != vertexBuffer_) {
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
