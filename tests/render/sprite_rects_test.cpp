@@ -7,6 +7,7 @@
 
 #include "RenderTest.h"
 #include "eng/Director.h"
+#include "eng/RenderTexture.h"
 #include "eng/Renderer.h"
 #include "eng/Scene.h"
 #include "eng/Sprite.h"
@@ -174,6 +175,25 @@ TEST_F(SpriteRectsTest, DrawsOnlyTheListedPartsWithTheirOwnTexels) {
         s->drawWholePicture();
         EXPECT_EQ(frame().rgba, whole.rgba);
     }
+}
+
+TEST_F(SpriteRectsTest, ANewTextureIsDrawnWholeWhereItShowsEverything) {
+    // From a mostly clear picture to a render target filled red: the parts
+    // the picture showed must not stay.
+    setView(256, 256);
+    Scene* scene = runScene();
+    tick();
+    Sprite* s = Sprite::create(writePicture("c.png", mostlyClear()));
+    s->setPosition(128, 128);
+    scene->addChild(s);
+    frame();
+    RenderTexture* red = RenderTexture::create(200, 150);
+    red->beginWithClear(1, 0, 0, 1);
+    red->end();
+    s->setTexture(red->sprite()->texture());
+    const Image f = frame();
+    for (const auto& [x, y] : {std::pair{30, 55}, {128, 128}, {225, 200}})
+        EXPECT_TRUE(near(pixelUp(f, x, y), {255, 0, 0, 255})) << "at " << x << "," << y;
 }
 
 }  // namespace

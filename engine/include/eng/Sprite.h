@@ -123,7 +123,8 @@ private:
     // shownParts(), kept while the texture's pixels and the quad stay.
     std::vector<Rect> shown_;
     bool shownWhole_ = true;
-    unsigned shownVersion_ = 0;  // 0: to be found again
+    bool shownFound_ = false;  // false: to be found again
+    unsigned shownVersion_ = 0;
 };
 
 }  // namespace eng

@@ -169,7 +169,7 @@ void Sprite::updateQuad() {
         std::swap(y0, y1);
     }
     quad_.x0 = x0, quad_.y0 = y0, quad_.x1 = x1, quad_.y1 = y1;
-    shownVersion_ = 0;
+    shownFound_ = false;
 
     if (!texture_) {
         // Drawn from the renderer's 1 x 1 white texture: its colour alone.
@@ -227,7 +227,8 @@ const std::vector<Rect>* Sprite::shownParts() {
     if (!texture_ || rotated_ || !keepsTargetWhereSourceIsZero(blend_) ||
         rect_.size.width * rect_.size.height < kSmallest)
         return nullptr;
-    if (shownVersion_ != texture_->pixelVersion()) {
+    if (!shownFound_ || shownVersion_ != texture_->pixelVersion()) {
+        shownFound_ = true;
         shownVersion_ = texture_->pixelVersion();
         std::vector<Rect> texels;
         shownWhole_ = !texture_->shownParts(rect_, texels);
