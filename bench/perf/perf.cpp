@@ -140,8 +140,9 @@ std::vector<double> coldStarts(const char* self, int n) {
 }
 
 // The child: frames of nothing but fill, at the view's size, as llvmpipe
-// draws them here: the clear alone, then one and three screens of a picture
-// copied opaque, then blended at half alpha. Prints the median of each.
+// draws them here: the clear alone, then one and three screens of an opaque
+// picture, then of one at half alpha. Prints the median and 99th percentile
+// of each.
 int fillFloor() {
     std::string why;
     auto gl = eng::HeadlessGL::create(kWidth, kHeight, &why);
@@ -167,9 +168,11 @@ int fillFloor() {
         s->setAnchorPoint({0, 0});
     }
     eng::Renderer& r = eng::Renderer::instance();
-    const auto median = [&](eng::Sprite* s, int layers) {
+    // The same frame again and again: its 99th percentile is the machine's
+    // own jitter, which every screen's figure carries too.
+    const auto timed = [&](eng::Sprite* s, int layers) {
         std::vector<double> ms;
-        for (int i = 0; i < 120; ++i) {
+        for (int i = 0; i < 420; ++i) {
             const long long start = monotonicNanos();
             gl->bindViewFramebuffer();
             r.beginFrame(kWidth, kHeight, {kWidth, kHeight}, {0, 0, 0, 1});
@@ -180,11 +183,16 @@ int fillFloor() {
             gl->finish();
             if (i >= 20) ms.push_back(static_cast<double>(monotonicNanos() - start) / 1e6);
         }
-        return percentile(ms, 0.5);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f/%.2f", percentile(ms, 0.5), percentile(ms, 0.99));
+        return std::string(text);
     };
-    std::printf("floor clear %.2f opaque1 %.2f opaque3 %.2f blended1 %.2f blended3 %.2f\n",
-                median(nullptr, 0), median(opaque, 1), median(opaque, 3), median(blended, 1),
-                median(blended, 3));
+    const std::string clear = timed(nullptr, 0), opaque1 = timed(opaque, 1),
+                      opaque3 = timed(opaque, 3), blended1 = timed(blended, 1),
+                      blended3 = timed(blended, 3);
+    std::printf(
+        "floor (median/p99 ms): clear %s, opaque %s, 3 opaque %s, blended %s, 3 blended %s\n",
+        clear.c_str(), opaque1.c_str(), opaque3.c_str(), blended1.c_str(), blended3.c_str());
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -301,7 +309,7 @@ int main(int argc, char** argv) {
     const std::vector<double> starts = coldStarts("/proc/self/exe", 7);
     std::vector<double> startsSorted = starts;
     // What fill alone costs, for reading the tables: a screen drawing two
-    // screens of pixels blended cannot be faster than twice "blended1".
+    // screens of pixels blended cannot be faster than two "blended".
     std::string floorLine = childOutput("/proc/self/exe", {"--floor", "1"});
     if (floorLine.empty()) floorLine = "floor: could not be measured\n";
     std::sort(startsSorted.begin(), startsSorted.end());
