@@ -3,10 +3,13 @@
 // frame after every move. Prints a line a game minute and the start (the
 // second round's beginning, once every screen of a round has been met),
 // peak and end (the last round's beginning) of resident memory, heap in use
-// and texture memory; exits 1 when the end is more than --slack-mib above
-// the start on any of them.
+// and texture memory; exits 1 when heap or textures end more than
+// --slack-mib above their start, or the highest resident memory at a
+// round's start in the second half of the rounds passes that of the first
+// half by more.
 //
 //   lunetta-soak [--seconds 3600] [--slack-mib 8]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -74,7 +77,25 @@ int main(int argc, char** argv) {
                 mib(end.heapKiB));
     std::printf("%-14s %10.1f %10.1f %10.1f\n", "texture MiB", texMib(start->textureBytes),
                 texMib(peak.textureBytes), texMib(end.textureBytes));
-    const bool flat = mib(end.residentKiB - start->residentKiB) <= slackMiB &&
+    // Resident memory at a round's start bounces by a few dozen MiB as the
+    // allocator hands pages back or not, while the heap in use stays put: a
+    // leak shows as new highs, so the highest round start of the second
+    // half is held against that of the first. Heap and textures compare end
+    // with start.
+    std::vector<long> roundStarts;
+    for (const auto& s : samples)
+        if (s.roundStart && s.round >= 2) roundStarts.push_back(s.residentKiB);
+    const std::size_t half = (roundStarts.size() + 1) / 2;
+    const long firstHigh = roundStarts.empty()
+                               ? 0
+                               : *std::max_element(roundStarts.begin(), roundStarts.begin() + half);
+    const long secondHigh = roundStarts.size() < 2
+                                ? firstHigh
+                                : *std::max_element(roundStarts.begin() + half, roundStarts.end());
+    std::printf(
+        "resident at round starts: highest %.1f MiB in the first half, %.1f in the second\n",
+        mib(firstHigh), mib(secondHigh));
+    const bool flat = mib(secondHigh - firstHigh) <= slackMiB &&
                       mib(end.heapKiB - start->heapKiB) <= slackMiB &&
                       texMib(end.textureBytes) <= texMib(start->textureBytes) + slackMiB;
     std::printf("%s\n", flat ? "flat" : "NOT FLAT");
