@@ -233,6 +233,67 @@ Figures figuresOf(const std::string& what, const std::vector<replay::TickTime>& 
     return f;
 }
 
+// A screen's ticks over many journeys, kept as counts in fixed bins: samples
+// kept one by one would grow with every journey and be counted as the
+// game's memory.
+class Histogram {
+public:
+    Histogram(double step, std::size_t bins) : step_(step), bins_(bins, 0) {}
+    void add(double v) {
+        const auto i = static_cast<std::size_t>(std::max(0.0, v) / step_);
+        ++bins_[std::min(i, bins_.size() - 1)];
+        ++count_;
+        worst_ = std::max(worst_, v);
+    }
+    // The bin's middle where the p-th sample falls.
+    double percentile(double p) const {
+        if (count_ == 0) return 0;
+        const auto want = static_cast<long>(p * static_cast<double>(count_ - 1) + 0.5);
+        long seen = 0;
+        for (std::size_t i = 0; i < bins_.size(); ++i) {
+            seen += bins_[i];
+            if (seen > want) return (static_cast<double>(i) + 0.5) * step_;
+        }
+        return worst_;
+    }
+    double worst() const { return worst_; }
+    long count() const { return count_; }
+
+private:
+    double step_;
+    std::vector<long> bins_;
+    long count_ = 0;
+    double worst_ = 0;
+};
+
+struct ScreenTimes {
+    // Milliseconds in 0.02 ms bins up to 200 ms; fill in hundredths of a screen.
+    Histogram total{0.02, 10000}, tick{0.02, 10000}, draw{0.02, 10000}, finish{0.02, 10000};
+    Histogram fill{0.01, 2000};
+    void add(const replay::TickTime& t) {
+        total.add(t.seconds * 1000);
+        tick.add(t.tick * 1000);
+        draw.add(t.draw * 1000);
+        finish.add(t.finish * 1000);
+        fill.add(t.pixels / (kWidth * kHeight));
+    }
+};
+
+Figures figuresOf(const std::string& what, const ScreenTimes& t) {
+    Figures f;
+    f.what = what;
+    f.ticks = t.total.count();
+    f.medianMs = t.total.percentile(0.5);
+    f.p99Ms = t.total.percentile(0.99);
+    f.worstMs = t.total.worst();
+    f.tickP99Ms = t.tick.percentile(0.99);
+    f.drawP99Ms = t.draw.percentile(0.99);
+    f.finishP99Ms = t.finish.percentile(0.99);
+    f.fillMedian = t.fill.percentile(0.5);
+    f.fillP99 = t.fill.percentile(0.99);
+    return f;
+}
+
 void printHeader(const char* first) {
     std::printf("%-22s %7s %10s %8s %9s  %-18s %-11s %13s %12s\n", first, "ticks", "median ms",
                 "p99 ms", "worst ms", "p99 tick/draw/GL", "fill 50/99", "peak RSS MiB",
@@ -352,7 +413,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<Figures> trips;
-    std::map<std::string, std::vector<replay::TickTime>> byScreen;
+    std::map<std::string, ScreenTimes> byScreen;
     {
         replay::Runner run(timed(), stdout);
         std::string why;
@@ -366,13 +427,16 @@ int main(int argc, char** argv) {
             std::size_t tripTextures = 0;
             o = playTracked(run, body, tripTextures);
             for (const replay::TickTime& t : run.tickTimes())
-                byScreen[t.screen].push_back(t);
+                byScreen[t.screen].add(t);
             Figures f = figuresOf("journey " + std::to_string(j + 1), run.tickTimes());
             f.peakResidentKiB = screens::peakResidentKiB();  // since the first began
             f.peakTextureBytes = tripTextures;
             trips.push_back(f);
-            std::printf("journey %d: %ld ticks, end texture memory %.1f MiB (%ld textures)\n",
-                        j + 1, f.ticks, mib(screens::textureBytes()), screens::liveTextures());
+            std::printf(
+                "journey %d: %ld ticks; at its end textures %.1f MiB (%ld), heap in use %.1f MiB, "
+                "resident %.1f MiB\n",
+                j + 1, f.ticks, mib(screens::textureBytes()), screens::liveTextures(),
+                mib(screens::heapInUseBytes()), screens::residentKiB() / 1024.0);
             std::fflush(stdout);
         }
         if (o.status != replay::kOk) {
@@ -389,8 +453,8 @@ int main(int argc, char** argv) {
 
     std::printf("\nThe same screens over %d journeys in one session\n", journeys);
     printHeader("screen (class)");
-    for (const auto& [screen, secs] : byScreen) {
-        Figures f = figuresOf(screen, secs);
+    for (const auto& [screen, times] : byScreen) {
+        Figures f = figuresOf(screen, times);
         met = met && f.p99Ms <= kFrameBudgetMs;
         printRow(f);
     }
