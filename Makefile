@@ -53,12 +53,15 @@ test-asan:
 # The monkey over every screen under the address and UB sanitizers, one process
 # per seed on JOBS cores; the seeds that found something keep their folders in
 # out/monkey/ (report.json, stderr.txt, events.jsonl of each launch).
+# intercept_tls_get_addr=0 here and in the asan test preset: g++ 12's sanitizer
+# runtime can take a dynamic TLS block (llvmpipe's) for an old glibc one and
+# crash in LeakSanitizer's check at exit, after the test has passed.
 SESSIONS ?= 1000
 EVENTS ?= 5000
 monkey:
 	$(MAKE) build PRESET=asan
 	rm -rf out/monkey
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LP_NUM_THREADS=1 \
+	ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LP_NUM_THREADS=1 \
 	  ./build/asan/tools/monkey/lunetta-monkey --sessions $(SESSIONS) --events $(EVENTS) \
 	  --jobs $(JOBS) --out out/monkey
 
