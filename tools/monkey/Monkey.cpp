@@ -1,5 +1,7 @@
 #include "Monkey.h"
 
+#include "ScreenTable.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -194,6 +196,12 @@ private:
         }
         watcher_ = std::make_unique<Watcher>(r_);
         const auto& s = kSurfaces[rng_.below(std::size(kSurfaces))];
+        if (r_.restarts == 0 && !o_.start.empty()) {
+            const replay::Outcome out =
+                screens::reach(*runner_, screens::find(o_.start), s[0], s[1]);
+            if (out.status != replay::kOk) r_.failures.push_back("start: " + out.message);
+            return;
+        }
         run(command(Op::Surface, {double(s[0]), double(s[1])}));
     }
 

@@ -31,6 +31,10 @@ struct Options {
     long events = 1000;
     std::string dir;     // the session's folder: data/, events.jsonl; must be given
     std::string assets;  // empty: the build's asset set
+    // A row of the screen table (tools/screens): the first launch plays its
+    // script to that screen before the random moves, so sessions reach the
+    // screens that progress gates. Empty: from the launch alone.
+    std::string start;
 };
 
 struct Report {

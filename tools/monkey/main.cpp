@@ -7,13 +7,16 @@
 //
 // One session writes DIR/report.json (one line, Monkey.h's reportJson),
 // DIR/dump.json and DIR/settings.json (the final tree dump and settings) and
-// exits 0 when clean, 3 when the game reported a fault. Many sessions print a
+// exits 0 when clean, 3 when the game reported a fault. --start SCREEN (a
+// screen table row, "spa") first plays the table's way to that screen; many
+// sessions take turns at the launch alone and each row. Many sessions print a
 // line per unclean seed and a summary; folders of clean seeds are removed
 // unless --keep. Exit 0 when every session was clean, 1 otherwise.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "Monkey.h"
+#include "ScreenTable.h"
 
 namespace {
 
@@ -38,6 +42,7 @@ struct Args {
     long events = 1000;
     std::string dir;
     std::string assets;
+    std::string start;  // one session: a screen table row to start from
     long sessions = 0;  // more than 0: many sessions
     std::uint64_t firstSeed = 1;
     int jobs = 0;
@@ -62,6 +67,8 @@ bool parse(int argc, char** argv, Args& a) {
             a.dir = v;
         else if (k == "--assets")
             a.assets = v;
+        else if (k == "--start")
+            a.start = v;
         else if (k == "--sessions")
             a.sessions = std::atol(v.c_str());
         else if (k == "--first-seed")
@@ -73,7 +80,11 @@ bool parse(int argc, char** argv, Args& a) {
         else
             return false;
     }
-    return a.events > 0 && (a.sessions > 0 || !a.dir.empty());
+    const auto& rows = screens::table();
+    const bool knownStart =
+        a.start.empty() ||
+        std::any_of(rows.begin(), rows.end(), [&](const auto& r) { return r.name == a.start; });
+    return a.events > 0 && knownStart && (a.sessions > 0 || !a.dir.empty());
 }
 
 bool writeText(const fs::path& p, const std::string& text) {
@@ -95,6 +106,7 @@ int oneSession(const Args& a) {
     o.events = a.events;
     o.dir = a.dir;
     o.assets = a.assets;
+    o.start = a.start;
     const monkey::Report r = monkey::runSession(o);
     const std::string line = monkey::reportJson(r);
     const bool written = writeText(fs::path(a.dir) / "dump.json", r.finalDump + "\n") &&
@@ -148,6 +160,11 @@ pid_t spawn(const Args& a, std::uint64_t seed, const fs::path& dir) {
         "lunetta-monkey",         "--seed", std::to_string(seed), "--events",
         std::to_string(a.events), "--dir",  dir.string()};
     if (!a.assets.empty()) args.insert(args.end(), {"--assets", a.assets});
+    // Seeds take turns: from the launch alone, then from each screen of the
+    // table, so every screen is met however deep progress hides it.
+    const auto& rows = screens::table();
+    if (const std::uint64_t turn = seed % (rows.size() + 1); turn > 0)
+        args.insert(args.end(), {"--start", rows[turn - 1].name});
     const pid_t pid = fork();
     if (pid != 0) return pid;
     const int out = ::open((dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -232,10 +249,11 @@ int manySessions(const Args& a) {
 int main(int argc, char** argv) {
     Args a;
     if (!parse(argc, argv, a)) {
-        std::fprintf(stderr,
-                     "usage: lunetta-monkey --seed N --events N --dir DIR [--assets DIR]\n"
-                     "       lunetta-monkey --sessions N --events N [--jobs N] [--out DIR]\n"
-                     "                      [--first-seed N] [--assets DIR] [--keep]\n");
+        std::fprintf(
+            stderr,
+            "usage: lunetta-monkey --seed N --events N --dir DIR [--assets DIR] [--start SCREEN]\n"
+            "       lunetta-monkey --sessions N --events N [--jobs N] [--out DIR]\n"
+            "                      [--first-seed N] [--assets DIR] [--keep]\n");
         return 2;
     }
     return a.sessions > 0 ? manySessions(a) : oneSession(a);
