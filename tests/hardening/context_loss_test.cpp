@@ -20,6 +20,7 @@
 #include "TempDir.h"
 #include "eng/Events.h"
 #include "eng/Image.h"
+#include "eng/Random.h"
 #include "eng/Renderer.h"
 
 namespace {
@@ -44,22 +45,12 @@ int losses() {
     return v > 0 ? v : 10;
 }
 
-// splitmix64, seeded by the screen's name: the same moments every run.
-struct Rng {
-    std::uint64_t s;
-    std::uint64_t next() {
-        std::uint64_t z = (s += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-};
-
 std::vector<long> moments(const std::string& name, int n) {
-    Rng rng{std::hash<std::string>{}(name)};
+    // Seeded by the screen's name: the same moments every run.
+    eng::Random rng(std::hash<std::string>{}(name));
     std::vector<long> gaps;
     for (int i = 0; i < n; ++i)
-        gaps.push_back(1 + static_cast<long>(rng.next() % 45));  // ticks of play before each
+        gaps.push_back(1 + static_cast<long>(rng.next64() % 45));  // ticks of play before each
     return gaps;
 }
 

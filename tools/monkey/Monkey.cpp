@@ -1,6 +1,7 @@
 #include "Monkey.h"
 
 #include "ScreenTable.h"
+#include "eng/Random.h"
 
 #include <cmath>
 #include <cstdio>
@@ -24,17 +25,11 @@ namespace fs = std::filesystem;
 using replay::Command;
 using replay::Op;
 
-// splitmix64: the moves must not depend on a library's distributions.
+// The moves must not depend on a library's distributions.
 struct Rng {
-    std::uint64_t s;
-    std::uint64_t next() {
-        std::uint64_t z = (s += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
+    eng::Random r;
     long below(long n) {
-        return n > 0 ? static_cast<long>(next() % static_cast<std::uint64_t>(n)) : 0;
+        return n > 0 ? static_cast<long>(r.next64() % static_cast<std::uint64_t>(n)) : 0;
     }
     long between(long lo, long hi) { return lo + below(hi - lo + 1); }
 };
@@ -152,7 +147,7 @@ std::vector<eng::Point> touchableCentres(eng::Size design) {
 
 class Session {
 public:
-    Session(const Options& o, Report& r) : o_(o), r_(r), rng_{o.seed} {}
+    Session(const Options& o, Report& r) : o_(o), r_(r), rng_{eng::Random(o.seed)} {}
 
     void run() {
         launch();

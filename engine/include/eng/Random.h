@@ -18,8 +18,6 @@ public:
     std::uint32_t next31() { return static_cast<std::uint32_t>(next64() >> 33); }
     // next31() / 2^31: in [0, 1).
     double uniform() { return next31() / 2147483648.0; }
-
-private:
     // splitmix64: a full-period step and a strong mix of the counter.
     std::uint64_t next64() {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
