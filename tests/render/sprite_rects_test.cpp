@@ -166,7 +166,9 @@ TEST_F(SpriteRectsTest, DrawsOnlyTheListedPartsWithTheirOwnTexels) {
                                     own.x < 16 && own.y < 8;
                 inside += listed;
                 const Rgba want = listed ? pixelUp(whole, x, y) : Rgba{0, 0, 0, 255};
-                ASSERT_TRUE(near(pixelUp(part, x, y), want, 0)) << "at " << x << "," << y;
+                // 1: llvmpipe may shade a tile of the parts on its other
+                // rasteriser, which rounds filtered texels apart.
+                ASSERT_TRUE(near(pixelUp(part, x, y), want, 1)) << "at " << x << "," << y;
             }
         EXPECT_EQ(inside, 4 * (5 * 3 + 7 * 4));
 

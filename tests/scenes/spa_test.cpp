@@ -168,6 +168,11 @@ protected:
         rt->end();
         return rt->texture()->readPixels();
     }
+    // At most this far apart, two frames show the same picture: llvmpipe
+    // shades each 64-pixel tile on one of two rasterisers, picked by what
+    // else the tile holds, and they round filtered texels up to 3 apart (4
+    // after a blend). What paint leaves is 20 and more.
+    static constexpr int kSame = 4;
     // The largest difference of a colour channel inside `box`.
     static int difference(const Frame& a, const Frame& b, Rect box = {0, 0, 768, 1024}) {
         int worst = 0;
@@ -653,8 +658,8 @@ TEST_F(SpaTest, RinsingWithNothingPaintedChangesNoPixel) {
     ASSERT_EQ(paint()->layers().size(), 1u);
     // The eyes may blink meanwhile; everything else is as it was.
     const Frame after = frame();
-    EXPECT_LE(difference(before, after, {0, 0, 768, 540}), 1);
-    EXPECT_LE(difference(before, after, {0, 640, 768, 384}), 1);
+    EXPECT_LE(difference(before, after, {0, 0, 768, 540}), kSame);
+    EXPECT_LE(difference(before, after, {0, 640, 768, 384}), kSame);
 }
 
 TEST_F(SpaTest, SoapShowsWhereItPassesAndTheShowerWashesItOff) {
@@ -665,7 +670,7 @@ TEST_F(SpaTest, SoapShowsWhereItPassesAndTheShowerWashesItOff) {
     tick();
     EXPECT_EQ(logLines(), std::vector<std::string>{"pink mask"});
     EXPECT_TRUE(eyesStayShut());
-    EXPECT_LE(difference(bare, frame(), kCheeks), 1) << "nothing shows before the soap moves";
+    EXPECT_LE(difference(bare, frame(), kCheeks), kSame) << "nothing shows before the soap moves";
     // The soap's stamp is 30 above the finger.
     for (const Point p : shifted(scrub(kCheeks), 0, -30)) {
         touch(TouchPhase::Moved, p);
@@ -679,8 +684,9 @@ TEST_F(SpaTest, SoapShowsWhereItPassesAndTheShowerWashesItOff) {
     EXPECT_GT(difference(bare, soaped, kLeftCheek), 20);
     rinseOver(scrub(kLeftCheek, 8));
     const Frame rinsed = frame();
-    EXPECT_LE(difference(bare, rinsed, kLeftCheek), 2);
-    EXPECT_LE(difference(soaped, rinsed, {400, 380, 110, 150}), 2) << "soap where no water went";
+    EXPECT_LE(difference(bare, rinsed, kLeftCheek), kSame);
+    EXPECT_LE(difference(soaped, rinsed, {400, 380, 110, 150}), kSame)
+        << "soap where no water went";
 }
 
 TEST_F(SpaTest, CreamOverARinseShowsAndAStepChangeTakesTheCreamAway) {
@@ -691,16 +697,16 @@ TEST_F(SpaTest, CreamOverARinseShowsAndAStepChangeTakesTheCreamAway) {
     const Frame cream = frame();
     ASSERT_GT(difference(bare, cream, kLeftCheek), 20);
     rinseOver(scrub(kLeftCheek, 8));
-    EXPECT_LE(difference(bare, frame(), kLeftCheek), 2);
+    EXPECT_LE(difference(bare, frame(), kLeftCheek), kSame);
     // Painted again, the newer cream lies over the rinse.
     brushOver(scrub(kLeftCheek, 8));
-    EXPECT_LE(difference(cream, frame(), kLeftCheek), 2);
+    EXPECT_LE(difference(cream, frame(), kLeftCheek), kSame);
 
     next();  // at once, the apricot cream is gone
-    EXPECT_LE(difference(bare, frame(), kCheeks), 2);
+    EXPECT_LE(difference(bare, frame(), kCheeks), kSame);
     EXPECT_EQ(paint()->layers().size(), 1u) << "the rinse stays";
     back();
-    EXPECT_LE(difference(bare, frame(), kCheeks), 2) << "not restored";
+    EXPECT_LE(difference(bare, frame(), kCheeks), kSame) << "not restored";
 }
 
 TEST_F(SpaTest, TheBrushTakenAtItsPotPaintsAndPinkIsLogged) {
@@ -831,7 +837,7 @@ TEST_F(SpaTest, FoldedLayersShowWhatEveryLayerKeptWouldShow) {
     };
     const Frame kept = session(false);
     const Frame bounded = session(true);
-    EXPECT_LE(difference(kept, bounded), 2);
+    EXPECT_LE(difference(kept, bounded), kSame);
     atStep(5);
     EXPECT_GT(difference(kept, frame(), kCheeks), 40) << "and the paint shows";
 }
@@ -1157,7 +1163,7 @@ TEST_F(SpaTest, PrincessThreeGoesThroughTheWholeSpa) {
     stroke(find(kTool + "soap.png")->position(), shifted(scrub(kLeftCheek), 0, -30));
     EXPECT_GT(difference(bare, frame(), kLeftCheek), 20) << "soaped";
     rinseOver(scrub(kLeftCheek, 8));
-    EXPECT_LE(difference(bare, frame(), kLeftCheek), 2) << "rinsed";
+    EXPECT_LE(difference(bare, frame(), kLeftCheek), kSame) << "rinsed";
 
     // Steps 3 to 5: a cream, its slices on the eyes, the rinse.
     const Point leftEye = at(spa_places::kLeftEye);
@@ -1176,7 +1182,7 @@ TEST_F(SpaTest, PrincessThreeGoesThroughTheWholeSpa) {
             EXPECT_GT(sprite(slice, 2)->position().y, 500) << slice << " on the eyes";
         }
         rinseOver(scrub(kLeftCheek, 8));
-        EXPECT_LE(difference(clean, frame(), kLeftCheek), 2) << "rinsed " << slice;
+        EXPECT_LE(difference(clean, frame(), kLeftCheek), kSame) << "rinsed " << slice;
     }
 
     // Step 6: every pimple popped, every hair plucked, both eye pads on.

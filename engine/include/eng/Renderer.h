@@ -172,6 +172,7 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
 private:
+    void primeRasteriser();
     Renderer();
     ~Renderer() = default;
     struct ProgramInfo {
@@ -213,7 +214,7 @@ private:
     unsigned generation_ = 1;
     // TextureColor, then the texture-only variants used for plain white quads
     // (blended, and replacing what is under them).
-    ProgramInfo programs_[3];
+    ProgramInfo programs_[2];
     unsigned vertexBuffer_ = 0;
     unsigned indexBuffer_ = 0;
     std::size_t indexQuads_ = 0;

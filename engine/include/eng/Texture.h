@@ -42,15 +42,16 @@ public:
     static Texture2D* createPlaceholder(int w = 16, int h = 16);
     // An empty (transparent) RGBA8 render target of w x h pixels, with its framebuffer.
     static Texture2D* createTarget(int w, int h);
-    // Targets are held blue-first in GL where it can draw into that order
-    // (a software rasteriser then shows them by plain copies); pixels read
-    // from them are red-first either way. False keeps targets made or
-    // restored from now on red-first, as a GL without that order has them.
+    // Pictures are held blue-first in GL where it samples that order, and
+    // targets where it can also draw into it (a software rasteriser then
+    // shades and copies them on its fast paths); pixels read from targets
+    // are red-first either way. False keeps targets made or restored from
+    // now on red-first, as a GL without that order has them.
     static void allowBlueFirstTargets(bool allowed);
     ~Texture2D() override;
 
     Kind kind() const { return kind_; }
-    // A target held blue-first in GL (see allowBlueFirstTargets).
+    // Held blue-first in GL (see allowBlueFirstTargets).
     bool heldBlueFirst() const { return blueFirst_; }
     int width() const { return width_; }
     int height() const { return height_; }
@@ -122,7 +123,7 @@ private:
     unsigned fbo_ = 0;
     unsigned generation_ = 0;  // of name_ and fbo_
     bool nearest_ = false;     // the filter name_ has now
-    bool blueFirst_ = false;   // a target whose GL texture holds blue, green, red, alpha
+    bool blueFirst_ = false;   // the GL texture holds blue, green, red, alpha
     int blocksX_ = 0;
     std::vector<std::uint8_t> opaqueBlocks_;  // 1 per wholly opaque block, rows top first
     int tilesX_ = 0, tilesY_ = 0;

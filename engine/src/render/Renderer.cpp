@@ -16,7 +16,9 @@ attribute vec2 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_color;
 uniform vec4 u_projection;
-varying mediump vec2 v_texCoord;
+// As precise as the fragment programs take it: where the two differ,
+// llvmpipe's linear path reads the texture coordinates as the colour.
+varying highp vec2 v_texCoord;
 varying lowp vec4 v_color;
 void main() {
     gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
@@ -25,30 +27,11 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(
-varying mediump vec2 v_texCoord;
-varying lowp vec4 v_color;
-uniform sampler2D u_texture;
-void main() {
-    gl_FragColor = v_color * texture2D(u_texture, v_texCoord);
-}
-)";
-
-// The same for quads whose colour is plain white: the multiply is skipped.
-const char* kTextureOnlyShader = R"(
-varying mediump vec2 v_texCoord;
-uniform sampler2D u_texture;
-void main() {
-    gl_FragColor = texture2D(u_texture, v_texCoord);
-}
-)";
-
-// The same again for plain white quads that replace what is under them, at
-// high precision: a texel then passes through unconverted, which lets a
-// software rasteriser copy a blue-first target to a blue-first screen row by
-// row. Blended quads keep the program above, whose rounding they were drawn
-// with all along.
-const char* kCopyShader = R"(
+// Put before every fragment program: texture coordinates and the sampler at
+// high precision where the GL has it. llvmpipe then shades blue-first
+// pictures into blue-first buffers on its 8-bit linear path, about twice as
+// fast as its general one; GPUs do not care.
+const char* kFragmentPrecision = R"(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 varying highp vec2 v_texCoord;
 uniform highp sampler2D u_texture;
@@ -56,13 +39,23 @@ uniform highp sampler2D u_texture;
 varying mediump vec2 v_texCoord;
 uniform sampler2D u_texture;
 #endif
+)";
+
+const char* kFragmentShader = R"(
+varying lowp vec4 v_color;
+void main() {
+    gl_FragColor = v_color * texture2D(u_texture, v_texCoord);
+}
+)";
+
+// The same for quads whose colour is plain white: the multiply is skipped.
+const char* kTextureOnlyShader = R"(
 void main() {
     gl_FragColor = texture2D(u_texture, v_texCoord);
 }
 )";
 
 constexpr int kTextureOnly = 1;
-constexpr int kCopy = 2;
 // Batches up to this many quads are looked at for plain white and for
 // texel-exact sampling (a big picture drawn in its shown parts is that
 // many); longer ones are small sprites, where the vertices cost more than
@@ -107,9 +100,10 @@ bool upright(const QuadVertices& q) {
 
 enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
 
-GLuint compile(GLenum type, const char* source) {
+GLuint compile(GLenum type, const char* prelude, const char* source) {
     const GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[2] = {prelude, source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -171,8 +165,8 @@ void Renderer::invalidateStateCache() {
 bool Renderer::loadProgram(int index, const char* fragmentSource) {
     ProgramInfo& info = programs_[index];
     if (info.name) glDeleteProgram(info.name);
-    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    const GLuint vs = compile(GL_VERTEX_SHADER, "", kVertexShader);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentPrecision, fragmentSource);
     const GLuint p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
@@ -202,7 +196,6 @@ bool Renderer::loadProgram(int index, const char* fragmentSource) {
 bool Renderer::reloadDefaultPrograms() {
     bool ok = loadProgram(0, kFragmentShader);
     ok = loadProgram(kTextureOnly, kTextureOnlyShader) && ok;
-    ok = loadProgram(kCopy, kCopyShader) && ok;
     checkGL("program load");
     return ok;
 }
@@ -244,7 +237,30 @@ void Renderer::restoreDefaultState() {
     program_ = 0;
     projectionDirty_ = true;
     stateKnown_ = true;
+    primeRasteriser();
     checkGL("default state");
+}
+
+// llvmpipe bins the first scene of a new context before any draw has told
+// it that the framebuffer suits its linear rasteriser, and in that scene
+// filtered texels round differently (by up to 3 a channel) from every later
+// one: the first frame after a lost context would not match the one before.
+// One draw of nothing, flushed, ends that scene.
+void Renderer::primeRasteriser() {
+    if (!programs_[0].name) return;
+    useProgram(programs_[0].name);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    arrayBuffer_ = 0;
+    static const float nothing[6] = {};
+    glEnableVertexAttribArray(kPosition);
+    glDisableVertexAttribArray(kTexCoord);
+    glDisableVertexAttribArray(kColor);
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, 0, nothing);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisableVertexAttribArray(kPosition);
+    glColorMask(mask_[0], mask_[1], mask_[2], mask_[3]);
+    glFlush();
 }
 
 void Renderer::ensureReady() {
@@ -585,8 +601,7 @@ void Renderer::flush() {
     int program = static_cast<int>(batchProgram_);
     if (batchProgram_ == Program::TextureColor && count <= kScanQuads &&
         plainWhite(quads_.data(), count))
-        program =
-            batchBlend_.src == kBlendOne && batchBlend_.dst == kBlendZero ? kCopy : kTextureOnly;
+        program = kTextureOnly;
     const ProgramInfo& p = programs_[program];
     useProgram(p.name);
     if (projectionDirty_) {

@@ -135,7 +135,8 @@ void Texture2D::upload(const std::uint8_t* rows) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    blueFirst_ = kind_ == Kind::Target && blueFirstTargets();
+    // Pictures only need sampling in that order; targets must also be drawable.
+    blueFirst_ = kind_ == Kind::Target ? blueFirstTargets() : pixels::blueFirstTextures();
     if (blueFirst_) {
         std::vector<std::uint8_t> swapped;
         if (rows) {
