@@ -6,6 +6,7 @@
 // with llvmpipe on two threads.
 //
 //   lunetta-perf [--seconds 10] [--journeys 10] [--walk demo/walk.replay]
+//                [--only SCREEN]   (one row of the screen table)
 //
 // Per screen: the median and 99th percentile of a tick plus its frame, peak
 // resident memory and peak texture memory while it plays. Targets: 99th
@@ -355,6 +356,7 @@ int main(int argc, char** argv) {
     double seconds = 10;
     int journeys = 10;
     std::string walk = LUNETTA_WALK;
+    std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i], v = argv[i + 1];
         if (k == "--first-frame") return firstFrame(std::atoll(v.c_str()));
@@ -362,6 +364,7 @@ int main(int argc, char** argv) {
         if (k == "--seconds") seconds = std::atof(v.c_str());
         if (k == "--journeys") journeys = std::atoi(v.c_str());
         if (k == "--walk") walk = v;
+        if (k == "--only") only = v;
     }
     bool met = true;
 
@@ -377,6 +380,7 @@ int main(int argc, char** argv) {
 
     std::vector<Figures> rows;
     for (const screens::Screen& s : screens::table()) {
+        if (!only.empty() && s.name != only) continue;
         replay::Runner run(timed(), stdout);
         std::string why;
         if (!run.open(&why)) {

@@ -191,6 +191,7 @@ private:
     // Every quad of the batch is opaque throughout (its texels and colour)
     // under an "over" blend, so drawing it is a copy.
     bool coversOpaque(std::size_t count) const;
+    void separateTurned(std::size_t count);
     void bindTexture(unsigned name);
     void useProgram(unsigned name);
     void applyBlend(BlendFunc b);
@@ -219,6 +220,10 @@ private:
     unsigned indexBuffer_ = 0;
     std::size_t indexQuads_ = 0;
     bool uintIndices_ = false;
+    // llvmpipe: quads that are not upright go to a scene of their own (see flush).
+    bool splitTurned_ = false;
+    enum class SceneHolds : std::uint8_t { Nothing, Upright, Turned };
+    SceneHolds sceneHolds_ = SceneHolds::Nothing;
     Texture2D* white_ = nullptr;
 
     // Cached GL state; "known" false means the next set goes to GL.

@@ -209,6 +209,8 @@ void Renderer::reinitPrimitives() {
     arrayBuffer_ = 0;
     const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     uintIndices_ = ext && std::strstr(ext, "GL_OES_element_index_uint");
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    splitTurned_ = name && std::strstr(name, "llvmpipe");
     if (!white_) {
         Image px(1, 1);
         std::fill(px.rgba.begin(), px.rgba.end(), 255);
@@ -322,6 +324,7 @@ void Renderer::beginFrame(int w, int h, Size space, Color4F clearColor) {
     }
     flush();
     applyViewport(w, h, space);
+    sceneHolds_ = SceneHolds::Nothing;
     stats_ = {};
     transform_ = AffineTransform::identity();
     clear(clearColor);
@@ -348,6 +351,7 @@ bool Renderer::beginTarget(Texture2D* t) {
     std::copy(std::begin(projection_), std::end(projection_), savedProjection_);
     savedTransform_ = transform_;
     glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer());
+    sceneHolds_ = SceneHolds::Nothing;  // another framebuffer, another scene
     // Drawn upside down, so the target's rows are top row first like a
     // picture's and showing it samples forwards.
     applyViewport(t->width(), t->height(), t->size(), true);
@@ -364,6 +368,7 @@ void Renderer::endTarget() {
     }
     flush();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer_));
+    sceneHolds_ = SceneHolds::Nothing;
     viewW_ = savedViewW_;
     viewH_ = savedViewH_;
     glViewport(0, 0, viewW_, viewH_);
@@ -578,6 +583,20 @@ double Renderer::coveredPixels(const QuadVertices* q, std::size_t n) const {
     return units * kx * ky;
 }
 
+// llvmpipe shades a 64-pixel tile on its linear rasteriser only when every
+// quad in the tile is upright; one turned sparkle sends the background and
+// everything else there to the general one, at twice the cost. Ending the
+// scene (a flush) between upright and turned batches keeps them apart.
+// Tile-based GPUs pay for a flush mid-frame, so only llvmpipe does this.
+void Renderer::separateTurned(std::size_t count) {
+    bool turned = false;
+    for (std::size_t i = 0; i < count && !turned; ++i)
+        turned = !upright(quads_[i]);
+    const SceneHolds now = turned ? SceneHolds::Turned : SceneHolds::Upright;
+    if (sceneHolds_ != SceneHolds::Nothing && sceneHolds_ != now) glFlush();
+    sceneHolds_ = now;
+}
+
 void Renderer::flush() {
     // A faded-out picture still in the tree costs a software rasteriser its
     // whole area for nothing.
@@ -613,6 +632,7 @@ void Renderer::flush() {
     // cheaper for a software rasteriser.
     batchTexture_->setNearestSampling(batchTexture_ == white_ || allTexelExact(count));
     applyBlend(blend);
+    if (splitTurned_) separateTurned(count);
 
     if (arrayBuffer_ != vertexBuffer_) {
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
