@@ -345,12 +345,21 @@ TEST_F(RenderTargetTest, SavingReplacesTheFileAndTheCachedPicture) {
     rt->end();
     ASSERT_TRUE(rt->saveToFile(out));
     Sprite* second = Sprite::create(out);
-    EXPECT_NE(second->texture(), first->texture()) << "the new file is read, not the cache";
+    EXPECT_NE(second->texture(), first->texture()) << "the new picture, not the old one";
+    EXPECT_EQ(TextureCache::instance().textureForKey(out), second->texture())
+        << "shown from the saved pixels, the file not read back";
 
     Scene* scene = runScene();
     second->setPosition(10, 10);
     scene->addChild(second);
-    EXPECT_TRUE(near(pixelUp(frame(), 10, 10), {0, 255, 0, 255}));
+    // What the file holds shows the same.
+    TextureCache::instance().removeTextureForKey(out);
+    Sprite* fromFile = Sprite::create(out);
+    fromFile->setPosition(20, 10);
+    scene->addChild(fromFile);
+    const Image shown = frame();
+    EXPECT_TRUE(near(pixelUp(shown, 10, 10), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(pixelUp(shown, 20, 10), pixelUp(shown, 10, 10), 0));
 
     // A relative name goes under the writable folder; a failed write says so.
     EXPECT_TRUE(rt->saveToFile("relative.png"));

@@ -17,8 +17,8 @@
 //
 // saveToFile writes a PNG with an alpha channel, straight alpha, top row
 // first, exactly w x h, atomically (temporary file, rename); a relative path
-// goes under the writable folder. A cached texture of that path is dropped
-// so the next sprite made from the file shows the new picture.
+// goes under the writable folder. The texture cache then holds the new
+// picture under that path (the file need not be decoded to show it).
 //
 // Contents survive a lost GL context when Renderer::prepareForContextLoss()
 // ran before it (Renderer.h).

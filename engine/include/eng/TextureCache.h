@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "eng/Image.h"
 #include "eng/Texture.h"
 
 namespace eng {
@@ -29,6 +30,9 @@ public:
 
     // The texture for `path`, loaded on first use. Never null.
     Texture2D* addImage(std::string_view path);
+    // Caches `image` as the picture of `path` (replacing what was cached):
+    // for a file just written from it, which then need not be read back.
+    Texture2D* addImage(std::string_view path, Image image);
     // The cached texture, or null (does not load).
     Texture2D* textureForKey(std::string_view path) const;
     // Drops the cache's hold; sprites that show it keep it.

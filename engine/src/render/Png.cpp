@@ -119,7 +119,11 @@ bool runEncode(png_structp png, png_infop info, const Image* img, EncodeState* s
     png_set_IHDR(png, info, static_cast<png_uint_32>(img->width),
                  static_cast<png_uint_32>(img->height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 6);
+    // Fast rather than small: a princess picture is written while she
+    // waits for the finale (a quarter larger than the default, a third of
+    // the time).
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_write_info(png, info);
     png_write_image(png, st->rows.data());
     png_write_end(png, nullptr);

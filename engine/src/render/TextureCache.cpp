@@ -46,6 +46,15 @@ Texture2D* TextureCache::addImage(std::string_view relative) {
     return t;
 }
 
+Texture2D* TextureCache::addImage(std::string_view relative, Image image) {
+    Texture2D* t = Texture2D::createWithImage(std::move(image), files::assetPath(relative));
+    if (!t) return placeholder();
+    removeTextureForKey(relative);
+    t->retain();
+    textures_.emplace(t->path(), t);
+    return t;
+}
+
 Texture2D* TextureCache::placeholder() {
     if (!placeholder_) {
         placeholder_ = Texture2D::createPlaceholder();

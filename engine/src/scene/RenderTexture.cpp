@@ -95,12 +95,15 @@ bool RenderTexture::saveToFile(const std::string& name) {
     const std::string path =
         !name.empty() && name.front() == '/' ? name : files::writablePath() + name;
     std::string why;
-    auto png = encodePng(readImage(), &why);
+    Image image = readImage();
+    auto png = encodePng(image, &why);
     if (!png || !files::writeFileAtomically(path, png->data(), png->size(), &why)) {
         logWarning("render target: cannot save %s (%s)", path.c_str(), why.c_str());
         return false;
     }
-    TextureCache::instance().removeTextureForKey(path);
+    // The file's picture is these pixels: whoever shows it next need not
+    // decode it again.
+    TextureCache::instance().addImage(path, std::move(image));
     return true;
 }
 
