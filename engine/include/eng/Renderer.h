@@ -224,6 +224,7 @@ private:
     bool splitTurned_ = false;
     enum class SceneHolds : std::uint8_t { Nothing, Upright, Turned };
     SceneHolds sceneHolds_ = SceneHolds::Nothing;
+    std::vector<std::uint8_t> touchedTiles_;
     Texture2D* white_ = nullptr;
 
     // Cached GL state; "known" false means the next set goes to GL.

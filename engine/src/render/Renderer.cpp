@@ -586,13 +586,35 @@ double Renderer::coveredPixels(const QuadVertices* q, std::size_t n) const {
 // llvmpipe shades a 64-pixel tile on its linear rasteriser only when every
 // quad in the tile is upright; one turned sparkle sends the background and
 // everything else there to the general one, at twice the cost. Ending the
-// scene (a flush) between upright and turned batches keeps them apart.
-// Tile-based GPUs pay for a flush mid-frame, so only llvmpipe does this.
+// scene (a flush) between upright and turned batches keeps them apart, but
+// a scene has its own cost (about half a millisecond): a batch whose turned
+// quads touch only a few tiles stays where it is. Tile-based GPUs pay for a
+// flush mid-frame, so only llvmpipe does this.
 void Renderer::separateTurned(std::size_t count) {
-    bool turned = false;
-    for (std::size_t i = 0; i < count && !turned; ++i)
-        turned = !upright(quads_[i]);
-    const SceneHolds now = turned ? SceneHolds::Turned : SceneHolds::Upright;
+    constexpr int kTile = 64;
+    constexpr int kFewTiles = 16;
+    const int tilesX = (viewW_ + kTile - 1) / kTile, tilesY = (viewH_ + kTile - 1) / kTile;
+    const float kx = pixelsPerUnitX(), ky = pixelsPerUnitY();
+    touchedTiles_.assign(static_cast<std::size_t>(std::max(0, tilesX * tilesY)), 0);
+    int touched = 0;
+    for (std::size_t i = 0; i < count && touched < kFewTiles; ++i) {
+        if (upright(quads_[i])) continue;
+        const Vertex* v = quads_[i].v;
+        const auto [x0, x1] = std::minmax({v[0].x, v[1].x, v[2].x, v[3].x});
+        const auto [y0, y1] = std::minmax({v[0].y, v[1].y, v[2].y, v[3].y});
+        // Rows counted either way up: only how many tiles matters.
+        const int tx0 = std::clamp(static_cast<int>(x0 * kx) / kTile, 0, tilesX - 1);
+        const int tx1 = std::clamp(static_cast<int>(x1 * kx) / kTile, 0, tilesX - 1);
+        const int ty0 = std::clamp(static_cast<int>(y0 * ky) / kTile, 0, tilesY - 1);
+        const int ty1 = std::clamp(static_cast<int>(y1 * ky) / kTile, 0, tilesY - 1);
+        for (int ty = ty0; ty <= ty1; ++ty)
+            for (int tx = tx0; tx <= tx1; ++tx) {
+                std::uint8_t& t = touchedTiles_[static_cast<std::size_t>(ty * tilesX + tx)];
+                touched += t == 0;
+                t = 1;
+            }
+    }
+    const SceneHolds now = touched >= kFewTiles ? SceneHolds::Turned : SceneHolds::Upright;
     if (sceneHolds_ != SceneHolds::Nothing && sceneHolds_ != now) glFlush();
     sceneHolds_ = now;
 }
