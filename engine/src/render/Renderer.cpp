@@ -594,8 +594,9 @@ void Renderer::separateTurned(std::size_t count) {
     constexpr int kTile = 64;
     constexpr int kFewTiles = 16;
     const int tilesX = (viewW_ + kTile - 1) / kTile, tilesY = (viewH_ + kTile - 1) / kTile;
+    if (tilesX <= 0 || tilesY <= 0) return;
     const float kx = pixelsPerUnitX(), ky = pixelsPerUnitY();
-    touchedTiles_.assign(static_cast<std::size_t>(std::max(0, tilesX * tilesY)), 0);
+    touchedTiles_.assign(static_cast<std::size_t>(tilesX * tilesY), 0);
     int touched = 0;
     for (std::size_t i = 0; i < count && touched < kFewTiles; ++i) {
         if (upright(quads_[i])) continue;
