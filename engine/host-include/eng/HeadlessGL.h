@@ -40,7 +40,10 @@ public:
     bool recreateContext(std::string* why = nullptr);
     // The end of a frame, as a window's buffer swap is: the drawing so far is
     // handed to the rasteriser. Without it a software rasteriser keeps every
-    // frame's commands (and the vertex data they point at) queued.
+    // frame's commands (and the vertex data they point at) queued. Like a
+    // swap it then waits for the frame before this one, so no more than two
+    // are in flight: llvmpipe takes a new scene (about 1.5 MB, kept for the
+    // context's life) whenever the game runs ahead of its threads.
     void present();
     // Waits until every drawing command so far is done (a frame's true cost
     // on a software rasteriser, which otherwise draws when read).
@@ -54,8 +57,11 @@ private:
     bool makeViewFramebuffer(std::string* why);
     void destroyContext();
 
+    void releaseFrameFence();
+
     void* display_ = nullptr;
     void* context_ = nullptr;
+    void* frameFence_ = nullptr;  // the last presented frame's (EGL_KHR_fence_sync)
     unsigned framebuffer_ = 0;
     unsigned colour_ = 0;
     bool blueFirst_ = false;  // the view's texture holds blue, green, red, alpha
