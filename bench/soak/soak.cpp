@@ -4,7 +4,7 @@
 // second round's beginning, once every screen of a round has been met),
 // peak and end (the last round's beginning) of resident memory, heap in use
 // and texture memory; exits 1 when heap or textures end more than
-// --slack-mib above their start, or the highest resident memory at a
+// --slack-mib above their start, or the median resident memory at a
 // round's start in the second half of the rounds passes that of the first
 // half by more.
 //
@@ -78,24 +78,31 @@ int main(int argc, char** argv) {
     std::printf("%-14s %10.1f %10.1f %10.1f\n", "texture MiB", texMib(start->textureBytes),
                 texMib(peak.textureBytes), texMib(end.textureBytes));
     // Resident memory at a round's start bounces by a few dozen MiB as the
-    // allocator hands pages back or not, while the heap in use stays put: a
-    // leak shows as new highs, so the highest round start of the second
-    // half is held against that of the first. Heap and textures compare end
-    // with start.
+    // allocator hands pages back or not, while the heap in use stays put. A
+    // leak lifts every reading and a bounce only some, so the median round
+    // start of the second half is held against that of the first (one high
+    // reading in the second half read as a leak before). Heap and textures
+    // compare end with start.
     std::vector<long> roundStarts;
     for (const auto& s : samples)
         if (s.roundStart && s.round >= 2) roundStarts.push_back(s.residentKiB);
+    const auto median = [](std::vector<long> v) {
+        if (v.empty()) return 0L;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
     const std::size_t half = (roundStarts.size() + 1) / 2;
-    const long firstHigh = roundStarts.empty()
-                               ? 0
-                               : *std::max_element(roundStarts.begin(), roundStarts.begin() + half);
-    const long secondHigh = roundStarts.size() < 2
-                                ? firstHigh
-                                : *std::max_element(roundStarts.begin() + half, roundStarts.end());
+    const long firstHalf = median({roundStarts.begin(), roundStarts.begin() + half});
+    const long secondHalf = roundStarts.size() < 2
+                                ? firstHalf
+                                : median({roundStarts.begin() + half, roundStarts.end()});
+    const auto [low, high] = std::minmax_element(roundStarts.begin(), roundStarts.end());
     std::printf(
-        "resident at round starts: highest %.1f MiB in the first half, %.1f in the second\n",
-        mib(firstHigh), mib(secondHigh));
-    const bool flat = mib(secondHigh - firstHigh) <= slackMiB &&
+        "resident at round starts: median %.1f MiB in the first half, %.1f in the second "
+        "(%.1f to %.1f)\n",
+        mib(firstHalf), mib(secondHalf), roundStarts.empty() ? 0.0 : mib(*low),
+        roundStarts.empty() ? 0.0 : mib(*high));
+    const bool flat = mib(secondHalf - firstHalf) <= slackMiB &&
                       mib(end.heapKiB - start->heapKiB) <= slackMiB &&
                       texMib(end.textureBytes) <= texMib(start->textureBytes) + slackMiB;
     std::printf("%s\n", flat ? "flat" : "NOT FLAT");
