@@ -42,8 +42,8 @@ public:
     // handed to the rasteriser. Without it a software rasteriser keeps every
     // frame's commands (and the vertex data they point at) queued. Like a
     // swap it then waits for the frame before this one, so no more than two
-    // are in flight: llvmpipe takes a new scene (about 1.5 MB, kept for the
-    // context's life) whenever the game runs ahead of its threads.
+    // are in flight: llvmpipe takes a new scene, and keeps it for the
+    // context's life, whenever the game runs ahead of its threads.
     void present();
     // Waits until every drawing command so far is done (a frame's true cost
     // on a software rasteriser, which otherwise draws when read).
