@@ -172,7 +172,6 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
 private:
-    void primeRasteriser();
     Renderer();
     ~Renderer() = default;
     struct ProgramInfo {
@@ -191,7 +190,9 @@ private:
     // Every quad of the batch is opaque throughout (its texels and colour)
     // under an "over" blend, so drawing it is a copy.
     bool coversOpaque(std::size_t count) const;
+    // For llvmpipe's quirks (see Renderer.cpp).
     void separateTurned(std::size_t count);
+    void primeRasteriser();
     void bindTexture(unsigned name);
     void useProgram(unsigned name);
     void applyBlend(BlendFunc b);
@@ -213,14 +214,13 @@ private:
     // GL objects of the current generation.
     bool ready_ = false;
     unsigned generation_ = 1;
-    // TextureColor, then the texture-only variants used for plain white quads
-    // (blended, and replacing what is under them).
+    // TextureColor, then the texture-only one used for plain white quads.
     ProgramInfo programs_[2];
     unsigned vertexBuffer_ = 0;
     unsigned indexBuffer_ = 0;
     std::size_t indexQuads_ = 0;
     bool uintIndices_ = false;
-    // llvmpipe: quads that are not upright go to a scene of their own (see flush).
+    // llvmpipe: batches of turned quads go to a scene of their own (separateTurned).
     bool splitTurned_ = false;
     enum class SceneHolds : std::uint8_t { Nothing, Upright, Turned };
     SceneHolds sceneHolds_ = SceneHolds::Nothing;
