@@ -39,11 +39,10 @@ public:
     void readFrame(Image& out);
     bool recreateContext(std::string* why = nullptr);
     // The end of a frame, as a window's buffer swap is: the drawing so far is
-    // handed to the rasteriser. Without it a software rasteriser keeps every
-    // frame's commands (and the vertex data they point at) queued. Like a
-    // swap it then waits for the frame before this one, so no more than two
-    // are in flight: llvmpipe takes a new scene, and keeps it for the
-    // context's life, whenever the game runs ahead of its threads.
+    // handed to the rasteriser, and, as a swap throttles, finished before the
+    // game goes on. Without the wait the game runs ahead of llvmpipe's
+    // threads, and llvmpipe takes a new scene each time, which it keeps for
+    // the context's life.
     void present();
     // Waits until every drawing command so far is done (a frame's true cost
     // on a software rasteriser, which otherwise draws when read).
@@ -57,11 +56,8 @@ private:
     bool makeViewFramebuffer(std::string* why);
     void destroyContext();
 
-    void releaseFrameFence();
-
     void* display_ = nullptr;
     void* context_ = nullptr;
-    void* frameFence_ = nullptr;  // the last presented frame's (EGL_KHR_fence_sync)
     unsigned framebuffer_ = 0;
     unsigned colour_ = 0;
     bool blueFirst_ = false;  // the view's texture holds blue, green, red, alpha

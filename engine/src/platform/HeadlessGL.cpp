@@ -128,7 +128,6 @@ bool HeadlessGL::resize(int width, int height) {
 void HeadlessGL::destroyContext() {
     auto d = static_cast<EGLDisplay>(display_);
     if (!context_) return;
-    releaseFrameFence();
     eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(d, static_cast<EGLContext>(context_));
     context_ = nullptr;
@@ -152,24 +151,7 @@ void HeadlessGL::bindViewFramebuffer() {
 }
 
 void HeadlessGL::present() {
-    glFlush();
-    static const auto create =
-        reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
-    static const auto wait =
-        reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
-    if (!create || !wait || !context_) return;
-    auto d = static_cast<EGLDisplay>(display_);
-    EGLSyncKHR now = create(d, EGL_SYNC_FENCE_KHR, nullptr);
-    if (frameFence_) wait(d, static_cast<EGLSyncKHR>(frameFence_), 0, EGL_FOREVER_KHR);
-    releaseFrameFence();
-    frameFence_ = now == EGL_NO_SYNC_KHR ? nullptr : now;
-}
-
-void HeadlessGL::releaseFrameFence() {
-    static const auto destroy =
-        reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
-    if (frameFence_ && destroy) destroy(static_cast<EGLDisplay>(display_), frameFence_);
-    frameFence_ = nullptr;
+    glFinish();
 }
 
 void HeadlessGL::finish() {
