@@ -342,3 +342,29 @@ TEST_F(StoneTest, PrincessOneIsRescuedFromTheMapToStationTwo) {
     EXPECT_EQ(find("level selection/lock/2.png"), nullptr);
     EXPECT_NE(find("level selection/lock/3.png"), nullptr);
 }
+
+TEST_F(StoneTest, ASprayMovedOntoBothWoundsAtOnceOpensOneCloseUpAndTheSceneStillFinishes) {
+    openStone();
+    swatFlies({2, 3, 4});
+    clearRocks();
+    // Taken and moved at once, still turned, to where its box covers both wounds.
+    press(spray()->position());
+    move({436, 241});
+    EXPECT_NE(armpopup()->runningActionCount() > 0, legpopup()->runningActionCount() > 0);
+    EXPECT_NE(armwound()->opacity() == 0, legwound()->opacity() == 0);
+    release({436, 241});
+    wait(0.6);
+    Sprite* first = armpopup()->scale() == 1 ? armpopup() : legpopup();
+    Sprite* second = first == armpopup() ? legpopup() : armpopup();
+    EXPECT_EQ(second->scale(), 0);
+    healPopup(first);
+    wait(1.1);
+    EXPECT_FLOAT_EQ(spray()->position().x, 0.7f * kW);  // back for the other wound
+    openPopup(second == armpopup() ? armwound() : legwound());
+    ASSERT_EQ(second->scale(), 1);
+    healPopup(second);
+    for (int i = 0; i < 300 && std::abs(fly(1)->position().x - landed("fly", 1).x) > 0.01f; ++i)
+        tick();
+    swatFlies({1});
+    EXPECT_TRUE(nextButton()->isVisible());
+}
