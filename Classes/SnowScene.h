@@ -114,4 +114,5 @@ private:
     int cutterdone = 0;
     int combdone = 0;
     int potiondone = 0;
+    bool chainCut[2] = {};  // chain N - 1 has been cut and falls or has fallen
 };

@@ -323,6 +323,27 @@ TEST_F(SnowTest, EitherChainCompletesTheCutterAndTheOtherCanStillBeCut) {
     }
 }
 
+TEST_F(SnowTest, AFallenChainCannotBeCutAgain) {
+    openSnow();
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        cut(n);
+        // The blades on what still shows of it, at the left edge.
+        const Rect fallen = chain(n)->boundingBox();
+        const Point finger{std::max(fallen.maxX() - 2, 0.0f) - kBlades.x,
+                           fallen.midY() - kBlades.y};
+        events.clear();
+        press(placed("cutterIcon"));
+        move({600, 300});
+        move(finger);
+        release(finger);
+        EXPECT_EQ(count("sounds/tweezer.wav"), 0);
+        EXPECT_EQ(chain(n)->boundingBox().origin, fallen.origin);
+        wait(0.6);
+        EXPECT_TRUE(made("cutterIcon")->isVisible());
+    }
+}
+
 TEST_F(SnowTest, TheCutterSnipsChainOneTwiceAndTurnsDownToChainTwo) {
     openSnow();
     Sprite* open = made("cutter");
