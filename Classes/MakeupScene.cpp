@@ -323,6 +323,10 @@ void MakeupScene::onTouchesEnded(const TouchSet& touches) {
                 }
             }
         }
+    showNextIfDone();
+}
+
+void MakeupScene::showNextIfDone() {
     if (lipstickDone && crownDone && eyeShadeDone && earringDone && cheekShadeDone)
         nextButton->setVisible(true);
 }
@@ -373,6 +377,7 @@ void MakeupScene::crownset() {
     crownDone = true;
     itemTapEnabled = true;
     crownselected = crownNumber;
+    showNextIfDone();  // landed as the last choice, with no touch to end
 }
 
 void MakeupScene::earringset() {
@@ -386,6 +391,7 @@ void MakeupScene::earringset() {
     earringDone = true;
     itemTapEnabled = true;
     earringselected = earringNumber;
+    showNextIfDone();
 }
 
 // --- tools and paint ----------------------------------------------------------------

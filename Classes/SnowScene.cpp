@@ -463,6 +463,10 @@ void SnowScene::onTouchesEnded(const TouchSet&) {
         potiondragging = false;
         sendHome(potion, "potion", &SnowScene::potionset);
     }
+    showNextIfDone();
+}
+
+void SnowScene::showNextIfDone() {
     if (potiondone == 1 && cutterdone == 1 && combdone == 1 && dryerdone == 1) {
         nextButton->setVisible(true);
         tears->setVisible(false);
@@ -492,6 +496,7 @@ void SnowScene::potionend() {
     potion->setVisible(false);
     potionIcon->setVisible(true);
     pouringPotion->setVisible(false);
+    showNextIfDone();  // the pour or the cut done last ends with no touch to end
 }
 
 void SnowScene::cutterAgain() {
@@ -500,6 +505,7 @@ void SnowScene::cutterAgain() {
     cutter->setOpacity(0);
     cutterIcon->setVisible(true);
     cuttericonenabled = true;
+    showNextIfDone();
 }
 
 void SnowScene::dryerset() {

@@ -54,6 +54,9 @@ public:
     void onBackKey() override;
 
 private:
+    // All four tasks done: the next button shows and the tears go, at a touch's
+    // end or when a cut or a pour ends.
+    void showNextIfDone();
     void pour();
     void cutChain1(eng::Point p);
     void cutChain2(eng::Point p);

@@ -172,18 +172,24 @@ TEST_F(RockPetTest, EachPourGlowsFromTwoPointThreeSecondsAndTheLookChangesOnce) 
     }
 }
 
-TEST_F(RockPetTest, TheNextButtonShowsOnlyAtTheTouchUpAfterTheThirdStep) {
+TEST_F(RockPetTest, TheNextButtonShowsWhenThePourDoneLastEndsWithNoTouch) {
     openPet();
     feed();
     brushHair();
     wait(1.0);
     tap({700, 100});
-    EXPECT_FALSE(nextButton()->isVisible());
-    const double dropped = pour();
-    waitUntil(dropped + 6.0);
-    EXPECT_FALSE(nextButton()->isVisible());
-    tap({700, 100});
+    EXPECT_FALSE(nextButton()->isVisible());  // two steps done
+    pour();
+    // The pour ends when the icon is back; no touch has ended since the drop.
+    for (int i = 0; i < 420 && !potionIcon()->isVisible(); ++i) {
+        EXPECT_FALSE(nextButton()->isVisible());
+        tick();
+    }
+    ASSERT_TRUE(potionIcon()->isVisible());
     EXPECT_TRUE(nextButton()->isVisible());
+    tap(nextButton()->position());
+    EXPECT_EQ(screen(), "LevelSelection");
+    EXPECT_EQ(Settings::instance().getInt("level1"), 1);
 }
 
 TEST_F(RockPetTest, TheNextButtonRecordsStationOneOnlyOverNoProgress) {
