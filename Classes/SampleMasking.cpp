@@ -639,6 +639,8 @@ void SampleMasking::conditionerShowerTouched(const Touch& touch) {
 }
 
 void SampleMasking::takeHandShower(Sprite* tool, bool& rubbing) {
+    // A glide home still running (a tap let it go twice) would hide it in the hand.
+    handShower->stopAllActions();
     showerSoundId = Audio::instance().playEffect(kShowerSound, true);
     tool->setVisible(false);
     handShower->setTag(kHeld);
@@ -1053,6 +1055,7 @@ void SampleMasking::towel2Touched(const Touch& touch) {
 
 void SampleMasking::takeTowel(Sprite* tool, Sprite* towel, const Touch& touch) {
     if (!lunetta::tapped(tool, touch.location(), kClick)) return;
+    towel->stopAllActions();  // as the hand shower: no late glide hides it in the hand
     tool->setVisible(false);
     towel->setTag(kHeld);
     towel->setVisible(true);
@@ -1177,6 +1180,7 @@ void SampleMasking::tweezersTouched(const Touch& touch) {
 
 void SampleMasking::steamerTouched(const Touch& touch) {
     if (!lunetta::tapped(tableTools[17], touch.location(), kClick)) return;
+    tableTools[17]->stopAllActions();  // taken while it glides back: the finger has it
     tableTools[17]->setTag(kHeld);
     steam->reset();
     closeEyes();
@@ -1184,8 +1188,9 @@ void SampleMasking::steamerTouched(const Touch& touch) {
 }
 
 void SampleMasking::takeTool(int index, const Touch& touch) {
-    if (lunetta::tapped(tableTools[index], touch.location(), kClick))
-        tableTools[index]->setTag(kHeld);
+    if (!lunetta::tapped(tableTools[index], touch.location(), kClick)) return;
+    tableTools[index]->stopAllActions();  // taken while it glides back: the finger has it
+    tableTools[index]->setTag(kHeld);
 }
 
 // Held and on the table's step: one a step change hid while a finger held

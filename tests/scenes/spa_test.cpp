@@ -1124,6 +1124,61 @@ TEST_F(SpaTest, AToolAStepChangeHidesWhileHeldDoesNothingUntilItsStepIsBack) {
     EXPECT_EQ(remover->tag(), 0);
 }
 
+TEST_F(SpaTest, AToolTakenAgainAfterATapDuringItsGlideStaysInHandAndStopsAtRelease) {
+    struct Case {
+        int step;
+        std::string table, held;  // the table tool and what the finger holds
+    } cases[] = {{0, kTool + "shower.png", "spa/other/shower.png"},
+                 {2, kTool + "towel.png", "spa/other/towel.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        atStep(c.step);
+        const Point home = find(c.table)->position();
+        stroke(home, {{400, 600}});
+        wait(0.2);
+        tap({600, 300});  // a tap while it glides back
+        wait(0.35);
+        ASSERT_NE(find(c.table), nullptr) << "the first glide has ended";
+        touch(TouchPhase::Began, home);
+        tick();
+        for (int i = 0; i < 40; ++i) {  // past the tap's glide
+            touch(TouchPhase::Moved, {400.0f + float(i % 2), 600});
+            tick();
+            ASSERT_NE(find(c.held), nullptr) << i;
+            EXPECT_EQ(find(c.held)->position(), Point(400.0f + float(i % 2), 600)) << i;
+        }
+        touch(TouchPhase::Ended, {400, 600});
+        tick();
+        EXPECT_TRUE(looping().empty());
+        wait(0.6);
+        EXPECT_NE(find(c.table), nullptr) << "home again";
+        EXPECT_EQ(find(c.held), nullptr);
+    }
+}
+
+TEST_F(SpaTest, ABlemishToolOrTheSteamerTakenWhileItGlidesFollowsTheFinger) {
+    struct Case {
+        int step;
+        std::string image;
+    } cases[] = {
+        {6, kTool + "pimple-remover.png"}, {6, "pluker1.png"}, {7, "spa/other/steamer.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        atStep(c.step);
+        Sprite* tool = find(c.image);
+        ASSERT_NE(tool, nullptr);
+        stroke(tool->position(), {{380, 300}});
+        wait(0.1);
+        touch(TouchPhase::Began, tool->position());
+        tick();
+        touch(TouchPhase::Moved, {390, 320});
+        tick();
+        EXPECT_EQ(tool->position(), Point(390, 320));
+        touch(TouchPhase::Ended, {390, 320});
+        tick();
+    }
+}
+
 // Princess 3 from the box to the finish, every step's tools used once.
 TEST_F(SpaTest, PrincessThreeGoesThroughTheWholeSpa) {
     enterSpa(3);
