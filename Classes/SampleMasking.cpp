@@ -892,6 +892,10 @@ void SampleMasking::showTableShower3() {
     } else if (tableTools[6]->isVisible()) {
         tableTools[7]->setVisible(true);
         rinseShower->setVisible(false);
+    } else if (!stepLays(7) && !stepLays(11)) {
+        // The step changed during the glide to one without a shower: it ends
+        // hidden, like the step's other tools.
+        rinseShower->setVisible(false);
     }
     resumeBlinking();
 }
@@ -1098,12 +1102,14 @@ void SampleMasking::returnTowel(Sprite* towel, Point home) {
 }
 
 void SampleMasking::showTableTowel() {
+    // Its twin shows only if the step still lays it: the arrows may have
+    // moved on during the glide.
     if (dragTowel->isVisible()) {
-        tableTools[4]->setVisible(true);
+        tableTools[4]->setVisible(stepLays(4));
         dragTowel->setVisible(false);
     }
     if (dragTowel2->isVisible()) {
-        tableTools[18]->setVisible(true);
+        tableTools[18]->setVisible(stepLays(18));
         dragTowel2->setVisible(false);
     }
 }
@@ -1408,6 +1414,14 @@ void SampleMasking::stepBack() {
     hideTableTools();
     layStepTools(false);
     eng::log("nextxount %d ", stepIndex);
+}
+
+bool SampleMasking::stepLays(int tool) const {
+    for (const StepTurn* turn : {&kForward[stepIndex], &kBack[stepIndex]}) {
+        const int* end = turn->tools + turn->count;
+        if (std::find(turn->tools, end, tool) != end) return true;
+    }
+    return false;
 }
 
 void SampleMasking::hideTableTools() {

@@ -1179,6 +1179,38 @@ TEST_F(SpaTest, ABlemishToolOrTheSteamerTakenWhileItGlidesFollowsTheFinger) {
     }
 }
 
+TEST_F(SpaTest, AToolLetGoJustBeforeAStepChangeEndsItsGlideHiddenInAStepWithoutIt) {
+    struct Case {
+        int step;
+        std::string table, held;
+    } cases[] = {{5, kTool + "shower.png", "spa/other/shower.png"},
+                 {2, kTool + "towel.png", "spa/other/towel.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        atStep(c.step);
+        touch(TouchPhase::Began, find(c.table)->position());
+        tick();
+        Sprite* held = find(c.held);
+        ASSERT_NE(held, nullptr);
+        touch(TouchPhase::Moved, {400, 600});
+        tick();
+        touch(TouchPhase::Ended, {400, 600});
+        tick();
+        wait(0.2);
+        next();  // within the 0.5 s glide
+        wait(0.5);
+        EXPECT_FALSE(held->isVisible()) << "nothing left to take where it ended";
+        EXPECT_EQ(find(c.table), nullptr) << "not a tool of this step";
+        next();
+        wait(0.6);
+        EXPECT_FALSE(held->isVisible());
+        // Its own step lays it on the table again.
+        back();
+        back();
+        EXPECT_NE(find(c.table), nullptr);
+    }
+}
+
 // Princess 3 from the box to the finish, every step's tools used once.
 TEST_F(SpaTest, PrincessThreeGoesThroughTheWholeSpa) {
     enterSpa(3);
