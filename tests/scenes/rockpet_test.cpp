@@ -226,3 +226,14 @@ TEST_F(RockPetTest, TheBackKeyReturnsToTheStoneScene) {
     EXPECT_EQ(screen(), "StoneScene");
     EXPECT_EQ(events.count(EventKind::SettingWrite), 0u);
 }
+
+TEST_F(RockPetTest, TheBackKeyMidPourTakesTheGlowsLoopAwayWithTheScene) {
+    openPet();
+    const double dropped = pour();
+    waitUntil(dropped + 3.0);
+    ASSERT_EQ(looping(), std::vector<std::string>{"sounds/fenpu.wav"});
+    pressBack();
+    ASSERT_EQ(screen(), "StoneScene");
+    // Only the stone scene's own buzz, which it started as it was built.
+    EXPECT_EQ(looping(), std::vector<std::string>{"sounds/animals132.wav"});
+}

@@ -452,6 +452,18 @@ TEST_F(SpaTest, FinishingRecordsTheSpaOnceAndGoesOnToTheMakeupTable) {
     EXPECT_EQ(Settings::instance().getInt("level1"), 0);  // only her own progress
 }
 
+TEST_F(SpaTest, FinishedWhileTheShowerRunsTheWaterStopsWithTheSpa) {
+    atStep(7);
+    back();
+    back();  // step 5: a shower on the table, the finish button still there
+    touch(TouchPhase::Began, find(kTool + "shower.png")->position(), 0);
+    tick();
+    ASSERT_EQ(looping(), std::vector<std::string>{"sounds/shower.wav"});
+    tap(centreOf(find("spa/grid/next.png")), 1);  // a second finger finishes
+    ASSERT_EQ(screen(), "MakeupScene");
+    EXPECT_TRUE(looping().empty());
+}
+
 TEST_F(SpaTest, ThePrincessesDifferOnlyInTheirPicturesAndHairPlaces) {
     struct Case {
         int princess;
