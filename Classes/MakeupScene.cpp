@@ -215,6 +215,7 @@ bool MakeupScene::init() {
     currentGrid = grid[Lips];
     itemTapEnabled = true;
     createStarParticle();
+    cancelIsRelease = true;
     return finishScreen();
 }
 

@@ -108,6 +108,7 @@ bool RockPetScene::init() {
 
     strawberryiconenabled = combiconenabled = potioniconenabled = true;
     strawberrydone = combdone = potiondone = 0;
+    cancelIsRelease = true;
     return finishScreen();
 }
 

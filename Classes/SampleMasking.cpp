@@ -370,6 +370,7 @@ bool SampleMasking::init() {
     toolIndex = 1;
     creamColour = 0;
     TextureCache::instance().removeUnusedTextures();
+    cancelIsRelease = true;
     finishScreen();
     registerOneByOne(0, false);
     runAction(lunetta::after(1, CallFunc::create(this, &SampleMasking::showBox)));

@@ -78,6 +78,18 @@ protected:
         return true;
     }
 
+    // A touch the system takes away (a call, a gesture, the app paused) is a
+    // release where it last was, on screens whose tools follow the finger:
+    // the tool goes home and its sound stops. Other screens ignore it, so a
+    // cancel never counts as a tap.
+    void onTouchesCancelled(const eng::TouchSet& touches) override {
+        if (cancelIsRelease) onTouchesEnded(touches);
+    }
+    void onTouchCancelled(eng::Touch* touch) override {
+        if (cancelIsRelease) onTouchEnded(touch);
+    }
+    bool cancelIsRelease = false;  // set by screens with tools to drag
+
     // Replaced: the loops it started stop with it.
     void onExit() override {
         eng::Layer::onExit();

@@ -156,6 +156,7 @@ bool SnowScene::init() {
     meltedcount = 0;
     createParticle();
     showParticle1();
+    cancelIsRelease = true;
     return finishScreen();
 }
 

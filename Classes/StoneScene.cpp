@@ -169,6 +169,7 @@ bool StoneScene::init() {
     createStarParticle();
     sprayenabled = false;
     tearstart();
+    cancelIsRelease = true;
     return finishScreen();
 }
 

@@ -359,6 +359,32 @@ TEST_F(MakeupTest, PaintLandsOnlyFromThePressedToolInsideItsArea) {
     EXPECT_EQ(paint()->layers().size(), 2u) << "a layer per press";
 }
 
+TEST_F(MakeupTest, AToolTakenAwayMidStrokePaintsNoMore) {
+    for (const TakenAway how : {TakenAway::Cancel, TakenAway::Pause}) {
+        SCOPED_TRACE(nameOf(how));
+        openReady();
+        chooseItem(Cheek, 3);
+        wait(0.6);
+        Sprite* t = tool();
+        ASSERT_NE(t, nullptr);
+        touch(TouchPhase::Began, t->position());
+        tick();
+        touch(TouchPhase::Moved, kLeftCheek);
+        tick();
+        ASSERT_EQ(MakeupScene::cheekshadeselected, 3);
+        takeAway(how);
+        MakeupScene::cheekshadeselected = 1;
+        // The next touch, away from the tool and then over the cheek, paints nothing.
+        touch(TouchPhase::Began, {600, 700});
+        tick();
+        touch(TouchPhase::Moved, kLeftCheek);
+        tick();
+        touch(TouchPhase::Ended, kLeftCheek);
+        tick();
+        EXPECT_EQ(MakeupScene::cheekshadeselected, 1);
+    }
+}
+
 TEST_F(MakeupTest, LipsAreTestedAtTheStampAndNewLipstickShowsOnTop) {
     // Strokes held in place, so each stamp there clears the layer all but fully.
     const auto held = [](Point finger) { return std::vector<Point>(6, finger); };

@@ -127,6 +127,19 @@ TEST_F(MapTest, APressReleasedElsewhereStaysPressed) {
     EXPECT_FLOAT_EQ(one->scaleX(), 0.9f);
 }
 
+TEST_F(MapTest, ATouchTakenAwayOnAStationOpensNothing) {
+    openMap(2);
+    for (const TakenAway how : {TakenAway::Cancel, TakenAway::Pause}) {
+        SCOPED_TRACE(nameOf(how));
+        touch(TouchPhase::Began, centre(station(1)));
+        tick();
+        takeAway(how);
+        wait(2.5);
+        EXPECT_EQ(screen(), "LevelSelection");
+        EXPECT_TRUE(events.subjects(EventKind::StdOut).empty()) << "no station was opened";
+    }
+}
+
 TEST_F(MapTest, TheMidInterstitialComesOnEverySecondEntry) {
     openMap(1);
     for (int entry = 2; entry <= 5; ++entry) {

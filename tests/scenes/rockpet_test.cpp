@@ -237,3 +237,20 @@ TEST_F(RockPetTest, TheBackKeyMidPourTakesTheGlowsLoopAwayWithTheScene) {
     // Only the stone scene's own buzz, which it started as it was built.
     EXPECT_EQ(looping(), std::vector<std::string>{"sounds/animals132.wav"});
 }
+
+TEST_F(RockPetTest, ABrushTakenAwayMidDragGoesHomeWithItsBar) {
+    startGame();
+    for (const TakenAway how : {TakenAway::Cancel, TakenAway::Pause}) {
+        SCOPED_TRACE(nameOf(how));
+        enterPet();
+        press(centreOf(combIcon()));
+        move({600, 800});
+        takeAway(how);
+        EXPECT_EQ(barCover()->tag(), 1);
+        wait(0.6);
+        EXPECT_EQ(brush()->position(), placed("hairBrush"));
+        EXPECT_FALSE(brush()->isVisible());
+        EXPECT_TRUE(combIcon()->isVisible());
+        EXPECT_EQ(barCover()->position(), (Point{1.2f * kW, 0.8f * kH}));
+    }
+}

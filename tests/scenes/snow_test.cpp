@@ -227,6 +227,24 @@ TEST_F(SnowTest, ThePotionCutterAndCombIconsStopEverySoundTheDryerIconDoesNot) {
     EXPECT_TRUE(glow()->isEmitting());  // the glow itself goes on to its end
 }
 
+TEST_F(SnowTest, ADryerTakenAwayMidDragGoesHomeAndFallsSilent) {
+    startGame();
+    for (const TakenAway how : {TakenAway::Cancel, TakenAway::Pause}) {
+        SCOPED_TRACE(nameOf(how));
+        enterSnow();
+        press(placed("dryerIcon"));
+        blow(1, 10);
+        ASSERT_EQ(looping(), std::vector<std::string>{"sounds/nail_dryer.wav"});
+        takeAway(how);
+        EXPECT_TRUE(looping().empty());
+        wait(0.6);
+        EXPECT_FALSE(made("dryer")->isVisible());
+        EXPECT_EQ(made("dryer")->position(), placed("dryer"));
+        EXPECT_TRUE(made("dryerIcon")->isVisible());
+        EXPECT_EQ(cover(1)->position(), (Point{1.2f * kW, 0.8f * kH}));
+    }
+}
+
 TEST_F(SnowTest, TheDryerBarSlidesInAndOutAndCarriesItsPercentage) {
     openSnow();
     press(placed("dryerIcon"));

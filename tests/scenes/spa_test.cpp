@@ -1223,6 +1223,25 @@ TEST_F(SpaTest, AToolLetGoJustBeforeAStepChangeEndsItsGlideHiddenInAStepWithoutI
     }
 }
 
+TEST_F(SpaTest, AShowerTakenAwayMidDragGoesHomeAndItsWaterStops) {
+    for (const TakenAway how : {TakenAway::Cancel, TakenAway::Pause}) {
+        SCOPED_TRACE(nameOf(how));
+        atStep(0);
+        Sprite* table = find(kTool + "shower.png");
+        const Point home = table->position();
+        touch(TouchPhase::Began, home);
+        tick();
+        touch(TouchPhase::Moved, {400, 600});
+        tick();
+        ASSERT_EQ(looping(), std::vector<std::string>{"sounds/shower.wav"});
+        takeAway(how);
+        EXPECT_TRUE(looping().empty());
+        wait(0.6);
+        EXPECT_TRUE(table->isVisible()) << "back on the table";
+        EXPECT_EQ(find("spa/other/shower.png"), nullptr);
+    }
+}
+
 // Princess 3 from the box to the finish, every step's tools used once.
 TEST_F(SpaTest, PrincessThreeGoesThroughTheWholeSpa) {
     enterSpa(3);

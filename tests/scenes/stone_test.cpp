@@ -368,3 +368,29 @@ TEST_F(StoneTest, ASprayMovedOntoBothWoundsAtOnceOpensOneCloseUpAndTheSceneStill
     swatFlies({1});
     EXPECT_TRUE(nextButton()->isVisible());
 }
+
+TEST_F(StoneTest, ASprayTakenAwayMidDragIsLetGoWhereItWas) {
+    startGame();
+    for (const TakenAway how : {TakenAway::Cancel, TakenAway::Pause}) {
+        SCOPED_TRACE(nameOf(how));
+        enterScreen<StoneScene>(1);
+        clearRocks();
+        openPopup(armwound());
+        takeSpray();
+        const Point over = nozzleOver(armpopup());
+        sprayMoves(over, 10);
+        const auto loops = looping();
+        ASSERT_EQ(std::count(loops.begin(), loops.end(), "sounds/shower.wav"), 1);
+        takeAway(how);
+        EXPECT_TRUE(looping().empty());
+        EXPECT_FALSE(mist()->isEmitting());
+        wait(0.25);
+        EXPECT_FLOAT_EQ(spray()->rotation(), 45);
+        // Let go: a new touch's moves do not drag it.
+        const Point at = spray()->position();
+        press({700, 900});
+        move({650, 850});
+        EXPECT_EQ(spray()->position(), at);
+        release({650, 850});
+    }
+}
