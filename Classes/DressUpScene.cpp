@@ -143,6 +143,12 @@ const MakeupRow* makeupRow(std::string_view name) {
 bool shownAndHit(const Node* n, Point p) {
     return n && n->isVisible() && lunetta::hit(n, p);
 }
+
+// The list shows only what its window clips; an item scrolled out of it is
+// out of reach too.
+bool inWindow(const ScrollView* view, Point p) {
+    return Rect{{0, 0}, view->viewSize()}.containsPoint(view->convertToNodeSpace(p));
+}
 }  // namespace
 
 DressUpScene::Rows DressUpScene::layout() {
@@ -295,7 +301,7 @@ void DressUpScene::onTouchesBegan(const TouchSet& touches) {
     if (shownAndHit(categoryButton[Crowns], p)) openList(Crowns);
     if (picksEnabled) {
         for (int c = 0; c < kCategories; ++c) {
-            if (!list[c]->isVisible()) continue;
+            if (!list[c]->isVisible() || !inWindow(list[c], p)) continue;
             for (Sprite* item : items[c])
                 if (lunetta::hit(item, p)) touchDownPoint = p;
         }
@@ -326,7 +332,7 @@ void DressUpScene::onTouchesEnded(const TouchSet& touches) {
     const Point q = touches.front()->location();
     if (!picksEnabled) return;
     for (int c = 0; c < kCategories; ++c) {
-        if (!list[c]->isVisible()) continue;
+        if (!list[c]->isVisible() || !inWindow(list[c], q)) continue;
         for (Sprite* item : items[c]) {
             if (!lunetta::hit(item, q) || distance(q, touchDownPoint) >= kTapSlop) continue;
             picksEnabled = false;

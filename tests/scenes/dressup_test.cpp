@@ -212,10 +212,10 @@ TEST_F(DressUpTest, ASecondHairReplacesTheFirstAndTheCrownSitsBeneath) {
     openList(DressUpScene::Crowns);
     pick(DressUpScene::Crowns, 2);
     openList(DressUpScene::Dresses);
-    pick(DressUpScene::Dresses, 4);
+    pick(DressUpScene::Dresses, 3);
     const int crownZ = find(wornPicture(DressUpScene::Crowns, 2))->zOrder();
     EXPECT_LT(crownZ, find(wornPicture(DressUpScene::Hairs, 1))->zOrder());
-    EXPECT_LT(crownZ, find(wornPicture(DressUpScene::Dresses, 4))->zOrder());
+    EXPECT_LT(crownZ, find(wornPicture(DressUpScene::Dresses, 3))->zOrder());
 }
 
 TEST_F(DressUpTest, TheThirdKindsFirstPickShowsDoneAndTheFinalFace) {
@@ -251,6 +251,37 @@ TEST_F(DressUpTest, TheThirdKindsFirstPickShowsDoneAndTheFinalFace) {
         EXPECT_TRUE(shown(kNeutral));
         EXPECT_FALSE(shown(kFinal));
     }
+}
+
+TEST_F(DressUpTest, OnlyItemsInsideTheListsWindowCanBePicked) {
+    openRoom(1);
+    wait(2.0);
+    openList(DressUpScene::Hairs);
+    // An item scrolled above the list's window but still on screen: her box
+    // is there, the clip hides her.
+    const Node* view = find(listPicture(DressUpScene::Hairs, 1))->parent()->parent();
+    const float top = view->convertToWorldSpace({0, view->contentSize().height}).y;
+    Point hidden{-1, -1};
+    int n = 1;
+    for (; n <= 8; ++n) {
+        const Sprite* item = node(listPicture(DressUpScene::Hairs, n));
+        const Rect box = item->nodeToWorldTransform().apply(Rect{{0, 0}, item->contentSize()});
+        const float low = std::max(box.minY(), top) + 1, high = std::min(box.maxY(), 1024.0f) - 1;
+        if (low < high) {
+            hidden = {box.midX(), (low + high) / 2};
+            break;
+        }
+    }
+    ASSERT_LE(n, 8) << "no item lies above the window on screen";
+    events.clear();
+    tap(hidden);
+    wait(0.8);
+    EXPECT_TRUE(shown(kNeutral));
+    EXPECT_EQ(count(wornPicture(DressUpScene::Hairs, n)), 0);
+    EXPECT_EQ(SceneTest::count("sounds/sparkle.mp3"), 0);
+
+    pick(DressUpScene::Hairs, 1);  // in the window
+    EXPECT_EQ(count(wornPicture(DressUpScene::Hairs, 1)), 1);
 }
 
 TEST_F(DressUpTest, TheMakeupTableChoicesShowAndNoneShowsNothing) {
