@@ -385,8 +385,9 @@ void DressUpScene::startPick(Category c, int n, Point from) {
                                            : &DressUpScene::hairset;
     // Each copy takes itself off as it lands, so a pick made while another
     // flies cannot leave the first copy behind.
+    flights.push_back({c, copy});
     copy->runAction(Sequence::create({path, CallFunc::create(this, landing),
-                                      CallFunc::create([copy] { copy->removeFromParent(); })}));
+                                      CallFunc::create([this, copy] { endFlight(copy); })}));
     copy->runAction(
         c == Hairs ? static_cast<Action*>(ScaleTo::create(0.7, 1.0f))
                    : Sequence::create({ScaleTo::create(0.25, 1.5f), ScaleTo::create(0.25, 1.0f)}));
@@ -411,6 +412,14 @@ void DressUpScene::dressset() {
 }
 
 void DressUpScene::land(Category c) {
+    wear(c);
+    picksEnabled = true;
+    starBurst->setPosition(worn[c]->position());
+    starBurst->reset();
+    createEffect();
+}
+
+void DressUpScene::wear(Category c) {
     const Kind& k = kKinds[c];
     if (c == Hairs) startingHair->setVisible(false);
     if (c == Dresses) startingDress->setVisible(false);
@@ -418,10 +427,23 @@ void DressUpScene::land(Category c) {
     worn[c] = Sprite::create(numbered(k.wornPicture, lastPick[c]));
     worn[c]->setPosition(k.place.x * w, k.place.y * h);
     addChild(worn[c], k.wornZ);
-    picksEnabled = true;
-    starBurst->setPosition(worn[c]->position());
-    starBurst->reset();
-    createEffect();
+}
+
+void DressUpScene::endFlight(Sprite* copy) {
+    std::erase_if(flights, [copy](const Flight& f) { return f.copy == copy; });
+    copy->removeFromParent();
+}
+
+void DressUpScene::landFlights() {
+    bool landed[kCategories] = {};
+    for (const Flight& f : flights) {
+        f.copy->stopAllActions();
+        f.copy->removeFromParent();
+        // Every copy of a kind lands as its last pick.
+        if (!landed[f.category]) wear(f.category);
+        landed[f.category] = true;
+    }
+    flights.clear();
 }
 
 void DressUpScene::createEffect() {
@@ -449,6 +471,7 @@ void DressUpScene::createEffect() {
 }
 
 void DressUpScene::takescreenshot() {
+    landFlights();
     // The picture holds the princess alone, eyes open.
     for (Node* n : {static_cast<Node*>(background), static_cast<Node*>(doneButton),
                     static_cast<Node*>(itemPanel), static_cast<Node*>(praise),

@@ -284,6 +284,42 @@ TEST_F(DressUpTest, OnlyItemsInsideTheListsWindowCanBePicked) {
     EXPECT_EQ(count(wornPicture(DressUpScene::Hairs, 1)), 1);
 }
 
+TEST_F(DressUpTest, DoneTappedMidFlightDrawsTheItemWorn) {
+    // The last kind picked, and how long after its tap done comes.
+    using D = DressUpScene;
+    struct Case {
+        Cat last;
+        double flight;
+    } cases[] = {{D::Dresses, 0.1}, {D::Hairs, 0.3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.last);
+        auto finish = [&](double after) {
+            openRoom(1);
+            wait(2.0);
+            for (Cat k : {D::Hairs, D::Crowns, D::Dresses}) {
+                if (k == c.last) continue;
+                openList(k);
+                pick(k, 2);
+            }
+            openList(c.last);
+            tapImage(listPicture(c.last, 3));
+            wait(after);
+            // The sparkles fly differently at each moment: leave them out of both.
+            for (Node* n : layer()->children())
+                if (auto* emitter = dynamic_cast<ParticleSystem*>(n)) emitter->setVisible(false);
+            tapDone();
+            return picture(1);
+        };
+        const auto slow = finish(3.0);
+        const auto fast = finish(c.flight);
+        ASSERT_TRUE(slow && fast);
+        int differ = 0;
+        for (std::size_t i = 0; i < slow->rgba.size(); ++i)
+            differ += slow->rgba[i] != fast->rgba[i];
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 TEST_F(DressUpTest, TheMakeupTableChoicesShowAndNoneShowsNothing) {
     MakeupScene::cheekshadeselected = 0;
     MakeupScene::lipstickselected = 3;
