@@ -397,6 +397,18 @@ TEST_F(DressUpTest, EachPrincessKeepsHerMakeupTableSkinInTheRoomAndHerPicture) {
     }
 }
 
+TEST_F(DressUpTest, APrincessTheGameDoesNotKnowStandsInPrincessOnesPictures) {
+    openRoom(0);
+    SelectionScene::charSelected = 1;
+    const DressUpScene::Rows first = DressUpScene::layout();
+    for (const char* row : {"princessBody", "neutralFace", "startingDress", "startingHair"})
+        EXPECT_TRUE(shown(lunetta::findRow(first.rows, row)->image)) << row;
+    SelectionScene::charSelected = 0;
+    dressAll(1.0);
+    EXPECT_FALSE(shown(lunetta::findRow(first.rows, "startingDress")->image));
+    EXPECT_TRUE(shown(face("finalFace")));
+}
+
 TEST_F(DressUpTest, TheMakeupTableChoicesShowAndNoneShowsNothing) {
     MakeupScene::cheekshadeselected = 0;
     MakeupScene::lipstickselected = 3;
