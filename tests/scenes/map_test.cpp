@@ -170,6 +170,22 @@ TEST_F(MapTest, TheCompletionRuleRaisesProgressOnce) {
     EXPECT_EQ(Settings::instance().getInt("level1"), 0);  // other princesses untouched
 }
 
+TEST_F(MapTest, AnUnknownPrincessCountsFromNothingAndWritesNoKey) {
+    // Her progress reads as 0: the station is raised and the store flushed, with no key written.
+    struct Case {
+        int princess, station, level;
+    } cases[] = {{0, 1, 1}, {4, 3, 3}, {-1, 4, 3}};
+    for (const auto& c : cases) {
+        SelectionScene::charSelected = c.princess;
+        LevelSelection::CurrentLevel = 0;
+        events.clear();
+        lunetta::completeStation(c.station);
+        EXPECT_EQ(LevelSelection::CurrentLevel, c.level) << c.princess;
+        EXPECT_EQ(events.count(EventKind::SettingsFlush), 1u) << c.princess;
+        EXPECT_EQ(events.count(EventKind::SettingWrite), 0u) << c.princess;
+    }
+}
+
 TEST_F(MapTest, EachStationOpensItsScreenForEachPrincess) {
     struct Case {
         int station, princess;
