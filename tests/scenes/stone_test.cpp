@@ -11,21 +11,14 @@
 #include "eng/Settings.h"
 
 using namespace eng;
-using scene_tests::SceneTest;
+using scene_tests::ScreenTest;
 
 namespace {
 
 const std::string kDir = "Lunetta png/rock scene/princess rock scene/";
-constexpr float kW = 768, kH = 1024;
 
-class StoneTest : public SceneTest {
+class StoneTest : public ScreenTest<StoneScene> {
 protected:
-    static Point placed(const char* name, int index = 0) {
-        return placeOf(StoneScene::layout(), name, index);
-    }
-    static Point landed(const char* name, int index = 0) {
-        return landingOf(StoneScene::layout(), name, index);
-    }
     // Straight into the scene for princess 1, as the map's station 1 would.
     void openStone() { openScreen<StoneScene>(1); }
 
@@ -335,12 +328,7 @@ TEST_F(StoneTest, PrincessOneIsRescuedFromTheMapToStationTwo) {
     tap({700, 100});
     ASSERT_TRUE(nextButton()->isVisible());
     EXPECT_EQ(node(pet + "red-body.png")->opacity(), 255);
-    tap(nextButton()->position());
-    ASSERT_EQ(screen(), "LevelSelection");
-    EXPECT_EQ(Settings::instance().getInt("level1"), 1);
-    tick();
-    EXPECT_EQ(find("level selection/lock/2.png"), nullptr);
-    EXPECT_NE(find("level selection/lock/3.png"), nullptr);
+    expectRescueEnds("level1");
 }
 
 TEST_F(StoneTest, ASprayMovedOntoBothWoundsAtOnceOpensOneCloseUpAndTheSceneStillFinishes) {
