@@ -14,9 +14,10 @@ Tool::Tool(const Layout& nodes, const ToolRow& row)
     : node_(nodes.node(row.node, row.index)),
       twin_(row.twin ? nodes.node(row.twin) : nullptr),
       icon_(row.icon ? nodes.node(row.icon) : nullptr),
-      home_(nodes.at(row.node, row.index)),
+      home_(row.landed ? nodes.to(row.node, row.index) : nodes.at(row.node, row.index)),
       heldSound_(row.heldSound),
-      reveal_(row.reveal) {}
+      reveal_(row.reveal),
+      state_(row.ready ? ToolState::OnTable : ToolState::Away) {}
 
 void Tool::take() {
     if (!node_) return;
@@ -67,7 +68,8 @@ void Tool::letGo(ToolState to) {
 }
 
 void Tool::show(bool out) {
-    if (icon_) icon_->setVisible(!out);
+    if (!icon_) return;  // its own tray picture
+    icon_->setVisible(!out);
     if (reveal_ == Reveal::Visible)
         node_->setVisible(out);
     else

@@ -5,7 +5,8 @@
 // screen asks the tool where it is, never a tag or another node's visibility.
 //
 // States:
-//  - OnTable: at home; its tray picture shows (when it has one) and it can be taken.
+//  - OnTable: at home; its tray picture shows and it can be taken. A tool
+//    with no tray picture is its own: it shows on the table too.
 //  - InHand: out of the tray, in play for this touch. `held()` says the finger
 //    has it too: only then does it follow the finger and make its sound.
 //  - Away: let go and not to be taken until it is back: gliding home, or
@@ -57,6 +58,8 @@ struct ToolRow {
     const char* icon = nullptr;       // the tray picture shown while it is on the table
     const char* heldSound = nullptr;  // looped while the finger holds it
     Reveal reveal = Reveal::Visible;
+    bool landed = false;  // its home is where its row's entrance brings it (`to`)
+    bool ready = true;    // on the table from the start; otherwise away until backOnTable
 };
 
 class Tool {
@@ -75,7 +78,7 @@ public:
     bool held() const { return held_; }
 
     // Out of the tray and into play: what its nodes were doing stops, its
-    // tray picture hides and the tool shows.
+    // tray picture (if any) hides and the tool shows.
     void take();
     // The finger has it: it follows moves and its sound starts.
     void grip();
@@ -86,8 +89,8 @@ public:
     // Let go: upright, home in 0.5 s (back-in), then on the table and `then`
     // runs (an autoreleased action, taken over; may be null).
     void release(eng::Action* then = nullptr);
-    // Back at home after its work: the tool hides, its tray picture shows and
-    // it can be taken again.
+    // Back at home after its work: its tray picture (if any) shows in place
+    // of the tool, and it can be taken again.
     void backOnTable();
 
 private:

@@ -25,14 +25,17 @@ constexpr lunetta::NodeRow kRows[] = {
     {.name = "brush", .shape = lunetta::Shape::Rect, .size = {40, 40}, .at = {0.8f, 0.5f}, .visible = false},
     {.name = "blades", .shape = lunetta::Shape::Rect, .size = {40, 40}, .at = {0.8f, 0.5f}, .opacity = 0},
     {.name = "brushIcon", .shape = lunetta::Shape::Rect, .size = {30, 30}, .at = {0.8f, 0.5f}},
+    {.name = "cutterIcon", .shape = lunetta::Shape::Rect, .size = {30, 30}, .at = {0.8f, 0.2f}},
     {.name = "cutter", .shape = lunetta::Shape::Rect, .size = {40, 40}, .at = {0.8f, 0.2f}, .opacity = 0},
+    {.name = "tweezers", .shape = lunetta::Shape::Rect, .size = {40, 40}, .at = {1.2f, 0.8f}, .to = {0.2f, 0.8f}},
 };
 // clang-format on
 
-enum class KitTool { Brush, Cutter, Count };
+enum class KitTool { Brush, Cutter, Tweezers, Count };
 
-// Two tools and a touch-down table: a tap on a tool's icon (or the cutter
-// itself) takes it and grips it; a lift lets every tool in hand go.
+// Three tools and a touch-down table: a tap on a tool's icon (or on the
+// tweezers, their own tray picture, once they have come in) takes it and
+// grips it; a lift lets every tool in hand go.
 class KitScreen : public lunetta::Screen<KitScreen> {
 public:
     bool init() override {
@@ -40,8 +43,10 @@ public:
         nodes = lunetta::Layout(this, kRows, w, h);
         tools[KitTool::Brush] = lunetta::Tool(
             nodes, {.node = "brush", .twin = "blades", .icon = "brushIcon", .heldSound = kBuzz});
-        tools[KitTool::Cutter] =
-            lunetta::Tool(nodes, {.node = "cutter", .reveal = lunetta::Reveal::Opacity});
+        tools[KitTool::Cutter] = lunetta::Tool(
+            nodes, {.node = "cutter", .icon = "cutterIcon", .reveal = lunetta::Reveal::Opacity});
+        tools[KitTool::Tweezers] =
+            lunetta::Tool(nodes, {.node = "tweezers", .landed = true, .ready = false});
         cancelIsRelease = true;
         return finishScreen();
     }
@@ -51,6 +56,7 @@ public:
             {"note", nullptr, &KitScreen::note, KitTool::Count},
             {"brush", &KitScreen::canTake, &KitScreen::take, KitTool::Brush},
             {"cutter", &KitScreen::canTake, &KitScreen::take, KitTool::Cutter},
+            {"tweezers", &KitScreen::canTake, &KitScreen::take, KitTool::Tweezers},
         };
         lunetta::runChecks(*this, kDown, touches.front()->location());
     }
@@ -68,7 +74,8 @@ public:
         return tool.onTable() && lunetta::hit(tool.icon() ? tool.icon() : tool.node(), p);
     }
     void take(Point, KitTool t) {
-        checked.push_back(t == KitTool::Brush ? "brush" : "cutter");
+        constexpr const char* kNames[] = {"brush", "cutter", "tweezers"};
+        checked.push_back(kNames[static_cast<int>(t)]);
         tools[t].take();
         tools[t].grip();
     }
@@ -141,19 +148,40 @@ TEST_F(KitTest, TakingAToolStopsWhatItAndItsTwinWereStillDoing) {
     EXPECT_EQ(node("brush")->runningActionCount() + node("blades")->runningActionCount(), 0u);
 }
 
-TEST_F(KitTest, AToolShownByOpacityAndOneWithNoSoundOrIcon) {
-    press(home("cutter"));
+TEST_F(KitTest, AToolShownByOpacityIsPlacedAndComesBackAfterItsWork) {
+    press(home("cutterIcon"));
     EXPECT_TRUE(cutter().held());
     EXPECT_EQ(node("cutter")->opacity(), 255);
     EXPECT_TRUE(node("cutter")->isVisible());
-    EXPECT_TRUE(looping().empty());
-    cutter().place();  // its own work takes it from here
-    release(home("cutter"));
+    EXPECT_FALSE(node("cutterIcon")->isVisible());
+    EXPECT_TRUE(looping().empty());  // no sound of its own
+    cutter().place();                // its own work takes it from here
+    release(home("cutterIcon"));
     wait(1);
     EXPECT_TRUE(cutter().away());  // a placed tool is not sent home by a lift
     cutter().backOnTable();
     EXPECT_TRUE(cutter().onTable());
     EXPECT_EQ(node("cutter")->opacity(), 0);
+    EXPECT_TRUE(node("cutterIcon")->isVisible());
+}
+
+TEST_F(KitTest, AToolWithNoTrayPictureComesInLaterAndShowsThroughout) {
+    lunetta::Tool& tweezers = kit->tools[KitTool::Tweezers];
+    const Point in = kit->nodes.to("tweezers");
+    EXPECT_EQ(tweezers.home(), in);
+    node("tweezers")->setPosition(in);
+    press(in);
+    EXPECT_EQ(kit->checked.back(), "note");  // not in play yet
+    release(in);
+    tweezers.backOnTable();
+    press(in);
+    EXPECT_EQ(kit->checked.back(), "tweezers");
+    move({100, 100});
+    release({100, 100});
+    wait(0.5);
+    EXPECT_EQ(node("tweezers")->position(), in);
+    EXPECT_TRUE(tweezers.onTable());
+    EXPECT_TRUE(node("tweezers")->isVisible());
 }
 
 TEST_F(KitTest, ACancelledTouchIsAReleaseAndSilencedLoopsAreNotStoppedTwice) {
