@@ -9,8 +9,8 @@
 //    with no tray picture is its own: it shows on the table too.
 //  - InHand: out of the tray, in play for this touch. `held()` says the finger
 //    has it too: only then does it follow the finger and make its sound.
-//  - Away: let go and not to be taken until it is back: gliding home, or
-//    placed where its work plays out (a pour, a cut).
+//  - Away: not to be taken until it is back: gliding home, placed where its
+//    work plays out (a pour, a cut), or not come into play yet.
 //
 // Rules kept here, so that no screen writes them again:
 //  - a take stops what the tool's nodes were still doing;
