@@ -5,6 +5,7 @@
 #include "LevelSelection.h"
 #include "Motion.h"
 #include "Progress.h"
+#include "ScreenAssets.h"
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
@@ -227,7 +228,7 @@ void ForestScene::onTouchesBegan(const TouchSet& touches) {
     using lunetta::tapped;
     if (tapped(nextButton, p, "sounds/click.mp3")) {
         lunetta::completeStation(1);
-        lunetta::changeScreen(LevelSelection::scene());
+        lunetta::changeScreen(lunetta::ScreenId::Map);
     }
     // An icon hides while it pours: its flag, not whether it shows, says it can be taken.
     for (int i = 0; i < 3; ++i) {
@@ -498,5 +499,5 @@ void ForestScene::petcomb() {
 // ---- back key -------------------------------------------------------------------------------
 
 void ForestScene::onBackKey() {
-    lunetta::changeScreen(LevelSelection::scene());
+    lunetta::changeScreen(lunetta::ScreenId::Map);
 }

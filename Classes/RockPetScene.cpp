@@ -7,6 +7,7 @@
 #include "LevelSelection.h"
 #include "Motion.h"
 #include "Progress.h"
+#include "ScreenAssets.h"
 #include "StoneScene.h"
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
@@ -134,7 +135,7 @@ void RockPetScene::onTouchesBegan(const TouchSet& touches) {
     using lunetta::tapped;
     if (tapped(nextButton, p, "sounds/click.mp3")) {
         lunetta::completeStation(1);
-        lunetta::changeScreen(LevelSelection::scene());
+        lunetta::changeScreen(lunetta::ScreenId::Map);
     }
     // Each tool lies at its icon, so the touch that takes it out also grabs it.
     if (strawberryiconenabled && tapped(strawberryIcon, p, kClick)) {
@@ -327,5 +328,5 @@ void RockPetScene::particleend() {
 // ---- back key -------------------------------------------------------------------------------
 
 void RockPetScene::onBackKey() {
-    lunetta::changeScreen(StoneScene::scene());
+    lunetta::changeScreen(lunetta::ScreenId::Stone);
 }

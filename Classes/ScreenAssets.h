@@ -52,12 +52,18 @@ std::optional<ScreenId> screenOfClass(std::string_view className);
 // Every file the screen loads, as asset paths, each once: its layout's
 // pictures and atlases first, in creation order, then the rest.
 std::span<const std::string> screenAssets(ScreenId id);
-// Only its pictures (".png"): what the native preloader decodes.
+// The pictures (PNG files) it loads as it is made: what the native
+// preloader decodes ahead. Pictures only some later tap loads are on
+// screenAssets alone.
 std::span<const std::string> screenPictures(ScreenId id);
 
 // A new scene of that screen. The consent screen wraps the title screen, as
 // at launch.
 eng::Scene* makeScreen(ScreenId id);
+
+// The screen whose scene makeScreen is making now, if any (a test sorts the
+// files loaded meanwhile to it).
+std::optional<ScreenId> screenBeingMade();
 
 // Starts getting the screen's pictures ready, as soon as a change to it is
 // known. Harmless to repeat.

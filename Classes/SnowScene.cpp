@@ -5,6 +5,7 @@
 #include "LevelSelection.h"
 #include "Motion.h"
 #include "Progress.h"
+#include "ScreenAssets.h"
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
@@ -189,7 +190,7 @@ void SnowScene::onTouchesBegan(const TouchSet& touches) {
     using lunetta::hit;
     if (lunetta::tapped(nextButton, p, "sounds/click.mp3")) {
         lunetta::completeStation(1);
-        lunetta::changeScreen(LevelSelection::scene());
+        lunetta::changeScreen(lunetta::ScreenId::Map);
     }
     // An icon's flag, not whether it shows, says it can be tapped. Every icon but the
     // dryer's silences what plays (the dryer's own loop included).
@@ -525,5 +526,5 @@ void SnowScene::potionset() {
 // ---- back key -------------------------------------------------------------------------------
 
 void SnowScene::onBackKey() {
-    lunetta::changeScreen(LevelSelection::scene());
+    lunetta::changeScreen(lunetta::ScreenId::Map);
 }

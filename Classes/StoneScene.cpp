@@ -6,6 +6,7 @@
 #include "LevelSelection.h"
 #include "Motion.h"
 #include "RockPetScene.h"
+#include "ScreenAssets.h"
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
@@ -195,7 +196,8 @@ void StoneScene::tearstart() {
 void StoneScene::onTouchesBegan(const TouchSet& touches) {
     const Point p = touches.front()->location();
     using lunetta::tapped;
-    if (tapped(nextButton, p, "sounds/click.mp3")) lunetta::changeScreen(RockPetScene::scene());
+    if (tapped(nextButton, p, "sounds/click.mp3"))
+        lunetta::changeScreen(lunetta::ScreenId::RockPet);
     if (sprayenabled && lunetta::hit(spray, p)) {
         hinthand1->setVisible(false);
         Audio::instance().playEffect(kClick);
@@ -330,6 +332,7 @@ void StoneScene::onTouchesEnded(const TouchSet&) {
         happylips->setVisible(true);
         sadlips->setVisible(false);
         nextButton->setVisible(true);
+        lunetta::prepareScreen(lunetta::ScreenId::RockPet);  // all the next button leads to
         tears->setVisible(false);
         Audio::instance().playEffect(kSparkle);
     }
@@ -379,5 +382,5 @@ void StoneScene::fly4stop() {
 // ---- back key -------------------------------------------------------------------------------
 
 void StoneScene::onBackKey() {
-    lunetta::changeScreen(LevelSelection::scene());
+    lunetta::changeScreen(lunetta::ScreenId::Map);
 }

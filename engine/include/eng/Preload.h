@@ -87,6 +87,8 @@ public:
     // Counts for benchmarks and tests: pictures decoded ahead, and taken.
     std::size_t decodedCount() const;
     std::size_t takenCount() const;
+    // Calls to prefetch so far: a benchmark marks the tick a change was known.
+    std::size_t requestCount() const;
     // Bytes of decoded pictures held and not yet taken.
     std::size_t heldBytes() const;
 
