@@ -338,6 +338,11 @@ eng::Scene* makeScreen(ScreenId id) {
 }
 
 static eng::Scene* makeScene(ScreenId id) {
+    // A child comes back to the selection and the map again and again in a
+    // journey: their pictures stay decoded and uploaded.
+    if (id == ScreenId::Selection || id == ScreenId::Map)
+        for (const std::string& p : screenPictures(id))
+            eng::TextureCache::instance().keep(p);
     switch (id) {
         case ScreenId::Consent:
             return GDPRScene::scene(4, makeScreen(ScreenId::Title));
