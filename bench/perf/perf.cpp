@@ -9,8 +9,11 @@
 //                [--only SCREEN]   (one row of the screen table)
 //
 // Per screen: the median and 99th percentile of a tick plus its frame, peak
-// resident memory and peak texture memory while it plays. Targets: 99th
-// percentile at most 8 ms, the first frame within 250 ms of start, the peak
+// resident memory and peak texture memory while it plays. Per screen change
+// of a journey: the worst frame from the tick that asked for it (a tap, or the
+// tap that started a zoom) to the new screen's first frame, and per journey
+// the frames over 16.7 ms. Targets: 99th percentile at most 8 ms, no frame of
+// a journey over 16.7 ms, the first frame within 250 ms of start, the peak
 // over ten journeys within 10 % of one journey's. Exits 1 when one is missed.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -45,6 +48,7 @@ namespace {
 
 constexpr int kWidth = 768, kHeight = 1024;
 constexpr double kFrameBudgetMs = 8;
+constexpr double kFrameDeadlineMs = 1000.0 / 60;
 constexpr double kFirstFrameBudgetMs = 250;
 constexpr double kJourneyGrowth = 0.10;
 
@@ -350,6 +354,40 @@ bool journeyScripts(const std::string& walkPath, std::vector<replay::Command>& p
     return inBody;
 }
 
+// One screen change of a journey: from the tick that asked for it to the
+// new screen's first frame (the frame after the tick that made it).
+struct Change {
+    std::string from, to;
+    long ticks = 0;  // frames in the window
+    double worstMs = 0;
+};
+
+std::vector<Change> changesOf(const std::vector<replay::TickTime>& times) {
+    std::vector<Change> out;
+    std::size_t windowStart = 0;  // the first tick after the previous change
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        if (times[i].screen == times[i - 1].screen) continue;
+        // The earliest ask since the previous change; none: this tick's tap.
+        std::size_t from = i;
+        for (std::size_t k = windowStart; k < i; ++k)
+            if (times[k].asked) {
+                from = k;
+                break;
+            }
+        Change c{times[i - 1].screen, times[i].screen, static_cast<long>(i - from + 1), 0};
+        for (std::size_t k = from; k <= i; ++k)
+            c.worstMs = std::max(c.worstMs, times[k].seconds * 1000);
+        out.push_back(c);
+        windowStart = i + 1;
+    }
+    return out;
+}
+
+long framesOver(const std::vector<replay::TickTime>& times, double ms) {
+    return static_cast<long>(std::count_if(times.begin(), times.end(),
+                                           [ms](const auto& t) { return t.seconds * 1000 > ms; }));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -418,6 +456,10 @@ int main(int argc, char** argv) {
     }
     std::vector<Figures> trips;
     std::map<std::string, ScreenTimes> byScreen;
+    // Per change of the journey (the same changes every time): each journey's worst frame.
+    std::vector<Change> changes;
+    std::vector<std::vector<double>> changeWorsts;
+    std::vector<long> overDeadline;
     {
         replay::Runner run(timed(), stdout);
         std::string why;
@@ -432,6 +474,16 @@ int main(int argc, char** argv) {
             o = playTracked(run, body, tripTextures);
             for (const replay::TickTime& t : run.tickTimes())
                 byScreen[t.screen].add(t);
+            const std::vector<Change> these = changesOf(run.tickTimes());
+            if (changes.empty()) {
+                changes = these;
+                changeWorsts.resize(these.size());
+            }
+            for (std::size_t k = 0; k < these.size() && k < changes.size(); ++k) {
+                changes[k].ticks = std::max(changes[k].ticks, these[k].ticks);
+                changeWorsts[k].push_back(these[k].worstMs);
+            }
+            overDeadline.push_back(framesOver(run.tickTimes(), kFrameDeadlineMs));
             Figures f = figuresOf("journey " + std::to_string(j + 1), run.tickTimes());
             f.peakResidentKiB = screens::peakResidentKiB();  // since the first began
             f.peakTextureBytes = tripTextures;
@@ -464,8 +516,36 @@ int main(int argc, char** argv) {
     }
     std::printf("\nJourneys (peak RSS since the first began)\n");
     printHeader("journey");
-    for (const Figures& f : trips)
-        printRow(f);
+    for (std::size_t j = 0; j < trips.size(); ++j) {
+        printRow(trips[j]);
+        std::printf("%-22s frames over 16.7 ms: %ld\n", "", overDeadline[j]);
+    }
+
+    std::printf(
+        "\nEvery screen change of a journey: the worst frame from the tick that asked for it "
+        "to the new screen's first frame, over %zu journeys\n",
+        trips.size());
+    std::printf("%-4s %-34s %7s %10s %9s %7s\n", "", "change", "frames", "median ms", "worst ms",
+                "> 16.7");
+    int changesOver = 0;
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        const std::vector<double>& v = changeWorsts[k];
+        const double worst = v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+        const long over =
+            std::count_if(v.begin(), v.end(), [](double ms) { return ms > kFrameDeadlineMs; });
+        changesOver += worst > kFrameDeadlineMs;
+        std::printf("%-4zu %-34s %7ld %10.2f %9.2f %7ld\n", k + 1,
+                    (changes[k].from + " -> " + changes[k].to).c_str(), changes[k].ticks,
+                    percentile(v, 0.5), worst, over);
+    }
+    long framesOverAll = 0;
+    for (long n : overDeadline)
+        framesOverAll += n;
+    std::printf(
+        "changes with a frame over 16.7 ms in some journey: %d of %zu; frames over 16.7 ms: %ld "
+        "in %zu journeys (target none)\n",
+        changesOver, changes.size(), framesOverAll, trips.size());
+    met = met && framesOverAll == 0;
 
     const double firstMedian = startsSorted.empty() ? 0 : startsSorted[startsSorted.size() / 2];
     const double firstWorst = startsSorted.empty() ? 0 : startsSorted.back();
