@@ -124,6 +124,8 @@ bool StoneScene::init() {
     nodes.bind("spray", spray);
     nodes.bind("spraynozzle", spraynozzle);
     nodes.bind("dimmer", dimmer);
+    // One colour: its few pixels stretched over the window.
+    dimmer->setScale(w / dimmer->contentSize().width, h / dimmer->contentSize().height);
     nodes.bind("armpopup", armpopup);
     nodes.bind("armpopupwound", armpopupwound);
     nodes.bind("legpopup", legpopup);
