@@ -7,6 +7,7 @@
 //
 //   lunetta-perf [--seconds 10] [--journeys 10] [--walk demo/walk.replay]
 //                [--only SCREEN]   (one row of the screen table)
+//   lunetta-perf --decode ASSETS   (only the decode time of each screen's pictures)
 //
 // Per screen: the median and 99th percentile of a tick plus its frame, peak
 // resident memory and peak texture memory while it plays. Per screen change
@@ -31,7 +32,10 @@
 
 #include "Probe.h"
 #include "Runner.h"
+#include "ScreenAssets.h"
 #include "ScreenTable.h"
+#include "SelectionScene.h"
+#include "eng/Files.h"
 #include "eng/HeadlessGL.h"
 #include "eng/Image.h"
 #include "eng/Renderer.h"
@@ -40,6 +44,9 @@
 
 extern char** environ;
 
+#ifndef LUNETTA_ASSETS
+#define LUNETTA_ASSETS "assets"
+#endif
 #ifndef LUNETTA_WALK
 #define LUNETTA_WALK "demo/walk.replay"
 #endif
@@ -388,6 +395,39 @@ long framesOver(const std::vector<replay::TickTime>& times, double ms) {
                                            [ms](const auto& t) { return t.seconds * 1000 > ms; }));
 }
 
+// Decoding the pictures each screen is made with (princess 1's, on one
+// thread, the files read beforehand): what a change costs without the
+// preloader, and what the workers have to do ahead of it.
+void printDecodeTable(const std::string& assetDir) {
+    eng::files::setAssetRoot(assetDir);
+    SelectionScene::charSelected = 1;
+    std::printf("\nDecoding each screen's pictures on one thread (%s)\n", assetDir.c_str());
+    std::printf("%-16s %8s %12s %12s %10s\n", "screen", "pictures", "on disk KiB", "decoded MiB",
+                "decode ms");
+    double totalMs = 0;
+    for (lunetta::ScreenId id : lunetta::kAllScreens) {
+        std::vector<std::string> bytes;
+        for (const std::string& p : lunetta::screenPictures(id))
+            if (auto b = eng::files::readAsset(p)) bytes.push_back(std::move(*b));
+        std::size_t disk = 0, decoded = 0;
+        double best = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            decoded = 0;
+            const long long start = monotonicNanos();
+            for (const std::string& b : bytes) {
+                disk += round == 0 ? b.size() : 0;
+                if (auto img = eng::decodePng(b.data(), b.size())) decoded += img->rgba.size();
+            }
+            best = std::min(best, static_cast<double>(monotonicNanos() - start) / 1e6);
+        }
+        totalMs += best;
+        std::printf("%-16s %8zu %12.1f %12.1f %10.2f\n", lunetta::screenClass(id), bytes.size(),
+                    static_cast<double>(disk) / 1024, mib(decoded), best);
+    }
+    std::printf("%-16s %8s %12s %12s %10.2f\n", "all", "", "", "", totalMs);
+    SelectionScene::charSelected = 0;
+    eng::files::setAssetRoot("");
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -403,6 +443,10 @@ int main(int argc, char** argv) {
         if (k == "--journeys") journeys = std::atoi(v.c_str());
         if (k == "--walk") walk = v;
         if (k == "--only") only = v;
+        if (k == "--decode") {
+            printDecodeTable(v);
+            return 0;
+        }
     }
     bool met = true;
 
@@ -554,6 +598,7 @@ int main(int argc, char** argv) {
         firstMedian, firstWorst, starts.size(), kFirstFrameBudgetMs);
     met = met && !starts.empty() && firstMedian <= kFirstFrameBudgetMs;
     std::printf("%s", floorLine.c_str());
+    printDecodeTable(LUNETTA_ASSETS);
     if (!trips.empty()) {
         const double one = trips.front().peakResidentKiB / 1024.0;
         const double all = trips.back().peakResidentKiB / 1024.0;
