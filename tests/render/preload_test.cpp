@@ -37,9 +37,12 @@ protected:
                 static_cast<std::uint8_t>((i * 7919 + static_cast<std::size_t>(seed) * 131) % 251);
         return img;
     }
+    // As the cache would make it itself: decoded and premultiplied.
     static std::vector<std::uint8_t> decodedFromFile(const std::string& path) {
         const auto bytes = files::readFile(files::assetPath(path));
-        return decodePng(bytes->data(), bytes->size())->rgba;
+        std::vector<std::uint8_t> rgba = decodePng(bytes->data(), bytes->size())->rgba;
+        premultiplyAlpha(rgba);
+        return rgba;
     }
 
     Preloader& pre = Preloader::instance();
@@ -61,21 +64,29 @@ TEST_F(PreloadTest, TheCacheTakesWhatWasDecodedAheadAndItIsWhatItWouldHaveDecode
     EXPECT_EQ(pre.heldBytes(), 0u);
     EXPECT_FALSE(pre.take(files::assetPath(paths[0]))) << "handed over once";
 
-    // Through the cache: the texture of a picture decoded ahead.
-    const std::string q = writePicture("q.png", solid(3, 2, {10, 20, 30, 255}));
+    // Through the cache: a half-clear picture decoded ahead shows as the same
+    // picture read by the cache itself.
+    const std::string q = writePicture("q.png", solid(3, 2, {200, 100, 50, 128}));
+    const std::string r = writePicture("r.png", solid(3, 2, {200, 100, 50, 128}));
     pre.prefetch(std::vector{q});
     pre.wait(std::vector{q});
     EXPECT_TRUE(pre.ready(std::vector{q}));
     const std::size_t taken = pre.takenCount();
-    Texture2D* t = TextureCache::instance().addImage(q);
+    Texture2D* ahead = TextureCache::instance().addImage(q);
     EXPECT_EQ(pre.takenCount(), taken + 1);
-    EXPECT_EQ(t->size(), (Size{3, 2}));
     EXPECT_TRUE(pre.ready(std::vector{q})) << "cached counts as ready";
     setView(8, 8);
-    Sprite* shown = Sprite::createWithTexture(t);
-    shown->setAnchorPoint({0, 0});
-    runScene()->addChild(shown);
-    EXPECT_TRUE(near(pixelUp(frame(), 1, 1), {10, 20, 30, 255}));
+    Scene* scene = runScene();
+    for (auto [texture, x] :
+         {std::pair{ahead, 0.0f}, {TextureCache::instance().addImage(r), 4.0f}}) {
+        Sprite* shown = Sprite::createWithTexture(texture);
+        shown->setAnchorPoint({0, 0});
+        shown->setPosition(x, 0);
+        scene->addChild(shown);
+    }
+    const Image f = frame();
+    EXPECT_EQ(pixelUp(f, 1, 1), pixelUp(f, 5, 1));
+    EXPECT_TRUE(near(pixelUp(f, 1, 1), {100, 50, 25, 255}, 2));
 }
 
 TEST_F(PreloadTest, AMissingOrDamagedPictureIsReportedByTheCacheAsWithoutPreloading) {

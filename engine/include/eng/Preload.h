@@ -41,10 +41,10 @@ namespace eng {
 // reports it missing as the cache would).
 using FetchStep = std::function<void(const std::string& path, std::function<void(bool)> arrived)>;
 
-// A picture decoded ahead: the pixels, or why there are none ("missing",
-// "not a PNG", ...), as TextureCache reports it.
+// A picture decoded ahead: the pixels, premultiplied already, or why there
+// are none ("missing", "not a PNG", ...), as TextureCache reports it.
 struct Decoded {
-    std::optional<Image> image;
+    std::optional<Image> image;  // premultiplied (premultiplyAlpha)
     std::string why;
 };
 

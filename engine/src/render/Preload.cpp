@@ -25,6 +25,8 @@ Decoded decodeFile(const std::string& path) {
     d.why = "missing";
     if (auto bytes = files::readFile(path))
         d.image = decodePng(bytes->data(), bytes->size(), &d.why);
+    // Here too, off the game thread, as the texture would do it.
+    if (d.image) premultiplyAlpha(d.image->rgba);
     return d;
 }
 

@@ -39,9 +39,11 @@ Texture2D* TextureCache::addImage(std::string_view relative) {
     // decoded the same way either way.
     std::string why = "missing";
     std::optional<Image> img;
+    bool premultiplied = false;
     if (auto ahead = Preloader::instance().take(path)) {
         img = std::move(ahead->image);
         why = std::move(ahead->why);
+        premultiplied = true;
     } else if (auto bytes = files::readFile(path)) {
         img = decodePng(bytes->data(), bytes->size(), &why);
     }
@@ -49,7 +51,8 @@ Texture2D* TextureCache::addImage(std::string_view relative) {
         reportMissingAsset(path, why);
         return placeholder();
     }
-    Texture2D* t = Texture2D::createWithImage(std::move(*img), path);
+    Texture2D* t = premultiplied ? Texture2D::createWithPremultipliedImage(std::move(*img), path)
+                                 : Texture2D::createWithImage(std::move(*img), path);
     t->retain();
     textures_.emplace(path, t);
     return t;
