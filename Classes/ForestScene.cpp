@@ -5,6 +5,7 @@
 #include "LevelSelection.h"
 #include "Motion.h"
 #include "Progress.h"
+#include "ScreenAssets.h"
 #include "TouchChecks.h"
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
@@ -253,7 +254,7 @@ bool ForestScene::nextTapped(Point p, int) {
 
 void ForestScene::toMap(Point, int) {
     lunetta::completeStation(1);
-    lunetta::changeScreen(LevelSelection::scene());
+    lunetta::changeScreen(lunetta::ScreenId::Map);
 }
 
 // An icon hides while it pours: its flag, not whether it shows, says it can be taken.
@@ -536,5 +537,5 @@ void ForestScene::handstart() {
 // ---- back key -------------------------------------------------------------------------------
 
 void ForestScene::onBackKey() {
-    lunetta::changeScreen(LevelSelection::scene());
+    lunetta::changeScreen(lunetta::ScreenId::Map);
 }

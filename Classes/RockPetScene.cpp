@@ -7,6 +7,7 @@
 #include "LevelSelection.h"
 #include "Motion.h"
 #include "Progress.h"
+#include "ScreenAssets.h"
 #include "StoneScene.h"
 #include "TouchChecks.h"
 #include "eng/Audio.h"
@@ -160,7 +161,7 @@ bool RockPetScene::nextTapped(Point p, PetTool) {
 
 void RockPetScene::toMap(Point, PetTool) {
     lunetta::completeStation(1);
-    lunetta::changeScreen(LevelSelection::scene());
+    lunetta::changeScreen(lunetta::ScreenId::Map);
 }
 
 bool RockPetScene::strawberryIconTapped(Point p, PetTool) {
@@ -340,5 +341,5 @@ void RockPetScene::particleend() {
 // ---- back key -------------------------------------------------------------------------------
 
 void RockPetScene::onBackKey() {
-    lunetta::changeScreen(StoneScene::scene());
+    lunetta::changeScreen(lunetta::ScreenId::Stone);
 }

@@ -5,6 +5,7 @@
 #include "LevelSelection.h"
 #include "Motion.h"
 #include "Progress.h"
+#include "ScreenAssets.h"
 #include "TouchChecks.h"
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
@@ -216,7 +217,7 @@ bool SnowScene::nextTapped(Point p, SnowTool) {
 
 void SnowScene::toMap(Point, SnowTool) {
     lunetta::completeStation(1);
-    lunetta::changeScreen(LevelSelection::scene());
+    lunetta::changeScreen(lunetta::ScreenId::Map);
 }
 
 bool SnowScene::iconHit(Point p, SnowTool t) {
@@ -494,5 +495,5 @@ void SnowScene::cutterAgain() {
 // ---- back key -------------------------------------------------------------------------------
 
 void SnowScene::onBackKey() {
-    lunetta::changeScreen(LevelSelection::scene());
+    lunetta::changeScreen(lunetta::ScreenId::Map);
 }

@@ -6,6 +6,7 @@
 #include "LevelSelection.h"
 #include "Motion.h"
 #include "RockPetScene.h"
+#include "ScreenAssets.h"
 #include "TouchChecks.h"
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
@@ -125,6 +126,8 @@ bool StoneScene::init() {
     nodes.bind("spray", spray);
     nodes.bind("spraynozzle", spraynozzle);
     nodes.bind("dimmer", dimmer);
+    // One colour: its few pixels stretched over the window.
+    dimmer->setScale(w / dimmer->contentSize().width, h / dimmer->contentSize().height);
     nodes.bind("armpopup", armpopup);
     nodes.bind("armpopupwound", armpopupwound);
     nodes.bind("legpopup", legpopup);
@@ -217,7 +220,7 @@ bool StoneScene::nextTapped(Point p, int) {
 }
 
 void StoneScene::toRockPet(Point, int) {
-    lunetta::changeScreen(RockPetScene::scene());
+    lunetta::changeScreen(lunetta::ScreenId::RockPet);
 }
 
 bool StoneScene::sprayTouched(Point p, int) {
@@ -355,6 +358,7 @@ void StoneScene::onTouchesEnded(const TouchSet&) {
         happylips->setVisible(true);
         sadlips->setVisible(false);
         nextButton->setVisible(true);
+        lunetta::prepareScreen(lunetta::ScreenId::RockPet);  // all the next button leads to
         tears->setVisible(false);
         Audio::instance().playEffect(kSparkle);
     }
@@ -404,5 +408,5 @@ void StoneScene::fly4stop() {
 // ---- back key -------------------------------------------------------------------------------
 
 void StoneScene::onBackKey() {
-    lunetta::changeScreen(LevelSelection::scene());
+    lunetta::changeScreen(lunetta::ScreenId::Map);
 }

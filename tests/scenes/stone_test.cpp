@@ -9,6 +9,7 @@
 #include "eng/ParticleSystem.h"
 #include "eng/ProgressTimer.h"
 #include "eng/Settings.h"
+#include "eng/Texture.h"
 
 using namespace eng;
 using scene_tests::ScreenTest;
@@ -251,6 +252,21 @@ TEST_F(StoneTest, EachWoundOpensItsPopupOnceAndHealsInEightyFiveMoves) {
     healPopup(legpopup());
     wait(1.1);
     EXPECT_FLOAT_EQ(spray()->position().x, 1.2f * kW);  // no wound left: it stays away
+}
+
+// The dimmer is one colour: a few pixels stretched over the window, not a
+// window-sized texture held for a layer that mostly stays invisible.
+TEST_F(StoneTest, TheDimmerCoversTheWindowFromATinyPicture) {
+    openStone();
+    clearRocks();
+    openPopup(armwound());
+    ASSERT_EQ(dimmer()->opacity(), 255);
+    const Rect box = dimmer()->boundingBox();
+    EXPECT_NEAR(box.origin.x, 0, 1e-3);
+    EXPECT_NEAR(box.origin.y, 0, 1e-3);
+    EXPECT_NEAR(box.size.width, 768, 1e-3);
+    EXPECT_NEAR(box.size.height, 1024, 1e-3);
+    EXPECT_LE(dimmer()->texture()->width() * dimmer()->texture()->height(), 16 * 16);
 }
 
 TEST_F(StoneTest, WithAFlyLeftSheSmilesButTheNextButtonWaitsForTheLastFly) {

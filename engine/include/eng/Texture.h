@@ -37,6 +37,9 @@ public:
     // `path` names the file it came from ("" for a picture made in memory,
     // which is then kept in memory for restores).
     static Texture2D* createWithImage(Image image, std::string path);
+    // The same from an image already premultiplied (premultiplyAlpha), as
+    // the preloader's workers leave it.
+    static Texture2D* createWithPremultipliedImage(Image image, std::string path);
     // The placeholder shown for a missing or damaged picture: a magenta and
     // white checker of `w` x `h` pixels (16 x 16 by default).
     static Texture2D* createPlaceholder(int w = 16, int h = 16);

@@ -51,6 +51,11 @@ std::vector<std::uint8_t> checker(int w, int h) {
 }  // namespace
 
 Texture2D* Texture2D::createWithImage(Image image, std::string path) {
+    premultiplyAlpha(image.rgba);
+    return createWithPremultipliedImage(std::move(image), std::move(path));
+}
+
+Texture2D* Texture2D::createWithPremultipliedImage(Image image, std::string path) {
     if (image.width <= 0 || image.height <= 0) return nullptr;
     auto* t = new Texture2D();
     t->kind_ = path.empty() ? Kind::Memory : Kind::File;
@@ -59,7 +64,6 @@ Texture2D* Texture2D::createWithImage(Image image, std::string path) {
     t->width_ = image.width;
     t->height_ = image.height;
     t->pixels_ = std::move(image.rgba);
-    premultiplyAlpha(t->pixels_);
     t->findOpaqueBlocks(t->pixels_);
     registry().push_back(t);
     t->autorelease();
