@@ -41,6 +41,7 @@ class Texture2D;
 class RenderTexture : public Node {
 public:
     static RenderTexture* create(int w, int h);
+    using Node::init;  // an overload beside the inherited one, not a replacement
     bool init(int w, int h);
     ~RenderTexture() override;
 

@@ -222,7 +222,6 @@ private:
     RenderStats stats_;
 
     // GL objects of the current generation.
-    bool ready_ = false;
     unsigned generation_ = 1;
     // TextureColor, then the texture-only one used for plain white quads.
     ProgramInfo programs_[2];

@@ -250,6 +250,10 @@ void Renderer::restoreDefaultState() {
 // one: the first frame after a lost context would not match the one before.
 // One draw of nothing, flushed, ends that scene.
 void Renderer::primeRasteriser() {
+#if defined(__EMSCRIPTEN__)
+    // No llvmpipe behind WebGL, and WebGL refuses client-side vertex arrays.
+    return;
+#endif
     if (!programs_[0].name) return;
     useProgram(programs_[0].name);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
