@@ -128,6 +128,7 @@ serve-web: web
 # The browser tests: out/web/ played in headless Chromium (hosts/web/test/).
 WEB_TEST := hosts/web/test
 test-web: web
+	cmake --build --preset dev --target lunetta_replay_bin -j $(JOBS)
 	@[ $(WEB_TEST)/node_modules/.package-lock.json -nt $(WEB_TEST)/package-lock.json ] || \
 	  (cd $(WEB_TEST) && npm ci --no-audit --no-fund)
 	cd $(WEB_TEST) && LUNETTA_WEB_OUT=$(CURDIR)/out/web node --test $(WEB_TEST_ONE_AT_A_TIME) *.test.mjs

@@ -13,16 +13,26 @@
 //   lunetta.outputs   dump NAME / settings NAME: the JSON text
 //   lunetta.music     what the sound back end plays: {path, playing}
 //   lunetta.ended     the game asked to end (the quit dialog's "yes")
+//   lunetta.packages  {loaded, total} asset packages in
+//   lunetta.touches   every touch handed to the game: {phase, id, x, y}, the
+//                     phase "began", "moved", "ended" or "cancelled", x and y
+//                     in design units (768 x 1024, y up)
+//   lunetta.where(image[, n])  the page point (CSS pixels) at the centre of
+//                     the n-th shown node showing `image`, or null
+//
+// index.html?hold launches the game and holds it at its first tick until
+// play() is called: a script then starts where lunetta-replay starts it.
 'use strict';
 
 (function () {
   const host = {};
   const lunetta = {
-    events: [], screen: '', frames: 0, shots: {}, outputs: {}, ended: false,
+    events: [], screen: '', frames: 0, shots: {}, outputs: {}, ended: false, touches: [],
     music: { path: '', playing: false },
   };
   window.lunettaHost = host;
   window.lunetta = lunetta;
+  host.held = new URLSearchParams(location.search).has('hold');
 
   function module() { return window.Module; }
   function fs() { return window.FS; }
@@ -570,6 +580,21 @@
     canvas.addEventListener('webglcontextrestored', function () {
       module()._lunetta_context_restored();
     });
+  };
+
+  const kPhases = ['began', 'moved', 'ended', 'cancelled'];
+  host.touched = function (phase, id, x, y) {
+    lunetta.touches.push({ phase: kPhases[phase], id: id, x: x, y: y });
+  };
+
+  lunetta.where = function (image, n) {
+    const M = module();
+    if (!started) return null;
+    const at = M.ccall('lunetta_where', 'string', ['string', 'number'], [String(image), n || 1]);
+    if (!at) return null;
+    const xy = at.split(' ').map(Number);
+    const r = canvas.getBoundingClientRect();
+    return { x: r.left + xy[0] * r.width / canvas.width, y: r.top + xy[1] * r.height / canvas.height };
   };
 
   host.started = function () {

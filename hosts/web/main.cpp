@@ -16,10 +16,14 @@
 //                 the context held
 //   play(text)    a replay script, its ticks run as fast as the frames allow
 //                 (not in real time), shots handed to the page
+//   ?hold         (in the page's address) the game launches and waits at its
+//                 first tick for play(), so a script starts where the replay
+//                 runner starts it
 #include <GLES2/gl2.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -36,6 +40,7 @@
 #include "eng/Director.h"
 #include "eng/Files.h"
 #include "eng/Image.h"
+#include "eng/ParticleSystem.h"
 #include "eng/Settings.h"
 #include "eng/Touch.h"
 #include "lunetta/AppFactory.h"
@@ -59,6 +64,10 @@ EM_JS(void, jsOutput, (const char* name, const std::uint8_t* bytes, int size), {
 EM_JS(void, jsFixSurface, (int width, int height), { lunettaHost.fixSurface(width, height); });
 EM_JS(void, jsLoseContext, (), { lunettaHost.loseContext(); });
 EM_JS(void, jsEnded, (), { lunettaHost.ended(); });
+EM_JS(int, jsHeld, (), { return lunettaHost.held ? 1 : 0; });
+EM_JS(void, jsTouched, (int phase, int id, float x, float y), {
+    lunettaHost.touched(phase, id, x, y);
+});
 EM_JS(void, jsEnableExtensions, (), {
     var c = GL.currentContext;
     if (!c) return;
@@ -71,6 +80,7 @@ struct Page {
     int width = 0, height = 0;  // the drawing buffer
     bool contextLost = false;
     bool over = false;
+    bool held = false;  // launched, waiting for play() at the first tick
     std::unique_ptr<replay::ScriptPlayer> script;
     std::unique_ptr<lunetta::web::PageEvents> events;
 };
@@ -158,6 +168,11 @@ void frame() {
     eng::Director& d = eng::Director::instance();
     if (p.script) {
         scriptFrame(p);
+    } else if (p.held) {
+        if (d.isAnimating() && d.openGLView()) {
+            d.drawScene();
+            frameDrawn();
+        }
     } else {
         const bool drawing = d.isAnimating() && d.openGLView();
         lunetta::host::timedFrame();
@@ -172,8 +187,22 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void lunetta_touch(int phase, int id, float x, float y) {
     if (page().over || phase < 0 || phase > 3) return;
+    eng::Director& d = eng::Director::instance();
     const eng::TouchPoint point{id, x, y};
-    eng::Director::instance().handleTouches(static_cast<eng::TouchPhase>(phase), &point, 1);
+    d.handleTouches(static_cast<eng::TouchPhase>(phase), &point, 1);
+    const eng::Point design = d.convertToGL({x, y});
+    jsTouched(phase, id, design.x, design.y);
+}
+
+// Where the n-th shown node with `image` is (replay::findShownNode), in
+// canvas pixels as "x y"; "" when there is none.
+EMSCRIPTEN_KEEPALIVE const char* lunetta_where(const char* image, int n) {
+    static std::string at;
+    const eng::Node* node = replay::findShownNode(image ? image : "", n, nullptr);
+    if (!node) return "";
+    const eng::Point view = eng::Director::instance().convertToView(replay::worldCentre(*node));
+    at = std::to_string(view.x) + " " + std::to_string(view.y);
+    return at.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void lunetta_back() {
@@ -233,6 +262,7 @@ EMSCRIPTEN_KEEPALIVE const char* lunetta_play(const char* text) {
         return true;
     };
     window.waiting = [] { return page().contextLost; };
+    p.held = false;
     p.script = std::make_unique<replay::ScriptPlayer>(std::move(script), "play", window);
     if (const auto surface = p.script->prelude()) window.resize(surface->width, surface->height);
     return "";
@@ -266,6 +296,12 @@ int main() {
     lunetta::host::setSink(&lunetta::web::hostCall);
     if (auto web = lunetta::web::makeWebAudio()) eng::Audio::useBackend(std::move(web));
     eng::Settings::instance().open(eng::files::writablePath());
+    p.held = jsHeld() != 0;
+    // A page held for a script draws what lunetta-replay draws: its seed.
+    eng::ParticleSystem::setRandomSeed(
+        p.held ? 1
+               : static_cast<std::uint64_t>(
+                     std::chrono::system_clock::now().time_since_epoch().count()));
     lunetta::host::rendererInit(p.width, p.height, &lunettaCreateApplication);
     emscripten_set_main_loop(frame, 0, false);
     return 0;
