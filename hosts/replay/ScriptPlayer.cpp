@@ -156,11 +156,14 @@ void ScriptPlayer::run(const Command& c) {
             return;
         case Op::Setting: {
             auto& store = eng::Settings::instance();
+            if (window_.mute) window_.mute(true);
             if (c.value == "true" || c.value == "false")
                 store.setBool(c.text, c.value == "true");
             else
                 store.setInt(c.text, std::stoi(c.value));
-            if (!store.flush()) fail(c, "setting: the settings store cannot be written");
+            const bool flushed = store.flush();
+            if (window_.mute) window_.mute(false);
+            if (!flushed) fail(c, "setting: the settings store cannot be written");
             return;
         }
         case Op::ExpectScene: {

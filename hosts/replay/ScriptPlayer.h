@@ -42,6 +42,10 @@ public:
         // True while the host cannot go on (a context lost and not yet
         // back): the commands wait, and the host runs no tick meanwhile.
         std::function<bool()> waiting;
+        // Called with true before and false after a setting command: what
+        // the store reports then is the script's doing, not the game's, and
+        // a host that logs events as the runner does leaves it out.
+        std::function<void(bool)> mute;
     };
     struct Surface {
         int width = 0, height = 0;

@@ -36,6 +36,7 @@ PageEvents::~PageEvents() {
 }
 
 void PageEvents::onEvent(const eng::Event& e) {
+    if (muted_) return;
     const bool saved = (e.kind == eng::EventKind::SettingsFlush && e.detail == "ok") ||
                        e.kind == eng::EventKind::FileWritten;
     const std::string line = replay::eventLine(e, writable_, assets_);

@@ -25,9 +25,12 @@ public:
     PageEvents(const PageEvents&) = delete;
     PageEvents& operator=(const PageEvents&) = delete;
     void onEvent(const eng::Event& e) override;
+    // While muted nothing reaches the page (a script's own setting commands).
+    void setMuted(bool muted) { muted_ = muted; }
 
 private:
     std::string writable_, assets_;
+    bool muted_ = false;
 };
 
 void saveToIndexedDB();

@@ -262,6 +262,7 @@ EMSCRIPTEN_KEEPALIVE const char* lunetta_play(const char* text) {
         return true;
     };
     window.waiting = [] { return page().contextLost; };
+    window.mute = [](bool muted) { page().events->setMuted(muted); };
     p.held = false;
     p.script = std::make_unique<replay::ScriptPlayer>(std::move(script), "play", window);
     if (const auto surface = p.script->prelude()) window.resize(surface->width, surface->height);

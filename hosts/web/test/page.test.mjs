@@ -124,8 +124,7 @@ test('the consent and the progress are in IndexedDB when their flush is reported
   await consented(page);
   await until(page, () => lunetta.events.some((e) => e.op === 'flush' && e.ok));
   assert.match(await storedSettings(page), /"UserConsent" = true/);
-  await page.evaluate(() => lunetta.play('setting level2 3\n'));
-  await until(page, () => lunetta.events.filter((e) => e.op === 'flush' && e.ok).length === 2);
+  await page.evaluate(() => lunetta.play('setting level2 3\n').then(() => lunettaHost.whenSaved()));
   assert.match(await storedSettings(page), /"level2" = 3/);
 
   await page.reload({ waitUntil: 'load' });

@@ -16,30 +16,47 @@ const OUT = process.env.LUNETTA_WEB_OUT ?? path.join(ROOT, 'out/web');
 const REPLAY = process.env.LUNETTA_REPLAY ?? path.join(ROOT, 'build/dev/hosts/replay/lunetta-replay');
 const TOLERANCE = 2;
 // SwiftShader and llvmpipe filter a scaled picture's texels with different
-// precision, so where a picture is drawn scaled (the princesses, most of a
-// screen at 384 x 512) its sharp edges differ by up to a few dozen levels;
-// texel-exact frames (the consent card) match within TOLERANCE. Other frames
-// must match within TOLERANCE everywhere but on such edges.
-const EDGE_SHARE = 0.01;
-const EDGE_WORST = 64;
+// precision, so where a picture is drawn scaled (most of the princesses, a
+// whole screen at 384 x 512) the sharp edges in it come out up to a hundred
+// levels apart; a texel-exact frame (the consent card) matches within
+// TOLERANCE. Other frames must match within TOLERANCE but for at most
+// EDGE_SHARE of their pixels, and every channel must lie within the range the
+// runner's frame has within EDGE_REACH pixels, give or take EDGE_SLACK: off
+// only as a picture moved by a fraction of a pixel can be. (Pictures shrunk
+// to a small fraction, the dress-up room's thumbnails, pick other texels
+// outright: up to 18 levels past that range, at a few channels a frame.)
+const EDGE_SHARE = 0.02;
+const EDGE_REACH = 2;
+const EDGE_SLACK = 24;
 
-// How far two frames are apart: the worst channel, and the share of pixels
-// off by more than TOLERANCE.
-function apart(a, b) {
-  assert.equal(`${a.width}x${a.height}`, `${b.width}x${b.height}`);
-  let worst = 0, off = 0;
-  for (let i = 0; i < a.rgba.length; i += 4) {
-    let d = 0;
-    for (let k = 0; k < 3; ++k) d = Math.max(d, Math.abs(a.rgba[i + k] - b.rgba[i + k]));
-    worst = Math.max(worst, d);
-    off += d > TOLERANCE;
+// Null when `page` is the runner's `native` frame within the rules above;
+// otherwise how it is not.
+function sameButEdges(page, native) {
+  assert.equal(`${page.width}x${page.height}`, `${native.width}x${native.height}`);
+  const w = native.width, h = native.height, a = page.rgba, b = native.rgba;
+  let off = 0, strayed = 0;
+  for (let y = 0; y < h; ++y) {
+    for (let x = 0; x < w; ++x) {
+      const i = (y * w + x) * 4;
+      let far = false;
+      for (let k = 0; k < 3; ++k) {
+        const v = a[i + k];
+        if (Math.abs(v - b[i + k]) <= TOLERANCE) continue;
+        far = true;
+        let lo = 255, hi = 0;
+        for (let yy = Math.max(0, y - EDGE_REACH); yy <= Math.min(h - 1, y + EDGE_REACH); ++yy)
+          for (let xx = Math.max(0, x - EDGE_REACH); xx <= Math.min(w - 1, x + EDGE_REACH); ++xx) {
+            const n = b[(yy * w + xx) * 4 + k];
+            lo = Math.min(lo, n);
+            hi = Math.max(hi, n);
+          }
+        if (v < lo - EDGE_SLACK || v > hi + EDGE_SLACK) ++strayed;
+      }
+      off += far;
+    }
   }
-  return { worst, share: off / (a.width * a.height) };
-}
-
-function sameButEdges(a, b) {
-  const d = apart(a, b);
-  return d.share <= EDGE_SHARE && d.worst <= EDGE_WORST ? null : d;
+  const share = off / (w * h);
+  return share <= EDGE_SHARE && strayed === 0 ? null : { share, strayed };
 }
 
 let server, browser, scratch;
@@ -75,6 +92,12 @@ async function freshGame() {
   const page = await openGame(context, `${server.url}?hold`);
   page.lunettaContext = context;
   await page.waitForFunction(() => lunetta.packages.loaded === lunetta.packages.total);
+  // The store pages the game opens are kept, not opened: a new tab would
+  // hide this one, and a hidden page gets no frames.
+  await page.evaluate(() => {
+    window.opened = [];
+    window.open = (...args) => { window.opened.push(args); return null; };
+  });
   return page;
 }
 
@@ -84,8 +107,7 @@ async function freshGame() {
 async function gameWith(settings) {
   const page = await freshGame();
   assert.equal(await play(page, settings), null);
-  const lines = settings.trim().split('\n').length;
-  await page.waitForFunction((n) => lunetta.events.filter((e) => e.op === 'flush' && e.ok).length === n, {}, lines);
+  await page.evaluate(() => lunettaHost.whenSaved());
   await page.reload({ waitUntil: 'load' });
   await page.waitForFunction(() => lunetta.frames > 0 && lunetta.packages.loaded === lunetta.packages.total);
   return page;
@@ -187,9 +209,12 @@ test('the demo walk reaches every princess\'s finale in the page as it does nati
   assert.equal(await play(page, script, 900_000), null);
   assert.deepEqual(page.lunettaErrors, []);
 
+  // The last flushes' events come once IndexedDB has their files.
+  await page.waitForFunction((n) => lunetta.events.length >= n, {}, events(native).length);
   const finales = (await page.evaluate(() => lunetta.events))
     .filter((e) => e.kind === 'scene' && e.name === 'BeachScene');
   assert.equal(finales.length, 3, 'three finales');
+  assert.ok((await page.evaluate(() => window.opened)).length > 0, 'the finale\'s store buttons');
   assert.deepEqual(await page.evaluate(() => lunetta.events), events(native));
 
   const names = readdirSync(native).filter((f) => f.endsWith('.png')).sort();
@@ -197,7 +222,7 @@ test('the demo walk reaches every princess\'s finale in the page as it does nati
   const off = [];
   for (const name of names) {
     const d = sameButEdges(await shot(page, name), nativeShot(native, name));
-    if (d) off.push(`${name}: worst ${d.worst}, ${(d.share * 100).toFixed(2)}% of pixels off`);
+    if (d) off.push(`${name}: ${(d.share * 100).toFixed(2)}% of pixels off, ${d.strayed} channels strayed`);
   }
   assert.deepEqual(off, []);
   await page.lunettaContext.close();
