@@ -17,7 +17,7 @@ export LUNETTA_WERROR := $(if $(CI),ON,OFF)
 # there when their commands are (a Node from elsewhere brings its own npm).
 WEB_DEPS := emscripten chromium dpkg-dev python3
 
-.PHONY: deps configure build play test test-asan demo monkey context-loss soak perf format format-check check-layers bench clean web web-deps serve-web test-web
+.PHONY: deps configure build play test test-asan demo monkey context-loss soak perf format format-check check-layers bench clean web web-deps serve-web test-web bench-web
 
 deps:
 	@missing=""; \
@@ -133,6 +133,13 @@ test-web: web
 	cd $(WEB_TEST) && LUNETTA_WEB_OUT=$(CURDIR)/out/web node --test $(WEB_TEST_ONE_AT_A_TIME) *.test.mjs
 # One test file (one Chromium) at a time where Node can be told so (20 and later).
 WEB_TEST_ONE_AT_A_TIME = $(shell node -e 'process.exit(+process.versions.node.split(".")[0] < 20)' 2>/dev/null && echo --test-concurrency=1)
+
+# The browser build's sizes, first frame (loopback, 20 and 5 Mbit/s) and each
+# screen's frame time in headless Chromium.
+bench-web: web
+	@[ $(WEB_TEST)/node_modules/.package-lock.json -nt $(WEB_TEST)/package-lock.json ] || \
+	  (cd $(WEB_TEST) && npm ci --no-audit --no-fund)
+	LUNETTA_WEB_OUT=$(CURDIR)/out/web node $(WEB_TEST)/bench.mjs
 
 FORMAT_FILES = $(shell git ls-files '*.h' '*.hpp' '*.cpp' '*.cc' '*.c')
 

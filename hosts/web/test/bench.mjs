@@ -1,0 +1,113 @@
+// The browser build's sizes and speed (a benchmark, not a test): `make bench-web`.
+//
+//  - lunetta.wasm, lunetta.js and each asset package, as served and gzipped;
+//  - the first frame after navigation on loopback, and throttled by DevTools
+//    to 20 and 5 Mbit/s with 40 ms latency (a fresh profile each time, so
+//    nothing comes from the cache);
+//  - with a replay script (BENCH_SCRIPT, demo/walk.replay unless told) and a
+//    page that plays scripts: each screen's frame time (the browser's frame
+//    callback, where the game ticks and draws), median and worst.
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import path from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { launchBrowser } from './browser.mjs';
+import { serve } from './serve.mjs';
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+const OUT = process.env.LUNETTA_WEB_OUT ?? path.join(here, '../../../out/web');
+const SCRIPT = process.env.BENCH_SCRIPT ?? path.join(here, '../../../demo/walk.replay');
+const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
+
+function sizes() {
+  const rows = [];
+  const add = (file) => {
+    const bytes = readFileSync(file);
+    rows.push([path.relative(OUT, file), bytes.length, gzipSync(bytes, { level: 9 }).length]);
+  };
+  for (const f of readdirSync(OUT)) if (statSync(path.join(OUT, f)).isFile()) add(path.join(OUT, f));
+  for (const f of readdirSync(path.join(OUT, 'assets')).sort()) add(path.join(OUT, 'assets', f));
+  console.log('file                          served      gzipped');
+  for (const [f, raw, gz] of rows) console.log(`${f.padEnd(28)} ${kib(raw).padStart(11)} ${kib(gz).padStart(11)}`);
+  const total = (pick) => rows.filter(([f]) => pick(f)).reduce((a, r) => [a[0] + r[1], a[1] + r[2]], [0, 0]);
+  const [aRaw, aGz] = total((f) => f.startsWith('assets/'));
+  console.log(`assets in all                ${kib(aRaw).padStart(11)} ${kib(aGz).padStart(11)}`);
+  // What the first frame waits for: the page, its scripts, the module and the first package.
+  const index = JSON.parse(readFileSync(path.join(OUT, 'assets/packages.json'), 'utf8'));
+  const first = `assets/${index.packages[0].url}`;
+  const [fRaw, fGz] = total((f) => !f.startsWith('assets/') || f === first || f === 'assets/packages.json');
+  console.log(`first screen's transfer      ${kib(fRaw).padStart(11)} ${kib(fGz).padStart(11)}  (wasm, js, page, index, ${first})`);
+}
+
+// Milliseconds from navigation to the first frame the game drew.
+async function firstFrame(url, network) {
+  const browser = await launchBrowser();
+  try {
+    const page = await browser.newPage();
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+    if (network) await cdp.send('Network.emulateNetworkConditions', { offline: false, ...network });
+    await page.goto(url, { waitUntil: 'commit', timeout: 120_000 });
+    await page.waitForFunction(() => window.lunetta && window.lunetta.frames > 0, { timeout: 120_000, polling: 'raf' });
+    return await page.evaluate(() => {
+      const nav = performance.getEntriesByType('navigation')[0];
+      return (window.lunetta.firstFrameAt ?? performance.now()) - (nav ? nav.startTime : 0);
+    });
+  } finally {
+    await browser.close();
+  }
+}
+
+async function screenTimes(url) {
+  const browser = await launchBrowser();
+  try {
+    const page = await browser.newPage();
+    // Times every frame callback with the screen running at its start.
+    await page.evaluateOnNewDocument(() => {
+      const raf = window.requestAnimationFrame.bind(window);
+      window.lunettaFrameTimes = [];
+      window.requestAnimationFrame = (cb) => raf((t) => {
+        const screen = window.lunetta ? window.lunetta.screen : '';
+        const start = performance.now();
+        cb(t);
+        window.lunettaFrameTimes.push([screen, performance.now() - start]);
+      });
+    });
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.lunetta && window.lunetta.frames > 0, { timeout: 60_000 });
+    if (!(await page.evaluate(() => typeof window.lunetta.play === 'function'))) {
+      console.log('frame times: the page plays no scripts yet');
+      return;
+    }
+    await page.evaluate((text) => window.lunetta.play(text), readFileSync(SCRIPT, 'utf8'));
+    const times = await page.evaluate(() => window.lunettaFrameTimes);
+    const by = new Map();
+    for (const [screen, ms] of times) if (screen) by.set(screen, [...(by.get(screen) ?? []), ms]);
+    console.log('screen                frames   median ms   worst ms');
+    for (const [screen, list] of by) {
+      list.sort((a, b) => a - b);
+      console.log(`${screen.padEnd(20)} ${String(list.length).padStart(7)} ${list[list.length >> 1].toFixed(2).padStart(11)} ${list[list.length - 1].toFixed(2).padStart(10)}`);
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
+sizes();
+const server = await serve(OUT);
+try {
+  const mbit = (n) => (n * 1_000_000) / 8;
+  for (const [name, network] of [
+    ['loopback', null],
+    ['20 Mbit/s, 40 ms', { latency: 40, downloadThroughput: mbit(20), uploadThroughput: mbit(5) }],
+    ['5 Mbit/s, 40 ms', { latency: 40, downloadThroughput: mbit(5), uploadThroughput: mbit(1) }],
+  ]) {
+    const runs = [];
+    for (let i = 0; i < 3; ++i) runs.push(await firstFrame(server.url, network));
+    runs.sort((a, b) => a - b);
+    console.log(`first frame, ${name}: median ${(runs[1] / 1000).toFixed(2)} s (${runs.map((r) => (r / 1000).toFixed(2)).join(', ')})`);
+  }
+  await screenTimes(server.url);
+} finally {
+  await server.close();
+}
