@@ -125,9 +125,11 @@ PORT ?= 8080
 serve-web: web
 	node hosts/web/test/serve.mjs out/web $(PORT)
 
-# The browser tests: out/web/ played in headless Chromium (hosts/web/test/).
+# The browser tests: out/web/ played in headless Chromium (hosts/web/test/),
+# beside the native runner's pictures and logs.
 WEB_TEST := hosts/web/test
 test-web: web
+	cmake --build --preset dev --target lunetta_replay_bin -j $(JOBS)
 	@[ $(WEB_TEST)/node_modules/.package-lock.json -nt $(WEB_TEST)/package-lock.json ] || \
 	  (cd $(WEB_TEST) && npm ci --no-audit --no-fund)
 	cd $(WEB_TEST) && LUNETTA_WEB_OUT=$(CURDIR)/out/web node --test $(WEB_TEST_ONE_AT_A_TIME) *.test.mjs
