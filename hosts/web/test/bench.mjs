@@ -36,26 +36,39 @@ function sizes() {
   const first = `assets/${index.packages[0].url}`;
   const [fRaw, fGz] = total((f) => !f.startsWith('assets/') || f === first || f === 'assets/packages.json');
   console.log(`first screen's transfer      ${kib(fRaw).padStart(11)} ${kib(fGz).padStart(11)}  (wasm, js, page, index, ${first})`);
+  console.log('(the test server, like most static hosts, gzips .wasm, .js, .html and .json; the packages go as they are)');
 }
 
-// Milliseconds from navigation to the first frame the game drew.
-async function firstFrame(url, network) {
-  const browser = await launchBrowser();
+// Milliseconds from navigation to the first frame the game drew, in a new
+// browser context (no cache, no saves) of a browser already running with its
+// GPU process up, as a visitor's browser is. SwiftShader's first WebGL
+// context in a fresh browser costs about half a second more; `cold` measures
+// that too.
+async function firstFrame(browser, url, network) {
+  const context = await browser.createBrowserContext();
   try {
-    const page = await browser.newPage();
+    const page = await context.newPage();
     const cdp = await page.createCDPSession();
     await cdp.send('Network.enable');
     await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
     if (network) await cdp.send('Network.emulateNetworkConditions', { offline: false, ...network });
-    await page.goto(url, { waitUntil: 'commit', timeout: 120_000 });
+    await page.goto(url, { waitUntil: 'domcontentloaded', timeout: 120_000 });
     await page.waitForFunction(() => window.lunetta && window.lunetta.frames > 0, { timeout: 120_000, polling: 'raf' });
     return await page.evaluate(() => {
       const nav = performance.getEntriesByType('navigation')[0];
       return (window.lunetta.firstFrameAt ?? performance.now()) - (nav ? nav.startTime : 0);
     });
   } finally {
-    await browser.close();
+    await context.close();
   }
+}
+
+async function warmBrowser() {
+  const browser = await launchBrowser();
+  const page = await browser.newPage();
+  await page.evaluate(() => document.createElement('canvas').getContext('webgl'));
+  await page.close();
+  return browser;
 }
 
 async function screenTimes(url) {
@@ -79,7 +92,15 @@ async function screenTimes(url) {
       console.log('frame times: the page plays no scripts yet');
       return;
     }
-    await page.evaluate((text) => window.lunetta.play(text), readFileSync(SCRIPT, 'utf8'));
+    // The walk takes minutes of game time: poll for its end rather than hold one call open.
+    await page.evaluate((text) => {
+      window.lunettaBench = { done: false, error: null };
+      window.lunetta.play(text).then(() => (window.lunettaBench.done = true),
+        (e) => Object.assign(window.lunettaBench, { done: true, error: String(e) }));
+    }, readFileSync(SCRIPT, 'utf8'));
+    while (!(await page.evaluate(() => window.lunettaBench.done))) await new Promise((r) => setTimeout(r, 1000));
+    const failed = await page.evaluate(() => window.lunettaBench.error);
+    if (failed) console.log(`the script stopped: ${failed}`);
     const times = await page.evaluate(() => window.lunettaFrameTimes);
     const by = new Map();
     for (const [screen, ms] of times) if (screen) by.set(screen, [...(by.get(screen) ?? []), ms]);
@@ -97,15 +118,26 @@ sizes();
 const server = await serve(OUT);
 try {
   const mbit = (n) => (n * 1_000_000) / 8;
-  for (const [name, network] of [
-    ['loopback', null],
-    ['20 Mbit/s, 40 ms', { latency: 40, downloadThroughput: mbit(20), uploadThroughput: mbit(5) }],
-    ['5 Mbit/s, 40 ms', { latency: 40, downloadThroughput: mbit(5), uploadThroughput: mbit(1) }],
-  ]) {
-    const runs = [];
-    for (let i = 0; i < 3; ++i) runs.push(await firstFrame(server.url, network));
-    runs.sort((a, b) => a - b);
-    console.log(`first frame, ${name}: median ${(runs[1] / 1000).toFixed(2)} s (${runs.map((r) => (r / 1000).toFixed(2)).join(', ')})`);
+  const cold = await launchBrowser();
+  try {
+    console.log(`first frame, loopback, a browser just started: ${((await firstFrame(cold, server.url, null)) / 1000).toFixed(2)} s`);
+  } finally {
+    await cold.close();
+  }
+  const browser = await warmBrowser();
+  try {
+    for (const [name, network] of [
+      ['loopback', null],
+      ['20 Mbit/s, 40 ms', { latency: 40, downloadThroughput: mbit(20), uploadThroughput: mbit(5) }],
+      ['5 Mbit/s, 40 ms', { latency: 40, downloadThroughput: mbit(5), uploadThroughput: mbit(1) }],
+    ]) {
+      const runs = [];
+      for (let i = 0; i < 5; ++i) runs.push(await firstFrame(browser, server.url, network));
+      runs.sort((a, b) => a - b);
+      console.log(`first frame, ${name}: median ${(runs[2] / 1000).toFixed(2)} s (${runs.map((r) => (r / 1000).toFixed(2)).join(', ')})`);
+    }
+  } finally {
+    await browser.close();
   }
   await screenTimes(server.url);
 } finally {
