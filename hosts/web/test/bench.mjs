@@ -4,9 +4,10 @@
 //  - the first frame after navigation on loopback, and throttled by DevTools
 //    to 20 and 5 Mbit/s with 40 ms latency (a fresh profile each time, so
 //    nothing comes from the cache);
-//  - with a replay script (BENCH_SCRIPT, demo/walk.replay unless told) and a
-//    page that plays scripts: each screen's frame time (the browser's frame
-//    callback, where the game ticks and draws), median and worst.
+//  - each screen's frame time (the browser's frame callback, where the game
+//    ticks and draws), median and worst, reaching the screens with a replay
+//    script (BENCH_SCRIPT, demo/walk.replay unless told; BENCH_SCREENS=0
+//    leaves this out).
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -71,46 +72,62 @@ async function warmBrowser() {
   return browser;
 }
 
-async function screenTimes(url) {
-  const browser = await launchBrowser();
-  try {
-    const page = await browser.newPage();
-    // Times every frame callback with the screen running at its start.
-    await page.evaluateOnNewDocument(() => {
-      const raf = window.requestAnimationFrame.bind(window);
-      window.lunettaFrameTimes = [];
-      window.requestAnimationFrame = (cb) => raf((t) => {
-        const screen = window.lunetta ? window.lunetta.screen : '';
-        const start = performance.now();
-        cb(t);
-        window.lunettaFrameTimes.push([screen, performance.now() - start]);
+// Plays `text` in the page and waits for its end without holding one
+// protocol call open for minutes.
+async function playScript(page, text) {
+  await page.evaluate((t) => {
+    window.lunettaBench = { done: false, error: null };
+    window.lunetta.play(t).then(() => (window.lunettaBench.done = true),
+      (e) => Object.assign(window.lunettaBench, { done: true, error: String(e) }));
+  }, text);
+  while (!(await page.evaluate(() => window.lunettaBench.done))) await new Promise((r) => setTimeout(r, 500));
+  const failed = await page.evaluate(() => window.lunettaBench.error);
+  if (failed) throw new Error(failed);
+}
+
+// Each screen's frames at the game's own pace (one tick and one draw a
+// browser frame, about): the walk is played up to the screen's first
+// "expect scene" line and a second more, in a fresh browser context; then
+// three seconds of frame callbacks on that screen are timed.
+async function screenTimes(browser, url) {
+  const lines = readFileSync(SCRIPT, 'utf8').split('\n');
+  const firstLine = new Map();
+  lines.forEach((l, i) => {
+    const m = /^expect scene (\S+)/.exec(l.trim());
+    if (m && !firstLine.has(m[1])) firstLine.set(m[1], i);
+  });
+  console.log('screen                frames   median ms   worst ms');
+  for (const [screen, at] of firstLine) {
+    const context = await browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      await page.evaluateOnNewDocument(() => {
+        const raf = window.requestAnimationFrame.bind(window);
+        window.lunettaFrameTimes = null;
+        window.requestAnimationFrame = (cb) => raf((t) => {
+          const start = performance.now();
+          cb(t);
+          const times = window.lunettaFrameTimes;
+          if (times) times.push([window.lunetta ? window.lunetta.screen : '', performance.now() - start]);
+        });
       });
-    });
-    await page.goto(url, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.lunetta && window.lunetta.frames > 0, { timeout: 60_000 });
-    if (!(await page.evaluate(() => typeof window.lunetta.play === 'function'))) {
-      console.log('frame times: the page plays no scripts yet');
-      return;
-    }
-    // The walk takes minutes of game time: poll for its end rather than hold one call open.
-    await page.evaluate((text) => {
-      window.lunettaBench = { done: false, error: null };
-      window.lunetta.play(text).then(() => (window.lunettaBench.done = true),
-        (e) => Object.assign(window.lunettaBench, { done: true, error: String(e) }));
-    }, readFileSync(SCRIPT, 'utf8'));
-    while (!(await page.evaluate(() => window.lunettaBench.done))) await new Promise((r) => setTimeout(r, 1000));
-    const failed = await page.evaluate(() => window.lunettaBench.error);
-    if (failed) console.log(`the script stopped: ${failed}`);
-    const times = await page.evaluate(() => window.lunettaFrameTimes);
-    const by = new Map();
-    for (const [screen, ms] of times) if (screen) by.set(screen, [...(by.get(screen) ?? []), ms]);
-    console.log('screen                frames   median ms   worst ms');
-    for (const [screen, list] of by) {
-      list.sort((a, b) => a - b);
+      await page.goto(url + '?hold', { waitUntil: 'load' });
+      await page.waitForFunction(() => window.lunetta && typeof window.lunetta.play === 'function', { timeout: 60_000 });
+      await playScript(page, lines.slice(0, at + 1).concat(['wait 1']).join('\n') + '\n');
+      await page.evaluate(() => (window.lunettaFrameTimes = []));
+      await new Promise((r) => setTimeout(r, 3000));
+      const list = (await page.evaluate(() => window.lunettaFrameTimes))
+        .filter(([s]) => s === screen).map(([, ms]) => ms).sort((a, b) => a - b);
+      if (!list.length) {
+        console.log(`${screen.padEnd(20)}  (left the screen before it was timed)`);
+        continue;
+      }
       console.log(`${screen.padEnd(20)} ${String(list.length).padStart(7)} ${list[list.length >> 1].toFixed(2).padStart(11)} ${list[list.length - 1].toFixed(2).padStart(10)}`);
+    } catch (e) {
+      console.log(`${screen.padEnd(20)}  not reached: ${e.message}`);
+    } finally {
+      await context.close();
     }
-  } finally {
-    await browser.close();
   }
 }
 
@@ -136,10 +153,10 @@ try {
       runs.sort((a, b) => a - b);
       console.log(`first frame, ${name}: median ${(runs[2] / 1000).toFixed(2)} s (${runs.map((r) => (r / 1000).toFixed(2)).join(', ')})`);
     }
+    if (process.env.BENCH_SCREENS !== '0') await screenTimes(browser, server.url);
   } finally {
     await browser.close();
   }
-  await screenTimes(server.url);
 } finally {
   await server.close();
 }
