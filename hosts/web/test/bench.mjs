@@ -85,8 +85,8 @@ async function playScript(page, text) {
   if (failed) throw new Error(failed);
 }
 
-// Each screen's frames at the game's own pace (one tick and one draw a
-// browser frame, about): the walk is played up to the screen's first
+// Each screen's frames at the game's own pace (one tick, one draw and the
+// wait for it a browser frame, about): the walk is played up to the screen's first
 // "expect scene" line and a second more, in a fresh browser context; then
 // three seconds of frame callbacks on that screen are timed.
 async function screenTimes(browser, url) {
@@ -104,15 +104,22 @@ async function screenTimes(browser, url) {
       await page.evaluateOnNewDocument(() => {
         const raf = window.requestAnimationFrame.bind(window);
         window.lunettaFrameTimes = null;
+        let gl = null;
         window.requestAnimationFrame = (cb) => raf((t) => {
           const start = performance.now();
           cb(t);
+          // One pixel read back waits for SwiftShader to finish the frame, so
+          // the time holds the drawing and not only the commands handed over.
+          gl = gl || document.getElementById('canvas')?.getContext('webgl');
+          if (gl && window.lunettaFrameTimes) gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
           const times = window.lunettaFrameTimes;
           if (times) times.push([window.lunetta ? window.lunetta.screen : '', performance.now() - start]);
         });
       });
       await page.goto(url + '?hold', { waitUntil: 'load' });
-      await page.waitForFunction(() => window.lunetta && typeof window.lunetta.play === 'function', { timeout: 60_000 });
+      // Started, and (until screens wait for their own packages) every package in.
+      await page.waitForFunction(() => window.lunetta && window.lunetta.frames > 0 &&
+        (!window.lunetta.packages || window.lunetta.packages.loaded === window.lunetta.packages.total), { timeout: 120_000 });
       await playScript(page, lines.slice(0, at + 1).concat(['wait 1']).join('\n') + '\n');
       await page.evaluate(() => (window.lunettaFrameTimes = []));
       await new Promise((r) => setTimeout(r, 3000));
