@@ -1,9 +1,10 @@
 // The asset packages: the first one alone carries the consent card, the title
-// and its quit dialog (the first frame waits for nothing else), and together
-// they hold the asset set as it is, byte for byte.
+// and its quit dialog (the first frame waits for nothing else), each screen's
+// files come in its package or an earlier one, and together they hold the
+// asset set as it is, byte for byte.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
@@ -62,4 +63,27 @@ test('the first package alone plays the consent card, the title and its quit dia
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
+});
+
+// make web writes the lists where the game has them (Classes/ScreenAssets.h).
+const LISTS = path.join(NATIVE, 'screen-assets.tsv');
+
+test('a screen is ready once its package and those before it are in', {
+  skip: !existsSync(path.join(ROOT, 'Classes/ScreenAssets.h')) && 'the game lists no screen files yet',
+}, () => {
+  const needs = new Map();
+  for (const line of readFileSync(LISTS, 'utf8').split('\n').filter(Boolean)) {
+    const [screen, file] = line.split('\t');
+    needs.set(screen, [...(needs.get(screen) ?? []), file]);
+  }
+  const have = new Set();
+  const served = new Set();
+  for (const pkg of index.packages) {
+    for (const f of pkg.files) have.add(f.path);
+    for (const screen of pkg.screens) {
+      served.add(screen);
+      for (const f of needs.get(screen) ?? []) assert.ok(have.has(f), `${screen} needs ${f}, which comes after ${pkg.url}`);
+    }
+  }
+  assert.deepEqual([...needs.keys()].filter((s) => !served.has(s)), [], 'screens no package is for');
 });
