@@ -17,7 +17,7 @@ export LUNETTA_WERROR := $(if $(CI),ON,OFF)
 # there when their commands are (a Node from elsewhere brings its own npm).
 WEB_DEPS := emscripten chromium dpkg-dev python3
 
-.PHONY: deps configure build play test test-asan demo monkey context-loss soak perf format format-check check-layers bench clean web web-deps serve-web test-web
+.PHONY: deps configure build play test test-asan demo monkey context-loss soak perf format format-check check-layers bench clean web web-deps serve-web test-web bench-web
 
 deps:
 	@missing=""; \
@@ -116,6 +116,13 @@ $(WEB_SYSROOT)/.stamp: tools/web/sysroot | web-deps
 web: deps web-deps $(WEB_SYSROOT)/.stamp
 	cmake --preset dev
 	cmake --build --preset dev --target assets -j $(JOBS)
+	@if [ -f Classes/ScreenAssets.h ]; then \
+	  cmake --build --preset dev --target lunetta_screen_assets -j $(JOBS) && \
+	  build/dev/tools/web/lunetta-screen-assets build/dev/assets > build/dev/screen-assets.tsv.new && \
+	  { cmp -s build/dev/screen-assets.tsv.new build/dev/screen-assets.tsv || \
+	    mv build/dev/screen-assets.tsv.new build/dev/screen-assets.tsv; }; \
+	  rm -f build/dev/screen-assets.tsv.new; \
+	fi
 	cmake --preset web
 	cmake --build --preset web -j $(JOBS)
 	@echo "web: out/web/ ($$(du -sh out/web | cut -f1)); make serve-web to play it"
@@ -125,7 +132,8 @@ PORT ?= 8080
 serve-web: web
 	node hosts/web/test/serve.mjs out/web $(PORT)
 
-# The browser tests: out/web/ played in headless Chromium (hosts/web/test/).
+# The browser tests: out/web/ played in headless Chromium (hosts/web/test/),
+# beside the native runner's pictures and logs.
 WEB_TEST := hosts/web/test
 test-web: web
 	cmake --build --preset dev --target lunetta_replay_bin -j $(JOBS)
@@ -134,6 +142,13 @@ test-web: web
 	cd $(WEB_TEST) && LUNETTA_WEB_OUT=$(CURDIR)/out/web node --test $(WEB_TEST_ONE_AT_A_TIME) *.test.mjs
 # One test file (one Chromium) at a time where Node can be told so (20 and later).
 WEB_TEST_ONE_AT_A_TIME = $(shell node -e 'process.exit(+process.versions.node.split(".")[0] < 20)' 2>/dev/null && echo --test-concurrency=1)
+
+# The browser build's sizes, first frame (loopback, 20 and 5 Mbit/s) and each
+# screen's frame time in headless Chromium.
+bench-web: web
+	@[ $(WEB_TEST)/node_modules/.package-lock.json -nt $(WEB_TEST)/package-lock.json ] || \
+	  (cd $(WEB_TEST) && npm ci --no-audit --no-fund)
+	LUNETTA_WEB_OUT=$(CURDIR)/out/web node $(WEB_TEST)/bench.mjs
 
 FORMAT_FILES = $(shell git ls-files '*.h' '*.hpp' '*.cpp' '*.cc' '*.c')
 

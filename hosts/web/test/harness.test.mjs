@@ -2,6 +2,8 @@
 // SwiftShader, loads out/web/ from the loopback server and shows the game's
 // first frame, with no error on the page.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser } from './browser.mjs';
 import { decodePng } from './png.mjs';
@@ -47,4 +49,11 @@ test('the page draws its first frame through WebGL 1 on SwiftShader', async () =
   assert.ok(centre.every((v) => v > 128), `the middle of the page stayed ${centre}`);
   assert.deepEqual(errors, []);
   await page.close();
+});
+
+// emcc builds throw-only code unless told otherwise, and then a failed
+// allocation aborts the page instead of reaching the engine's handlers; the
+// glue that matches a throw with its catch is there only when catching is on.
+test('the module catches C++ exceptions', () => {
+  assert.match(readFileSync(path.join(OUT, 'lunetta.js'), 'utf8'), /__cxa_find_matching_catch/);
 });

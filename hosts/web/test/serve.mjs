@@ -7,10 +7,11 @@
 //
 //   node serve.mjs out/web 8080                   // from the command line
 import { createReadStream } from 'node:fs';
-import { realpath, stat } from 'node:fs/promises';
+import { readFile, realpath, stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -23,6 +24,19 @@ const TYPES = {
   '.png': 'image/png',
   '.ico': 'image/x-icon',
 };
+
+// Sent gzipped to a browser that takes it, as static hosts do: the code and
+// the indexes shrink to a third; the packages hold PNG and MP3, already packed.
+const COMPRESSED = new Set(['.html', '.js', '.mjs', '.css', '.json', '.wasm']);
+const gzipped = new Map();  // file -> {mtimeMs, bytes}
+
+async function gzippedOf(file, mtimeMs) {
+  const known = gzipped.get(file);
+  if (known && known.mtimeMs === mtimeMs) return known.bytes;
+  const bytes = gzipSync(await readFile(file), { level: 9 });
+  gzipped.set(file, { mtimeMs, bytes });
+  return bytes;
+}
 
 // The file a request names, inside root; null for anything that would leave
 // it (dot segments, encoded slashes, links pointing out).
@@ -41,7 +55,7 @@ export async function resolveInside(root, urlPath) {
     const real = await realpath(full);
     if (real !== root && !real.startsWith(root + path.sep)) return null;
     const s = await stat(real);
-    return s.isFile() ? { file: real, size: s.size } : null;
+    return s.isFile() ? { file: real, size: s.size, mtimeMs: s.mtimeMs } : null;
   } catch {
     return null;
   }
@@ -60,11 +74,19 @@ export async function serve(dir, { port = 0, log = null } = {}) {
       if (log) log(`404 ${req.url}`);
       return;
     }
-    res.writeHead(200, {
-      'Content-Type': TYPES[path.extname(found.file).toLowerCase()] ?? 'application/octet-stream',
-      'Content-Length': found.size,
+    const ext = path.extname(found.file).toLowerCase();
+    const headers = {
+      'Content-Type': TYPES[ext] ?? 'application/octet-stream',
       'Cache-Control': 'no-cache',
-    });
+      Vary: 'Accept-Encoding',
+    };
+    if (COMPRESSED.has(ext) && /\bgzip\b/.test(req.headers['accept-encoding'] ?? '')) {
+      const bytes = await gzippedOf(found.file, found.mtimeMs);
+      res.writeHead(200, { ...headers, 'Content-Encoding': 'gzip', 'Content-Length': bytes.length });
+      res.end(req.method === 'HEAD' ? undefined : bytes);
+      return;
+    }
+    res.writeHead(200, { ...headers, 'Content-Length': found.size });
     if (req.method === 'HEAD') {
       res.end();
       return;

@@ -37,7 +37,10 @@ test('serves the page, the module and the packages with their types', async () =
     assert.equal(r.status, 200, name);
     assert.equal(r.headers.get('content-type'), type, name);
   }
-  assert.deepEqual([...new Uint8Array(await (await fetch(server.url + 'lunetta.wasm')).arrayBuffer())], [0, 97, 115, 109]);
+  // fetch() asks for gzip and unpacks it; the bytes must come out as stored.
+  const wasm = await fetch(server.url + 'lunetta.wasm');
+  assert.equal(wasm.headers.get('content-encoding'), 'gzip');
+  assert.deepEqual([...new Uint8Array(await wasm.arrayBuffer())], [0, 97, 115, 109]);
 });
 
 test('refuses every way out of its folder', async () => {
