@@ -7,6 +7,7 @@
 //                     IndexedDB (or says why it is not)
 //   lunetta.screen    the running screen's class name
 //   lunetta.frames    frames drawn so far
+//   lunetta.firstFrameAt  performance.now() when the first frame was drawn
 //   lunetta.play(t)   plays a replay script; resolves at its end, rejects
 //                     with "line N: why" when a command fails
 //   lunetta.shots     shot NAME: the frame as a PNG data URL
@@ -146,6 +147,7 @@
   };
 
   host.frameDrawn = function (screen) {
+    if (!lunetta.frames) lunetta.firstFrameAt = performance.now();
     lunetta.screen = screen;
     lunetta.frames += 1;
   };
