@@ -13,13 +13,31 @@ DEPS := cmake ninja-build g++ make pkg-config git clang-format \
 # CI builds with warnings as errors.
 export LUNETTA_WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: deps configure build play test test-asan demo monkey context-loss soak perf format format-check check-layers bench clean
+# What the browser build and its tests need besides DEPS. Node and npm count as
+# there when their commands are (a Node from elsewhere brings its own npm).
+WEB_DEPS := emscripten chromium dpkg-dev python3
+
+.PHONY: deps configure build play test test-asan demo monkey context-loss soak perf format format-check check-layers bench clean web web-deps serve-web test-web bench-web
 
 deps:
 	@missing=""; \
 	for p in $(DEPS); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
+	  echo "installing:$$missing"; \
+	  $$sudo apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+web-deps:
+	@missing=""; \
+	for p in $(WEB_DEPS); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	command -v node >/dev/null || missing="$$missing nodejs"; \
+	command -v npm >/dev/null || missing="$$missing npm"; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
 	  echo "installing:$$missing"; \
@@ -83,6 +101,54 @@ perf:
 bench:
 	$(MAKE) build PRESET=release
 	./build/release/bench/lunetta_bench
+
+# The game in the browser: out/web/ (lunetta.js, lunetta.wasm, the page and the
+# asset packages), a folder any static host can serve. zlib, libpng and
+# pugixml are built once from Debian's sources into build/web-sysroot/; the
+# assets are drawn by the native dev build.
+WEB_SYSROOT := build/web-sysroot
+export NODE_PATH ?= /usr/share/nodejs
+
+$(WEB_SYSROOT)/.stamp: tools/web/sysroot | web-deps
+	rm -f $@
+	JOBS=$(JOBS) tools/web/sysroot $(WEB_SYSROOT)
+
+web: deps web-deps $(WEB_SYSROOT)/.stamp
+	cmake --preset dev
+	cmake --build --preset dev --target assets -j $(JOBS)
+	@if [ -f Classes/ScreenAssets.h ]; then \
+	  cmake --build --preset dev --target lunetta_screen_assets -j $(JOBS) && \
+	  build/dev/tools/web/lunetta-screen-assets build/dev/assets > build/dev/screen-assets.tsv.new && \
+	  { cmp -s build/dev/screen-assets.tsv.new build/dev/screen-assets.tsv || \
+	    mv build/dev/screen-assets.tsv.new build/dev/screen-assets.tsv; }; \
+	  rm -f build/dev/screen-assets.tsv.new; \
+	fi
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
+	@echo "web: out/web/ ($$(du -sh out/web | cut -f1)); make serve-web to play it"
+
+# Serves out/web/ on 127.0.0.1 (PORT, 8080 unless told).
+PORT ?= 8080
+serve-web: web
+	node hosts/web/test/serve.mjs out/web $(PORT)
+
+# The browser tests: out/web/ played in headless Chromium (hosts/web/test/),
+# beside the native runner's pictures and logs.
+WEB_TEST := hosts/web/test
+test-web: web
+	cmake --build --preset dev --target lunetta_replay_bin -j $(JOBS)
+	@[ $(WEB_TEST)/node_modules/.package-lock.json -nt $(WEB_TEST)/package-lock.json ] || \
+	  (cd $(WEB_TEST) && npm ci --no-audit --no-fund)
+	cd $(WEB_TEST) && LUNETTA_WEB_OUT=$(CURDIR)/out/web node --test $(WEB_TEST_ONE_AT_A_TIME) *.test.mjs
+# One test file (one Chromium) at a time where Node can be told so (20 and later).
+WEB_TEST_ONE_AT_A_TIME = $(shell node -e 'process.exit(+process.versions.node.split(".")[0] < 20)' 2>/dev/null && echo --test-concurrency=1)
+
+# The browser build's sizes, first frame (loopback, 20 and 5 Mbit/s) and each
+# screen's frame time in headless Chromium.
+bench-web: web
+	@[ $(WEB_TEST)/node_modules/.package-lock.json -nt $(WEB_TEST)/package-lock.json ] || \
+	  (cd $(WEB_TEST) && npm ci --no-audit --no-fund)
+	LUNETTA_WEB_OUT=$(CURDIR)/out/web node $(WEB_TEST)/bench.mjs
 
 FORMAT_FILES = $(shell git ls-files '*.h' '*.hpp' '*.cpp' '*.cc' '*.c')
 

@@ -47,6 +47,7 @@ namespace {
 
 using namespace lunetta::desktop;
 using lunetta::host::TickClock;
+using replay::ScriptPlayer;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kExitUsage = 2;  // bad arguments, no display, no asset folder

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "eng/DecimalText.h"
 #include "eng/TreeDump.h"
 
 namespace replay::json {
@@ -18,9 +19,14 @@ void appendNumber(std::string& out, double v) {
         return;
     }
     if (v == 0) v = 0;  // no "-0"
+#if defined(__cpp_lib_to_chars)
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
+#else
+    // No floating-point to_chars in this standard library (emscripten's).
+    out += eng::shortestDecimalText(v);
+#endif
 }
 
 std::string quoted(std::string_view s) {

@@ -34,6 +34,7 @@ public:
         return createWatching(normal, selected, target,
                               [target, fn](Node* sender) { (target->*fn)(sender); });
     }
+    using Node::init;  // an overload beside the inherited one, not a replacement
     bool init(Node* normal, Node* selected, Ref* watched, Callback cb);
     // Replaces the call-back; it runs only while `target` is alive.
     template <class T>

@@ -34,6 +34,7 @@ public:
     enum class Type { Bar };
 
     static ProgressTimer* create(Sprite* sprite);
+    using Node::init;  // an overload beside the inherited one, not a replacement
     bool init(Sprite* sprite);
     ~ProgressTimer() override;
 

@@ -52,6 +52,7 @@ class TransitionScene : public Scene {
 public:
     enum class Kind { Fade, CrossFade };
     ~TransitionScene() override;
+    using Scene::init;  // an overload beside the inherited one, not a replacement
     bool init(double seconds, Scene* next, Kind kind);
 
     Kind kind() const { return kind_; }

@@ -1,5 +1,7 @@
 #include "eng/PropertyList.h"
 
+#include "eng/DecimalText.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -117,10 +119,15 @@ std::optional<double> PlistValue::number() const {
     std::string_view s = trim(text_);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
+#if defined(__cpp_lib_to_chars)
     double v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
     return v;
+#else
+    // No floating-point from_chars in this standard library (emscripten's).
+    return parseDecimalText(s);
+#endif
 }
 
 const PlistValue* PlistValue::find(std::string_view key) const {

@@ -138,10 +138,13 @@ void TextureCache::removeAllTextures() {
 void TextureCache::reloadAllTextures() {
     // A copy: a restore may log, and a log observer may create textures.
     const std::vector<Texture2D*> live = Texture2D::all();
-    for (Texture2D* t : live) {
+    for (Texture2D* t : live)
         t->retain();
-        t->restore();
-    }
+    // Pictures first: a target draws them again into itself as it comes back.
+    for (Texture2D* t : live)
+        if (t->kind() != Texture2D::Kind::Target) t->restore();
+    for (Texture2D* t : live)
+        if (t->kind() == Texture2D::Kind::Target) t->restore();
     for (Texture2D* t : live)
         t->release();
 }
