@@ -353,10 +353,17 @@
 
   // packages.json (tools/web/pack-assets) lists them in the order a player
   // meets their screens; the first holds what the consent card and the title
-  // need. The game starts once it is in; the others follow one by one.
+  // need. The game starts once it is in; the others follow one by one in the
+  // background, except that a package the game asks for (a screen change
+  // waiting for it) starts at once, beside the one coming down.
   const kAssetFolder = '/assets';
   lunetta.packages = { loaded: 0, total: 0 };
   const madeFolders = new Set();
+  const packs = [];          // {pack, state: 'waiting' | 'fetching' | 'in' | 'failed'}
+  const owner = new Map();   // asset path -> index in packs
+  const waiters = [];        // {needs: [index], done(ok)}
+  let background = false;    // loadRest was called
+  let backgroundBusy = false;
 
   function writeFiles(pack, bytes) {
     for (const f of pack.files) {
@@ -411,6 +418,63 @@
     });
   }
 
+  function settled(i) { return packs[i].state === 'in' || packs[i].state === 'failed'; }
+
+  // Waiters whose packages are all in (or gone for good) are answered.
+  function answerWaiters() {
+    for (let k = 0; k < waiters.length;) {
+      const w = waiters[k];
+      if (!w.needs.every(settled)) { ++k; continue; }
+      waiters.splice(k, 1);
+      w.done(w.needs.every(function (i) { return packs[i].state === 'in'; }));
+    }
+  }
+
+  function startFetch(i) {
+    const p = packs[i];
+    if (p.state !== 'waiting') return Promise.resolve();
+    p.state = 'fetching';
+    return fetchPackage(p.pack, null, 5).then(function (bytes) {
+      writeFiles(p.pack, bytes);
+      p.state = 'in';
+    }, function (e) {
+      p.state = 'failed';
+      console.warn('lunetta: assets: ' + e);
+    }).then(answerWaiters);
+  }
+
+  // One at a time, in screen order, behind anything asked for.
+  function nextInBackground() {
+    if (!background || backgroundBusy) return;
+    const i = packs.findIndex(function (p) { return p.state === 'waiting'; });
+    if (i < 0) return;
+    backgroundBusy = true;
+    startFetch(i).then(function () { backgroundBusy = false; nextInBackground(); });
+  }
+
+  // The game's fetch step: `done(ok)` once `path` can be read under /assets,
+  // at once when it can. A screen's files lie in its package and those
+  // before it (tools/web/packages.plan), so the file counts as there once
+  // its package and every one before it are in; those not in start now,
+  // ahead of the background. ok is false for a path no package holds (the
+  // game reports it missing, as it would reading it) or a package that
+  // failed for good.
+  host.whenFile = function (path, done) {
+    const k = owner.get(path);
+    if (k === undefined) { done(false); return; }
+    const needs = [];
+    for (let i = 0; i <= k; ++i) needs.push(i);
+    waiters.push({ needs: needs, done: done });
+    answerWaiters();
+    needs.forEach(startFetch);
+  };
+
+  // Whether every package is in or failed for good: a script plays only
+  // then, so its ticks never depend on the network.
+  host.assetsSettled = function () {
+    return packs.every(function (p, i) { return settled(i); });
+  };
+
   // Starts downloading the first package at once, beside the game's code;
   // `progress` gets 0..1 on the way. The promise holds its bytes.
   host.fetchAssets = function (progress) {
@@ -418,11 +482,14 @@
       if (!r.ok) throw new Error('assets/packages.json: HTTP ' + r.status);
       return r.json();
     }).then(function (index) {
-      const packs = index.packages || [];
-      lunetta.packages.total = packs.length;
-      if (!packs.length) throw new Error('no asset packages');
-      const first = packs[0];
-      host.rest = packs.slice(1);
+      const list = index.packages || [];
+      lunetta.packages.total = list.length;
+      if (!list.length) throw new Error('no asset packages');
+      list.forEach(function (pack, i) {
+        packs.push({ pack: pack, state: i === 0 ? 'fetching' : 'waiting' });
+        for (const f of pack.files) if (!owner.has(f.path)) owner.set(f.path, i);
+      });
+      const first = list[0];
       return fetchPackage(first, function (got) {
         progress(first.bytes ? Math.min(1, got / first.bytes) : 1);
       }, 3).then(function (bytes) { return { pack: first, bytes: bytes }; });
@@ -433,18 +500,13 @@
   host.installFirst = function (fetched) {
     try { fs().mkdir(kAssetFolder); } catch (e) { /* there already */ }
     writeFiles(fetched.pack, fetched.bytes);
+    packs[0].state = 'in';
   };
 
   // The other packages, in order, in the background.
   host.loadRest = function () {
-    const rest = host.rest || [];
-    return rest.reduce(function (chain, pack) {
-      return chain.then(function () { return fetchPackage(pack, null, 5); }).then(function (bytes) {
-        writeFiles(pack, bytes);
-      });
-    }, Promise.resolve()).catch(function (e) {
-      console.warn('lunetta: assets: ' + e);
-    });
+    background = true;
+    nextInBackground();
   };
 
   // ---- the canvas: size, input, visibility, context ------------------------------

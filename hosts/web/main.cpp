@@ -16,6 +16,12 @@
 //                 the context held
 //   play(text)    a replay script, its ticks run as fast as the frames allow
 //                 (not in real time), shots handed to the page
+//   asset packages  only the first is in when main runs; the preloader's
+//                 fetch step answers from the page's package state, so a
+//                 screen change waits, the old screen drawing, until the
+//                 packages holding the next screen's files are in (a script
+//                 ticks only once every package is in, so it plays the same
+//                 whatever the network does)
 //   ?hold         (in the page's address) the game launches and waits at its
 //                 first tick for play(), so a script starts where the replay
 //                 runner starts it
@@ -26,6 +32,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +49,7 @@
 #include "eng/Files.h"
 #include "eng/Image.h"
 #include "eng/ParticleSystem.h"
+#include "eng/Preload.h"
 #include "eng/Settings.h"
 #include "eng/Touch.h"
 #include "lunetta/AppFactory.h"
@@ -74,7 +83,15 @@ EM_JS(void, jsEnableExtensions, (), {
     c.initExtensionsDone = false;
     GL.initExtensions(c);
 });
+EM_JS(void, jsWhenFile, (int token, const char* path), {
+    lunettaHost.whenFile(UTF8ToString(path), function (ok) { Module._lunetta_file_in(token, ok ? 1 : 0); });
+});
+EM_JS(int, jsAssetsSettled, (), { return lunettaHost.assetsSettled() ? 1 : 0; });
 // clang-format on
+
+// Pictures decoded on this thread in one frame, at most: a change's
+// pictures come over a few frames while the old screen keeps drawing.
+constexpr double kDecodeMillisPerFrame = 6;
 
 struct Page {
     int width = 0, height = 0;  // the drawing buffer
@@ -88,6 +105,33 @@ struct Page {
 Page& page() {
     static Page p;
     return p;
+}
+
+// ---- the fetch step: the page's packages ----------------------------------------
+
+std::map<int, std::function<void(bool)>>& fetchesWaiting() {
+    static std::map<int, std::function<void(bool)>> waiting;
+    return waiting;
+}
+
+void fetchFromPackages(const std::string& path, std::function<void(bool)> arrived) {
+    static int nextToken = 1;
+    const std::string& root = eng::files::assetRoot();  // ends in '/'
+    const std::string relative = path.starts_with(root) ? path.substr(root.size()) : path;
+    const int token = nextToken++;
+    fetchesWaiting()[token] = std::move(arrived);
+    jsWhenFile(token, relative.c_str());  // may answer at once
+}
+
+// Decodes what the preloader has fetched, within the frame's budget.
+void decodeAhead() {
+    eng::Preloader& pre = eng::Preloader::instance();
+    const double until = emscripten_get_now() + kDecodeMillisPerFrame;
+    do {
+        const std::size_t before = pre.decodedCount();
+        pre.pump(1);
+        if (pre.decodedCount() == before) break;
+    } while (emscripten_get_now() < until);
 }
 
 void frameDrawn() {
@@ -130,6 +174,7 @@ void finishScript() {
     const int line = p.script->status() != 0 ? std::max(1, p.script->failedLine()) : 0;
     const std::string why = p.script->failure();
     p.script.reset();
+    eng::Preloader::instance().setBlocking(false);
     // Real time is measured afresh: the script's ticks are not owed again.
     lunetta::host::setRealTimeClock(nullptr);
     jsScriptEnded(line, why.c_str());
@@ -148,7 +193,18 @@ void end() {
 void scriptFrame(Page& p) {
     eng::Director& d = eng::Director::instance();
     const double until = emscripten_get_now() + kScriptMillisPerFrame;
-    while (p.script->playing() && !p.contextLost && !d.hasEnded()) {
+    // Every file in first: then each change waits for its pictures where the
+    // headless runner's does, on the same tick.
+    const bool assetsIn = jsAssetsSettled() != 0;
+    // A change asked for before the script began may be waiting on pictures.
+    if (assetsIn) {
+        auto& pre = eng::Preloader::instance();
+        for (std::size_t n = pre.decodedCount();; n = pre.decodedCount()) {
+            pre.pump(1);
+            if (pre.decodedCount() == n) break;
+        }
+    }
+    while (assetsIn && p.script->playing() && !p.contextLost && !d.hasEnded()) {
         p.script->beforeTick();
         if (p.contextLost) break;  // the tick comes once the context is back
         d.tick();
@@ -174,6 +230,7 @@ void frame() {
             frameDrawn();
         }
     } else {
+        decodeAhead();
         const bool drawing = d.isAnimating() && d.openGLView();
         lunetta::host::timedFrame();
         if (drawing) frameDrawn();
@@ -184,6 +241,15 @@ void frame() {
 }  // namespace
 
 extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void lunetta_file_in(int token, int ok) {
+    auto& waiting = fetchesWaiting();
+    auto it = waiting.find(token);
+    if (it == waiting.end()) return;
+    auto arrived = std::move(it->second);
+    waiting.erase(it);
+    arrived(ok != 0);
+}
 
 EMSCRIPTEN_KEEPALIVE void lunetta_touch(int phase, int id, float x, float y) {
     if (page().over || phase < 0 || phase > 3) return;
@@ -264,6 +330,7 @@ EMSCRIPTEN_KEEPALIVE const char* lunetta_play(const char* text) {
     window.waiting = [] { return page().contextLost; };
     window.mute = [](bool muted) { page().events->setMuted(muted); };
     p.held = false;
+    eng::Preloader::instance().setBlocking(true);
     p.script = std::make_unique<replay::ScriptPlayer>(std::move(script), "play", window);
     if (const auto surface = p.script->prelude()) window.resize(surface->width, surface->height);
     return "";
@@ -298,6 +365,9 @@ int main() {
     if (auto web = lunetta::web::makeWebAudio()) eng::Audio::useBackend(std::move(web));
     eng::Settings::instance().open(eng::files::writablePath());
     p.held = jsHeld() != 0;
+    eng::Preloader::instance().setFetchStep(&fetchFromPackages);
+    // A held page plays a script from its first tick, blocking as the runner does.
+    eng::Preloader::instance().setBlocking(p.held);
     // A page held for a script draws what lunetta-replay draws: its seed.
     eng::ParticleSystem::setRandomSeed(
         p.held ? 1

@@ -5,6 +5,9 @@
 //   await page.goto(server.url + 'index.html');
 //   await server.close();
 //
+//   serve('out/web', { hold: (url) => ... })      // a promise to wait for before
+//                                                 // answering url (tests), or nothing
+//
 //   node serve.mjs out/web 8080                   // from the command line
 import { createReadStream } from 'node:fs';
 import { readFile, realpath, stat } from 'node:fs/promises';
@@ -61,13 +64,14 @@ export async function resolveInside(root, urlPath) {
   }
 }
 
-export async function serve(dir, { port = 0, log = null } = {}) {
+export async function serve(dir, { port = 0, log = null, hold = null } = {}) {
   const root = await realpath(dir);
   const server = createServer(async (req, res) => {
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405, { Allow: 'GET, HEAD' }).end();
       return;
     }
+    if (hold) await hold(req.url);
     const found = await resolveInside(root, req.url);
     if (!found) {
       res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');

@@ -1,0 +1,122 @@
+// The page on a slow line: the packages after the first are held back by the
+// server until the test lets each go. A screen is entered only once the
+// packages holding its files are in; until then the old screen keeps
+// drawing, and a package a change asks for is fetched ahead of the others.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { launchBrowser, openGame } from './browser.mjs';
+import { serve } from './serve.mjs';
+
+const OUT = process.env.LUNETTA_WEB_OUT ?? new URL('../../../out/web', import.meta.url).pathname;
+const packs = JSON.parse(readFileSync(path.join(OUT, 'assets/packages.json'), 'utf8')).packages;
+const urlOf = (name) => 'assets/' + packs.find((p) => p.name === name).url;
+
+// Every package but the first waits at the server for release(name).
+const gates = new Map();
+const asked = [];  // package URLs in the order the page asked for them
+for (const p of packs.slice(1)) {
+  let open;
+  const opened = new Promise((r) => (open = r));
+  gates.set('assets/' + p.url, { opened, open });
+}
+const release = (...names) => names.forEach((n) => gates.get(urlOf(n)).open());
+
+let server, browser;
+before(async () => {
+  server = await serve(OUT, {
+    hold: (url) => {
+      const gate = gates.get(url.slice(1).split('?')[0]);
+      if (!gate) return null;
+      asked.push(url.slice(1));
+      return gate.opened;
+    },
+  });
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  for (const g of gates.values()) g.open();
+  await browser?.close();
+  await server?.close();
+});
+
+const until = (page, fn, arg, timeout = 20_000) => page.waitForFunction(fn, { timeout, polling: 50 }, arg);
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Taps the node showing `image` until `done` holds, in the page or, for
+// an async function, here (a button answers only once its screen's
+// entrance is over).
+async function tapUntil(page, image, done, timeout = 20_000) {
+  const holds = async () => {
+    if (done.constructor.name === 'AsyncFunction') return done();
+    return page.evaluate(done);
+  };
+  for (const start = Date.now(); Date.now() - start < timeout;) {
+    const at = await page.evaluate((i) => lunetta.where(i), image);
+    if (at) {
+      await page.mouse.click(at.x, at.y);
+      for (const tapped = Date.now(); Date.now() - tapped < 700; await pause(50))
+        if (await holds()) return;
+    } else {
+      await pause(100);
+    }
+  }
+  throw new Error(`tapping ${image} did not get there`);
+}
+
+// Whether the screen stays put, still drawing, for `ms`.
+async function staysOn(page, screen, ms) {
+  const before = await page.evaluate(() => lunetta.frames);
+  await pause(ms);
+  const now = await page.evaluate(() => ({ screen: lunetta.screen, frames: lunetta.frames }));
+  assert.equal(now.screen, screen);
+  assert.ok(now.frames > before + 10, `only ${now.frames - before} frames drawn while waiting`);
+}
+
+// What a player would see: the canvas is not one flat colour.
+async function showsAPicture(page) {
+  const png = await page.screenshot({ encoding: 'base64' });
+  assert.ok(png.length > 20_000, 'the frame looks empty');
+}
+
+test('each screen waits, the old one drawing, for its packages; one a change asks for comes first', async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await openGame(context, server.url);
+    await tapUntil(page, 'GDPRView/i_agree.png', () => lunetta.screen === 'MainScene');
+
+    // The title's play button: the selection's package is held back.
+    await tapUntil(page, 'mainscene/button.png',
+      () => lunetta.events.some((e) => e.kind === 'sound' && e.path === 'sounds/btn_click.wav'));
+    await staysOn(page, 'MainScene', 1500);
+    await showsAPicture(page);
+    release('selection');
+    await until(page, () => lunetta.screen === 'SelectionScene');
+
+    // Princess 3 and the map; the background then waits at the sounds.
+    release('map');
+    await tapUntil(page, 'selection/3.png', () => !!lunetta.where('selection/n-3.png'));
+    await tapUntil(page, 'selection/n-3.png', () => lunetta.screen === 'LevelSelection');
+    assert.ok(!asked.includes(urlOf('snow')), 'the snow package was asked for before its station was');
+
+    // Her first station is the snow: its packages are asked for at once,
+    // ahead of those before them, and the map keeps drawing meanwhile.
+    await tapUntil(page, 'level selection/1.png', async () => asked.includes(urlOf('snow')));
+    await pause(3000);  // the zoom is over: the change waits now
+    // The snow's package and those before it, and nothing after.
+    const upToSnow = packs.slice(1, packs.findIndex((p) => p.name === 'snow') + 1);
+    assert.deepEqual(new Set(asked), new Set(upToSnow.map((p) => 'assets/' + p.url)));
+    await staysOn(page, 'LevelSelection', 1500);
+    await showsAPicture(page);
+    for (const g of gates.values()) g.open();
+    await until(page, () => lunetta.screen === 'SnowScene', undefined, 30_000);
+
+    const missing = await page.evaluate(() => lunetta.events.filter((e) => e.kind === 'missing-asset'));
+    assert.deepEqual(missing, []);
+    assert.deepEqual(page.lunettaErrors, []);
+  } finally {
+    await context.close();
+  }
+});
