@@ -147,7 +147,10 @@
   };
 
   host.frameDrawn = function (screen) {
-    if (!lunetta.frames) lunetta.firstFrameAt = performance.now();
+    if (!lunetta.frames) {
+      lunetta.firstFrameAt = performance.now();
+      firstFrameDrawn();
+    }
     lunetta.screen = screen;
     lunetta.frames += 1;
   };
@@ -362,7 +365,7 @@
   const packs = [];          // {pack, state: 'waiting' | 'fetching' | 'in' | 'failed'}
   const owner = new Map();   // asset path -> index in packs
   const waiters = [];        // {needs: [index], done(ok)}
-  let background = false;    // loadRest was called
+  let background = false;    // true: fetching behind the game
   let backgroundBusy = false;
 
   function writeFiles(pack, bytes) {
@@ -445,7 +448,7 @@
 
   // One at a time, in screen order, behind anything asked for.
   function nextInBackground() {
-    if (!background || backgroundBusy) return;
+    if (background !== true || backgroundBusy) return;
     const i = packs.findIndex(function (p) { return p.state === 'waiting'; });
     if (i < 0) return;
     backgroundBusy = true;
@@ -503,11 +506,17 @@
     packs[0].state = 'in';
   };
 
-  // The other packages, in order, in the background.
+  // The other packages, in order, in the background once the first frame is
+  // up, so they take nothing from it.
   host.loadRest = function () {
+    background = 'after the first frame';
+    if (lunetta.frames) firstFrameDrawn();
+  };
+  function firstFrameDrawn() {
+    if (!background) return;
     background = true;
     nextInBackground();
-  };
+  }
 
   // ---- the canvas: size, input, visibility, context ------------------------------
 

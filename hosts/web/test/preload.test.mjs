@@ -3,7 +3,9 @@
 // packages holding its files are in; until then the old screen keeps
 // drawing, and a package a change asks for is fetched ahead of the others.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, openGame } from './browser.mjs';
@@ -13,15 +15,22 @@ const OUT = process.env.LUNETTA_WEB_OUT ?? new URL('../../../out/web', import.me
 const packs = JSON.parse(readFileSync(path.join(OUT, 'assets/packages.json'), 'utf8')).packages;
 const urlOf = (name) => 'assets/' + packs.find((p) => p.name === name).url;
 
-// Every package but the first waits at the server for release(name).
-const gates = new Map();
-const asked = [];  // package URLs in the order the page asked for them
-for (const p of packs.slice(1)) {
-  let open;
-  const opened = new Promise((r) => (open = r));
-  gates.set('assets/' + p.url, { opened, open });
+// Every package but the first waits at the server for release(name);
+// holdBack() starts a test with all of them held again.
+let gates = new Map();
+let asked = [];  // package URLs in the order the page asked for them
+function holdBack() {
+  for (const g of gates.values()) g.open();
+  gates = new Map();
+  asked = [];
+  for (const p of packs.slice(1)) {
+    let open;
+    const opened = new Promise((r) => (open = r));
+    gates.set('assets/' + p.url, { opened, open });
+  }
 }
 const release = (...names) => names.forEach((n) => gates.get(urlOf(n)).open());
+const releaseAll = () => gates.forEach((g) => g.open());
 
 let server, browser;
 before(async () => {
@@ -37,7 +46,7 @@ before(async () => {
 });
 
 after(async () => {
-  for (const g of gates.values()) g.open();
+  releaseAll();
   await browser?.close();
   await server?.close();
 });
@@ -82,6 +91,7 @@ async function showsAPicture(page) {
 }
 
 test('each screen waits, the old one drawing, for its packages; one a change asks for comes first', async () => {
+  holdBack();
   const context = await browser.createBrowserContext();
   try {
     const page = await openGame(context, server.url);
@@ -110,11 +120,51 @@ test('each screen waits, the old one drawing, for its packages; one a change ask
     assert.deepEqual(new Set(asked), new Set(upToSnow.map((p) => 'assets/' + p.url)));
     await staysOn(page, 'LevelSelection', 1500);
     await showsAPicture(page);
-    for (const g of gates.values()) g.open();
+    releaseAll();
     await until(page, () => lunetta.screen === 'SnowScene', undefined, 30_000);
 
     const missing = await page.evaluate(() => lunetta.events.filter((e) => e.kind === 'missing-asset'));
     assert.deepEqual(missing, []);
+    assert.deepEqual(page.lunettaErrors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+// The demo walk's start, up to the selection: each screen starts on the tick
+// it starts on in lunetta-replay, however late the packages come.
+const ROOT = new URL('../../..', import.meta.url).pathname;
+const NATIVE = process.env.LUNETTA_NATIVE_BUILD ?? path.join(ROOT, 'build/dev');
+const lines = readFileSync(path.join(ROOT, 'demo/walk.replay'), 'utf8').split('\n');
+const SCRIPT = lines.slice(0, lines.indexOf('expect scene SelectionScene') + 1).concat('wait 1', '').join('\n');
+const scenes = (events) => events.filter((e) => e.kind === 'scene').map((e) => [e.name, e.t]);
+
+function nativeScenes() {
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'lunetta-preload-'));
+  try {
+    writeFileSync(path.join(dir, 'start.replay'), SCRIPT);
+    execFileSync(path.join(NATIVE, 'hosts/replay/lunetta-replay'), ['--assets', path.join(NATIVE, 'assets'),
+      '--data', path.join(dir, 'data'), '--out', path.join(dir, 'out'), path.join(dir, 'start.replay')],
+    { stdio: ['ignore', 'ignore', 'pipe'] });
+    return scenes(readFileSync(path.join(dir, 'out/events.jsonl'), 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+test('a script plays the same with its packages late: it starts once they are in', async () => {
+  holdBack();
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await openGame(context, server.url + 'index.html?hold');
+    await page.evaluate((t) => { window.played = lunetta.play(t).then(() => 'done', (e) => String(e)); }, SCRIPT);
+    await pause(1500);
+    assert.equal(await page.evaluate(() => lunetta.screen), 'GDPRScene');
+    releaseAll();
+    assert.equal(await page.evaluate(() => window.played), 'done');
+    const events = await page.evaluate(() => lunetta.events);
+    assert.deepEqual(events.filter((e) => e.kind === 'missing-asset'), []);
+    assert.deepEqual(scenes(events), nativeScenes());
     assert.deepEqual(page.lunettaErrors, []);
   } finally {
     await context.close();
