@@ -52,7 +52,7 @@ eng::files::FileCalls refusingReads() {
     return c;
 }
 
-enum class Found { Nothing, Damage, Unreadable };
+enum class Found { Nothing, Damage, Unreadable, DamageKeepingProgress };
 
 struct Case {
     std::string name;
@@ -95,6 +95,23 @@ std::vector<Case> cases() {
     for (char& c : noise)
         c = static_cast<char>(rng());
     out.push_back(damaged("random bytes", noise));
+    // Damage around a consent and progress that still read.
+    const std::string header = "# lunetta settings 1\n";
+    const std::string progress = "\"UserConsent\" = true\n\"level1\" = 3\n";
+    std::string longFile = header + progress;
+    while (longFile.size() < (1 << 20) + 100)
+        longFile += "\"level2\" = 1\n";
+    longFile += "# end\n";
+    for (auto [name, bytes] : std::initializer_list<std::pair<const char*, std::string>>{
+             {"a repeated key", header + "\"level1\" = 1\n" + progress + "# end\n"},
+             {"a bad line among good ones",
+              header + "\"UserConsent\" = true\nlevel2 = 1\n" + "\"level1\" = 3\n# end\n"},
+             {"a long file whose first 1 MiB is good", longFile},
+         }) {
+        Case c = damaged(name, bytes);
+        c.found = Found::DamageKeepingProgress;
+        out.push_back(c);
+    }
     // A flipped bit in the header, in a key's quote, in the end marker.
     for (std::size_t at : {std::size_t(3), kStore.find('"'), kStore.rfind('e')}) {
         std::string flipped = kStore;
@@ -107,8 +124,10 @@ std::vector<Case> cases() {
 using StartupTest = ReplayTest;
 
 TEST_F(StartupTest, TheGameStartsOnWhateverTheStoreHolds) {
-    const std::string script = std::string(kAgree);
     for (const Case& c : cases()) {
+        // Where consent survives, the consent screen passes on by itself.
+        const std::string script =
+            c.found == Found::DamageKeepingProgress ? "wait 1\nexpect scene MainScene\n" : kAgree;
         SCOPED_TRACE(c.name);
         const replay::Options o = options(c.name == "no file" ? "fresh" : "run");
         std::error_code ec;
@@ -141,6 +160,9 @@ TEST_F(StartupTest, TheGameStartsOnWhateverTheStoreHolds) {
             case Found::Nothing:
                 EXPECT_NE(read(store).find("\"UserConsent\" = true"), std::string::npos);
                 break;
+            case Found::DamageKeepingProgress:
+                EXPECT_NE(read(store).find("\"level1\" = 3\n"), std::string::npos);
+                [[fallthrough]];
             case Found::Damage:
                 if (c.folder)
                     EXPECT_EQ(read(aside / "inside"), "kept");
