@@ -1,5 +1,6 @@
 #include "GameApplication.h"
 
+#include "DressUpScene.h"
 #include "GDPRScene.h"
 #include "MainScene.h"
 #include "eng/Audio.h"
@@ -16,6 +17,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     director.setAnimationInterval(kAnimationInterval);
     Audio::instance().playBackgroundMusic(kMusic, true);
     director.setDesignResolutionSize({768, 1024}, ResolutionPolicy::ExactFit);
+    // A picture save killed in an earlier run leaves its temporary behind.
+    DressUpScene::removeLeftoverPictureFiles();
     director.runWithScene(GDPRScene::scene(4, MainScene::scene()));
     return true;
 }

@@ -2,6 +2,8 @@
 // says what it found, and never writes defaults over a store it could not read
 // unless the damaged one is kept aside.
 #include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -192,6 +194,46 @@ TEST_F(StartupTest, ATemporaryLeftByAKilledSaveIsRemovedAndTheStoreKept) {
     EXPECT_FALSE(fs::exists(fs::path(o.data) / leftover));
     for (const Json& e : ofKind(events(), "log"))
         EXPECT_NE(e["level"].text, "warning") << e["text"].text;
+}
+
+TEST_F(StartupTest, PictureTemporariesOfGoneProcessesAreRemovedAtStart) {
+    const replay::Options o = options();
+    const fs::path data = o.data;
+    fs::create_directories(data);
+    // A process that is gone: a child that has ended and been reaped.
+    const pid_t child = ::fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string gone = std::to_string(child), live = std::to_string(::getppid());
+    const std::vector<std::string> removed = {"screenshot1.png.tmp." + gone + ".0",
+                                              "screenshot3.png.tmp." + gone + ".12"};
+    const std::vector<std::string> kept = {
+        "screenshot2.png.tmp." + live + ".0",  // a save in flight elsewhere
+        "screenshot1.png.tmp." + gone + ".x",  // not a temporary's name
+        "screenshot4.png.tmp." + gone + ".0",  // no princess's picture
+        "screenshot1.png",
+    };
+    for (const std::string& name : removed)
+        write(data / name, "half a picture");
+    for (const std::string& name : kept)
+        write(data / name, "someone else's");
+    const fs::path folder = data / ("screenshot2.png.tmp." + gone + ".1");
+    fs::create_directory(folder);
+
+    const replay::Outcome r = play("wait 1\n", o);
+    EXPECT_EQ(r.status, replay::kOk) << r.message;
+    for (const std::string& name : removed)
+        EXPECT_FALSE(fs::exists(data / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(read(data / name), "someone else's") << name;
+    EXPECT_TRUE(fs::is_directory(folder));
+    int said = 0;
+    for (const Json& e : ofKind(events(), "log")) {
+        EXPECT_NE(e["level"].text, "warning") << e["text"].text;
+        said += e["text"].text.find("removed 2 picture temporaries") != std::string::npos;
+    }
+    EXPECT_EQ(said, 1);
 }
 
 }  // namespace
