@@ -577,7 +577,17 @@ TEST_F(ScriptedPlayerUnderXvfb, F12WritesTheWindowIntoTheDataFolderAndTheWindowI
     }
     // The castle, 230 x 210, centred in a square.
     EXPECT_EQ(icon, (std::pair<long, long>{230, 230}));
-    std::this_thread::sleep_for(1000ms);
+    // The game's first frames may be black, and on a busy machine they can
+    // take seconds: F12 goes once the centred window shows the game.
+    const int x0 = (kScreenW - 384) / 2, y0 = (kScreenH - 512) / 2;
+    const auto lit = [&] {
+        const auto screen = readXvfbScreen(*fbDir_ / "Xvfb_screen0");
+        return screen && litShare(*screen, x0 + 20, y0 + 20, 384 - 40, 512 - 40) > 0.2;
+    };
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (!lit() && player.running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(lit()) << "the window never showed the game";
 
     x->key(w, "F12");
     ASSERT_TRUE(waitForOutput(player, "screenshot 384x512 written to ", 30s)) << player.err();
