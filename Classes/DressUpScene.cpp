@@ -228,6 +228,17 @@ std::string DressUpScene::picturePath(int princess) {
     return files::writablePath() + kPictures[princess - 1];
 }
 
+void DressUpScene::removeLeftoverPictureFiles() {
+    if (files::writablePath().empty()) return;
+    int removed = 0;
+    for (int princess = 1; princess <= 3; ++princess)
+        removed += files::removeLeftoverTemporaries(picturePath(princess));
+    if (removed > 0) {
+        log("dress-up: removed %d picture temporaries left by earlier runs in %s", removed,
+            files::writablePath().c_str());
+    }
+}
+
 void DressUpScene::resetRun() {
     gPraiseDraws.reset();
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -439,8 +440,8 @@ int Player::run() {
     }
     lunetta::host::rendererInit(start.pixelsW, start.pixelsH, &lunettaCreateApplication);
 
-    const Clock::time_point opened = Clock::now();
-    Clock::time_point last = opened;
+    Clock::time_point last = Clock::now();
+    const std::uint64_t ticksAtOpen = eng::Director::instance().ticks();
     std::vector<InputAction> actions;
     while (running_) {
         if (inBackground_) {
@@ -485,7 +486,12 @@ int Player::run() {
         }
         drawNeeded_ = false;
 
-        const double seconds = std::chrono::duration<double>(Clock::now() - opened).count();
+        // Game time, not the wall clock: on a busy machine the game falls
+        // behind, and a screenshot or a loss must come at the same moment
+        // of play. While the game keeps up the two are the same.
+        const eng::Director& director = eng::Director::instance();
+        const double seconds =
+            static_cast<double>(director.ticks() - ticksAtOpen) * director.animationInterval();
         if (drew) {
             if (options_.screenshotAfter && !screenshotDone_ &&
                 seconds >= *options_.screenshotAfter) {

@@ -138,6 +138,8 @@ private:
     void enterScene(Scene* scene, const std::string& how);
     void finishTransition();
     void releaseAll();
+    // Shrinks the frame to `most` where it is larger, logging it once.
+    void fitFrameToGL(Size most);
 
     GLView* view_ = nullptr;
     Size frameSize_{768, 1024};

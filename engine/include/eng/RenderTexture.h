@@ -50,6 +50,10 @@ public:
     void end();
     bool isOpen() const { return open_; }
     void drawNode(Node* node);
+    // The same, placed by `placement` after the node's own transform: a
+    // target that holds only part of a scene draws it moved by minus that
+    // part's origin.
+    void drawNode(Node* node, const AffineTransform& placement);
     // Clears the contents (inside or outside begin/end).
     void clear(float r, float g, float b, float a);
     bool saveToFile(const std::string& path);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -178,7 +179,7 @@ void setReadObserver(std::function<void(const std::string&)> observer) {
     readObserver() = std::move(observer);
 }
 
-std::optional<std::string> readFile(const std::string& path, std::string* why) {
+std::optional<std::string> readFile(const std::string& path, std::string* why, std::size_t limit) {
     if (readObserver()) readObserver()(path);
     // O_NONBLOCK so that a pipe at this path cannot hang us before the check below.
     const int fd = gCalls->open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
@@ -195,10 +196,11 @@ std::optional<std::string> readFile(const std::string& path, std::string* why) {
     } else {
         try {
             std::string data;
-            data.reserve(static_cast<std::size_t>(st.st_size));
+            data.reserve(std::min(static_cast<std::size_t>(st.st_size), limit));
             char buf[65536];
             for (;;) {
-                const ssize_t n = gCalls->read(fd, buf, sizeof buf);
+                const std::size_t want = std::min(sizeof buf, limit - data.size());
+                const ssize_t n = want == 0 ? 0 : gCalls->read(fd, buf, want);
                 if (n < 0 && errno == EINTR) continue;
                 if (n < 0) {
                     fail(why, "read", errno);

@@ -64,12 +64,16 @@ void RenderTexture::end() {
 }
 
 void RenderTexture::drawNode(Node* node) {
+    drawNode(node, AffineTransform::identity());
+}
+
+void RenderTexture::drawNode(Node* node, const AffineTransform& placement) {
     if (!node) return;
     if (!open_) {
         logError("render target: drawNode outside begin/end; ignored");
         return;
     }
-    node->visit(Renderer::instance(), AffineTransform::identity());
+    node->visit(Renderer::instance(), placement);
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
