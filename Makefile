@@ -13,7 +13,7 @@ DEPS := cmake ninja-build g++ make pkg-config git clang-format \
 # CI builds with warnings as errors.
 export LUNETTA_WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: deps configure build play test test-asan demo monkey context-loss soak perf format format-check check-layers bench clean
+.PHONY: deps configure build play test test-asan demo determinism monkey context-loss soak perf format format-check check-layers bench clean
 
 deps:
 	@missing=""; \
@@ -68,6 +68,11 @@ monkey:
 # 100 context losses on every screen (CI runs 10 each in `make test`).
 context-loss: build
 	LUNETTA_CONTEXT_LOSSES=100 ctest --preset $(PRESET) -R ContextLoss
+
+# The same script played side by side must ask the same of GL and read back
+# the same pixels (ARGS: -n RUNS, a script; llvmpipe's LP_* settings pass through).
+determinism: build
+	tools/determinism/check $(ARGS)
 
 # An hour of makeup painting and the spa's steps: memory at its start, peak and end.
 soak:
