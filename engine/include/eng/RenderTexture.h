@@ -18,7 +18,8 @@
 // saveToFile writes a PNG with an alpha channel, straight alpha, top row
 // first, exactly w x h, atomically (temporary file, rename); a relative path
 // goes under the writable folder. The texture cache then holds the new
-// picture under that path (the file need not be decoded to show it).
+// picture under that path, saved or not (the file need not be decoded to
+// show it; a failed save still shows what was drawn).
 //
 // Contents survive a lost GL context when Renderer::prepareForContextLoss()
 // ran before it (Renderer.h).

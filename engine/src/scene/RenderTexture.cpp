@@ -91,19 +91,24 @@ Image RenderTexture::readImage() {
     return img;
 }
 
+namespace {
+std::string savePath(const std::string& name) {
+    return !name.empty() && name.front() == '/' ? name : files::writablePath() + name;
+}
+}  // namespace
+
 bool RenderTexture::saveToFile(const std::string& name) {
-    const std::string path =
-        !name.empty() && name.front() == '/' ? name : files::writablePath() + name;
+    const std::string path = savePath(name);
+    const Image image = readImage();
+    // The file's picture is these pixels, saved or not: whoever shows it
+    // next shows them and need not decode the file.
+    TextureCache::instance().addImage(path, image);
     std::string why;
-    Image image = readImage();
     auto png = encodePng(image, &why);
     if (!png || !files::writeFileAtomically(path, png->data(), png->size(), &why)) {
         logWarning("render target: cannot save %s (%s)", path.c_str(), why.c_str());
         return false;
     }
-    // The file's picture is these pixels: whoever shows it next need not
-    // decode it again.
-    TextureCache::instance().addImage(path, std::move(image));
     return true;
 }
 
