@@ -8,14 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "DressUpScene.h"
 #include "LevelSelection.h"
 #include "MakeupScene.h"
 #include "SceneTest.h"
 #include "SelectionScene.h"
+#include "eng/Background.h"
 #include "eng/FileCalls.h"
 #include "eng/Files.h"
 #include "eng/Image.h"
@@ -455,5 +458,63 @@ INSTANTIATE_TEST_SUITE_P(
         FailedSave{.name = "DiskFullOldDamaged", .damagedOld = true, .unwritable = false},
         FailedSave{.name = "FolderUnwritable", .damagedOld = false, .unwritable = true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Writes off the game thread held until the test lets them go (the
+// settings store still writes on the game thread meanwhile).
+std::shared_future<void> gHeld;
+std::thread::id gGameThread;
+ssize_t heldWrite(int fd, const void* p, std::size_t n) {
+    if (gHeld.valid() && std::this_thread::get_id() != gGameThread) gHeld.wait();
+    return ::write(fd, p, n);
+}
+
+TEST_F(DressUpTest, ThePictureIsWrittenOffTheGameThreadAndReportedAtAFixedTick) {
+    const std::string path = DressUpScene::picturePath(1);
+    // Awaited (tests, the headless runner): the write is reported in the done
+    // tick, after the room's line and before the finale, as it always was.
+    openRoom(1);
+    dressAll(3.0);
+    events.clear();
+    tapDone();
+    std::vector<std::string> order;
+    std::uint64_t tickOfWrite = 0, tickOfFinale = 0;
+    for (const Event& e : events.events) {
+        if (e.kind == EventKind::DebugLog || e.kind == EventKind::ScreenChange ||
+            (e.kind == EventKind::FileWritten && e.subject == path))
+            order.push_back(e.subject);
+        if (e.kind == EventKind::FileWritten && e.subject == path) tickOfWrite = e.tick;
+        if (e.kind == EventKind::ScreenChange) tickOfFinale = e.tick;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"File doest not exist at path......creating it...",
+                                               path, "BeachScene"}));
+    EXPECT_EQ(tickOfWrite, tickOfFinale);
+
+    // In real time the game goes on while the file is written.
+    const auto first = picture(1);
+    openRoom(1);
+    dressAll(0.1);
+    background::setAwaitResults(false);
+    std::promise<void> hold;
+    gHeld = hold.get_future().share();
+    gGameThread = std::this_thread::get_id();
+    files::FileCalls slow = files::systemFileCalls();
+    slow.write = heldWrite;
+    files::setFileCalls(&slow);
+    events.clear();
+    tapDone();
+    wait(1.0);
+    EXPECT_EQ(screen(), "BeachScene");
+    EXPECT_GT(moreIn(finalePicture(), *first), 50) << "the finale shows the new picture already";
+    EXPECT_EQ(events.count(EventKind::FileWritten, path), 0u);
+    EXPECT_EQ(picture(1)->rgba, first->rgba) << "still the old file";
+    hold.set_value();
+    background::finish();
+    files::setFileCalls(nullptr);
+    gHeld = {};
+    background::setAwaitResults(true);
+    EXPECT_EQ(events.count(EventKind::FileWritten, path), 1u);
+    EXPECT_EQ(events.subjects(EventKind::DebugLog).back(), path);
+    EXPECT_GT(moreIn(*picture(1), *first), 50) << "the new picture, written whole";
+}
 
 }  // namespace

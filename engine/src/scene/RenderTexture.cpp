@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "eng/Background.h"
 #include "eng/Create.h"
 #include "eng/Files.h"
 #include "eng/Log.h"
@@ -110,6 +111,28 @@ bool RenderTexture::saveToFile(const std::string& name) {
         return false;
     }
     return true;
+}
+
+void RenderTexture::saveToFileInBackground(const std::string& name,
+                                           std::function<void(bool saved)> done) {
+    const std::string path = savePath(name);
+    Image image = readImage();
+    // Shown from these pixels, saved or not.
+    TextureCache::instance().addImage(path, image);
+    background::run([path, image = std::move(image), done = std::move(done)]() mutable {
+        std::string why;
+        auto png = encodePng(image, &why);
+        image = Image();  // the worker holds no more than it must
+        const bool saved =
+            png && files::writeFileAtomicallyUnreported(path, png->data(), png->size(), &why);
+        return background::Result([path, saved, why, done = std::move(done)] {
+            if (saved)
+                files::reportFileWritten(path);
+            else
+                logWarning("render target: cannot save %s (%s)", path.c_str(), why.c_str());
+            if (done) done(saved);
+        });
+    });
 }
 
 void RenderTexture::draw(Renderer& r) {
