@@ -35,21 +35,32 @@ constexpr float kItemGap = 80;      // between one list item and the next
 constexpr int kSpringTag = 1;       // the spring's action on a list item
 
 // The fixed rows in creation order. The makeup rows' images are patterns for
-// the makeup table's selection; the starting dress and hair have one row per
-// princess (index = princess); the lists are made after the panel.
+// the makeup table's selection; her body, face pictures and starting dress
+// and hair have one row per princess (index = princess), so she looks as she
+// did at the makeup table; the lists are made after the panel.
 // clang-format off
 constexpr NodeRow kLayout[] = {
     {.name = "background", .image = "Lunetta png/Dresses/Bg.png", .at = {0.5f, 0.5f}},
-    {.name = "princessBody", .image = "Lunetta png/Dresses/Princess-1.png", .at = {0.5f, 0.467773f}},
-    {.name = "closedEyes", .image = "Lunetta png/Dresses/eyeclose.png", .at = {0.5f, 0.80957f}, .opacity = 0},
+    {.name = "princessBody", .index = 1, .image = "Lunetta png/Dresses/Princess-1.png", .at = {0.5f, 0.467773f}},
+    {.name = "princessBody", .index = 2, .image = "Lunetta png/Dresses/Princess-2.png", .at = {0.5f, 0.467773f}},
+    {.name = "princessBody", .index = 3, .image = "Lunetta png/Dresses/Princess-3.png", .at = {0.5f, 0.467773f}},
+    {.name = "closedEyes", .index = 1, .image = "Lunetta png/Dresses/eyeclose.png", .at = {0.5f, 0.80957f}, .opacity = 0},
+    {.name = "closedEyes", .index = 2, .image = "Lunetta png/Dresses/eyeclose2.png", .at = {0.5f, 0.80957f}, .opacity = 0},
+    {.name = "closedEyes", .index = 3, .image = "Lunetta png/Dresses/eyeclose3.png", .at = {0.5f, 0.80957f}, .opacity = 0},
     {.name = "cheekshade", .image = "dress up/makeupitems/cheekshade/%d.png", .at = {0.5f, 0.773224f}, .z = 2},
     {.name = "earring", .image = "dress up/makeupitems/earring/%d.png", .at = {0.501628f, 0.757599f}, .z = 2},
     {.name = "makeupCrown", .image = "dress up/makeupitems/crown/%d.png", .at = {0.5f, 0.90213f}, .z = 2},
     {.name = "eyeshade", .image = "dress up/makeupitems/eyeshade/%d.png", .at = {0.5f, 0.815216f}},
     {.name = "lipstick", .image = "dress up/makeupitems/lipstick/%d.png", .at = {0.501628f, 0.766388f}, .z = 2},
-    {.name = "neutralFace", .image = "Lunetta png/Dresses/b1.png", .at = {0.5f, 0.764648f}},
-    {.name = "smilingFace", .image = "Lunetta png/Dresses/smile.png", .at = {0.5f, 0.764648f}, .visible = false},
-    {.name = "finalFace", .image = "Lunetta png/Dresses/end.png", .at = {0.5f, 0.764648f}, .visible = false},
+    {.name = "neutralFace", .index = 1, .image = "Lunetta png/Dresses/b1.png", .at = {0.5f, 0.764648f}},
+    {.name = "neutralFace", .index = 2, .image = "Lunetta png/Dresses/b2.png", .at = {0.5f, 0.764648f}},
+    {.name = "neutralFace", .index = 3, .image = "Lunetta png/Dresses/b3.png", .at = {0.5f, 0.764648f}},
+    {.name = "smilingFace", .index = 1, .image = "Lunetta png/Dresses/smile.png", .at = {0.5f, 0.764648f}, .visible = false},
+    {.name = "smilingFace", .index = 2, .image = "Lunetta png/Dresses/smile2.png", .at = {0.5f, 0.764648f}, .visible = false},
+    {.name = "smilingFace", .index = 3, .image = "Lunetta png/Dresses/smile3.png", .at = {0.5f, 0.764648f}, .visible = false},
+    {.name = "finalFace", .index = 1, .image = "Lunetta png/Dresses/end.png", .at = {0.5f, 0.764648f}, .visible = false},
+    {.name = "finalFace", .index = 2, .image = "Lunetta png/Dresses/end2.png", .at = {0.5f, 0.764648f}, .visible = false},
+    {.name = "finalFace", .index = 3, .image = "Lunetta png/Dresses/end3.png", .at = {0.5f, 0.764648f}, .visible = false},
     {.name = "startingDress", .index = 1, .image = "Lunetta png/Dresses/dresses/Dress 2.png", .at = {0.523438f, 0.347656f}},
     {.name = "startingDress", .index = 2, .image = "Lunetta png/Dresses/dresses/Dress 3.png", .at = {0.523438f, 0.347656f}},
     {.name = "startingDress", .index = 3, .image = "Lunetta png/Dresses/dresses/Dress 1.png", .at = {0.523438f, 0.347656f}},
@@ -143,6 +154,12 @@ const MakeupRow* makeupRow(std::string_view name) {
 bool shownAndHit(const Node* n, Point p) {
     return n && n->isVisible() && lunetta::hit(n, p);
 }
+
+// The list shows only what its window clips; an item scrolled out of it is
+// out of reach too.
+bool inWindow(const ScrollView* view, Point p) {
+    return Rect{{0, 0}, view->viewSize()}.containsPoint(view->convertToNodeSpace(p));
+}
 }  // namespace
 
 DressUpScene::Rows DressUpScene::layout() {
@@ -150,11 +167,15 @@ DressUpScene::Rows DressUpScene::layout() {
     const float w = win.width, h = win.height;
     Rows out;
     auto keep = [&](std::string s) { return out.images.emplace_back(std::move(s)).c_str(); };
+    // A princess the game does not know stands in princess 1's pictures.
+    const int princess = SelectionScene::charSelected >= 1 && SelectionScene::charSelected <= 3
+                             ? SelectionScene::charSelected
+                             : 1;
     for (const NodeRow& fixed : kLayout) {
         NodeRow row = fixed;
         const std::string_view name = row.name;
-        if (name == "startingDress" || name == "startingHair") {
-            if (row.index != SelectionScene::charSelected) continue;
+        if (row.index != 0) {
+            if (row.index != princess) continue;
             row.index = 0;
         }
         if (const MakeupRow* m = makeupRow(name)) {
@@ -295,7 +316,7 @@ void DressUpScene::onTouchesBegan(const TouchSet& touches) {
     if (shownAndHit(categoryButton[Crowns], p)) openList(Crowns);
     if (picksEnabled) {
         for (int c = 0; c < kCategories; ++c) {
-            if (!list[c]->isVisible()) continue;
+            if (!list[c]->isVisible() || !inWindow(list[c], p)) continue;
             for (Sprite* item : items[c])
                 if (lunetta::hit(item, p)) touchDownPoint = p;
         }
@@ -326,7 +347,7 @@ void DressUpScene::onTouchesEnded(const TouchSet& touches) {
     const Point q = touches.front()->location();
     if (!picksEnabled) return;
     for (int c = 0; c < kCategories; ++c) {
-        if (!list[c]->isVisible()) continue;
+        if (!list[c]->isVisible() || !inWindow(list[c], q)) continue;
         for (Sprite* item : items[c]) {
             if (!lunetta::hit(item, q) || distance(q, touchDownPoint) >= kTapSlop) continue;
             picksEnabled = false;
@@ -379,8 +400,9 @@ void DressUpScene::startPick(Category c, int n, Point from) {
                                            : &DressUpScene::hairset;
     // Each copy takes itself off as it lands, so a pick made while another
     // flies cannot leave the first copy behind.
+    flights.push_back({c, copy});
     copy->runAction(Sequence::create({path, CallFunc::create(this, landing),
-                                      CallFunc::create([copy] { copy->removeFromParent(); })}));
+                                      CallFunc::create([this, copy] { endFlight(copy); })}));
     copy->runAction(
         c == Hairs ? static_cast<Action*>(ScaleTo::create(0.7, 1.0f))
                    : Sequence::create({ScaleTo::create(0.25, 1.5f), ScaleTo::create(0.25, 1.0f)}));
@@ -405,6 +427,14 @@ void DressUpScene::dressset() {
 }
 
 void DressUpScene::land(Category c) {
+    wear(c);
+    picksEnabled = true;
+    starBurst->setPosition(worn[c]->position());
+    starBurst->reset();
+    createEffect();
+}
+
+void DressUpScene::wear(Category c) {
     const Kind& k = kKinds[c];
     if (c == Hairs) startingHair->setVisible(false);
     if (c == Dresses) startingDress->setVisible(false);
@@ -412,10 +442,23 @@ void DressUpScene::land(Category c) {
     worn[c] = Sprite::create(numbered(k.wornPicture, lastPick[c]));
     worn[c]->setPosition(k.place.x * w, k.place.y * h);
     addChild(worn[c], k.wornZ);
-    picksEnabled = true;
-    starBurst->setPosition(worn[c]->position());
-    starBurst->reset();
-    createEffect();
+}
+
+void DressUpScene::endFlight(Sprite* copy) {
+    std::erase_if(flights, [copy](const Flight& f) { return f.copy == copy; });
+    copy->removeFromParent();
+}
+
+void DressUpScene::landFlights() {
+    bool landed[kCategories] = {};
+    for (const Flight& f : flights) {
+        f.copy->stopAllActions();
+        f.copy->removeFromParent();
+        // Every copy of a kind lands as its last pick.
+        if (!landed[f.category]) wear(f.category);
+        landed[f.category] = true;
+    }
+    flights.clear();
 }
 
 void DressUpScene::createEffect() {
@@ -443,6 +486,7 @@ void DressUpScene::createEffect() {
 }
 
 void DressUpScene::takescreenshot() {
+    landFlights();
     // The picture holds the princess alone, eyes open.
     for (Node* n : {static_cast<Node*>(background), static_cast<Node*>(doneButton),
                     static_cast<Node*>(itemPanel), static_cast<Node*>(praise),

@@ -65,6 +65,12 @@ private:
     void openList(Category c);
     void startPick(Category c, int n, eng::Point from);
     void land(Category c);
+    // What a landing shows: the last pick worn in place of what it replaces.
+    void wear(Category c);
+    // Every item still flying lands at once, without its praise, so a picture
+    // taken now shows what she has picked.
+    void landFlights();
+    void endFlight(eng::Sprite* copy);
     void showFace(eng::Sprite* face);
 
     eng::Sprite* background = nullptr;
@@ -76,6 +82,11 @@ private:
     eng::Sprite* startingDress = nullptr;
     eng::Sprite* startingHair = nullptr;
     eng::Sprite* worn[kCategories] = {};  // replaced on every landing
+    struct Flight {
+        Category category;
+        eng::Sprite* copy;
+    };
+    std::vector<Flight> flights;  // the flying copies, each until it lands
     eng::Sprite* categoryFrame = nullptr;
     eng::Sprite* categoryButton[kCategories] = {};
     eng::Sprite* itemPanel = nullptr;

@@ -198,6 +198,7 @@ bool ForestScene::init() {
     createParticle3();
     petstepcount = 0;
     createStarParticle();
+    cancelIsRelease = true;
     return finishScreen();
 }
 

@@ -21,6 +21,9 @@ bool GameApplication::applicationDidFinishLaunching() {
 }
 
 void GameApplication::applicationDidEnterBackground() {
+    // A drag in progress ends now, as the finger lifted where it was, so a held
+    // tool goes home and its sound stops before the rest are paused.
+    Director::instance().touchDispatcher().cancelAll();
     Director::instance().stopAnimation();
     Audio& audio = Audio::instance();
     audio.pauseBackgroundMusic();

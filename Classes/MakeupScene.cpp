@@ -52,15 +52,16 @@ constexpr MakeupScene::GridRow kGridRows[] = {
 // The princess's own pictures, by SelectionScene::charSelected 1 to 3.
 struct PrincessRow {
     const char* face;
+    const char* eyelids;  // her own skin, so a blink does not flash pale lids
     const char* hair;
     Point hairAt;
     const char* dress;
 };
 // clang-format off
 constexpr PrincessRow kPrincesses[] = {
-    {.face = "spa/model 1/1.png", .hair = "spa/model 1/hair.png", .hairAt = {383.2398f, 671.0736f}, .dress = "makeupscene/Princess body/1st princess body/dress.png"},
-    {.face = "spa/model2/2.png", .hair = "spa/model2/hair.png", .hairAt = {372.04926f, 609.1729f}, .dress = "makeupscene/Princess body/2nd princess body/dress.png"},
-    {.face = "spa/model3/3.png", .hair = "spa/model3/hair.png", .hairAt = {337.66656f, 652.6249f}, .dress = "makeupscene/Princess body/3rd princess body/dress.png"},
+    {.face = "spa/model 1/1.png", .eyelids = "makeupscene/Princess body/1st princess body/eye-laid.png", .hair = "spa/model 1/hair.png", .hairAt = {383.2398f, 671.0736f}, .dress = "makeupscene/Princess body/1st princess body/dress.png"},
+    {.face = "spa/model2/2.png", .eyelids = "makeupscene/Princess body/2nd princess body/eye-laid.png", .hair = "spa/model2/hair.png", .hairAt = {372.04926f, 609.1729f}, .dress = "makeupscene/Princess body/2nd princess body/dress.png"},
+    {.face = "spa/model3/3.png", .eyelids = "makeupscene/Princess body/3rd princess body/eye-laid.png", .hair = "spa/model3/hair.png", .hairAt = {337.66656f, 652.6249f}, .dress = "makeupscene/Princess body/3rd princess body/dress.png"},
 };
 // clang-format on
 
@@ -79,7 +80,7 @@ constexpr lunetta::NodeRow kLayout[] = {
     {.name = "face", .at = {379.2f, 702.06714f}, .units = Units::Design, .z = 4},
     {.name = "lipsImage", .image = "makeupscene/lips.png", .at = {380, 590.1323f}, .units = Units::Design, .z = 2},
     {.name = "body", .image = "spa/Spa-princess-body1.png", .parent = "bodyLayer", .at = {0.5f, 0.5f}},
-    {.name = "eyelids", .image = "makeupscene/Princess body/1st princess body/eye-laid.png", .at = {378, 705}, .units = Units::Design, .z = 4, .opacity = 0},
+    {.name = "eyelids", .at = {378, 705}, .units = Units::Design, .z = 4, .opacity = 0},
     {.name = "hair", .units = Units::Design, .z = 4},
     {.name = "dress", .parent = "bodyLayer", .at = {387, 322}, .units = Units::Design},
     {.name = "gridFrame", .image = "Lunetta png/Dresses/Selection grid/Grid.png", .at = {63, 561}, .units = Units::Design, .z = 6, .scaleY = 1.2f},
@@ -148,6 +149,7 @@ std::vector<lunetta::NodeRow> MakeupScene::layout(int princess) {
     for (lunetta::NodeRow& r : rows) {
         const std::string_view name = r.name;
         if (name == "face") r.image = p.face;
+        if (name == "eyelids") r.image = p.eyelids;
         if (name == "hair") {
             r.image = p.hair;
             r.at = p.hairAt;
@@ -215,6 +217,7 @@ bool MakeupScene::init() {
     currentGrid = grid[Lips];
     itemTapEnabled = true;
     createStarParticle();
+    cancelIsRelease = true;
     return finishScreen();
 }
 
@@ -323,6 +326,10 @@ void MakeupScene::onTouchesEnded(const TouchSet& touches) {
                 }
             }
         }
+    showNextIfDone();
+}
+
+void MakeupScene::showNextIfDone() {
     if (lipstickDone && crownDone && eyeShadeDone && earringDone && cheekShadeDone)
         nextButton->setVisible(true);
 }
@@ -373,6 +380,7 @@ void MakeupScene::crownset() {
     crownDone = true;
     itemTapEnabled = true;
     crownselected = crownNumber;
+    showNextIfDone();  // landed as the last choice, with no touch to end
 }
 
 void MakeupScene::earringset() {
@@ -386,6 +394,7 @@ void MakeupScene::earringset() {
     earringDone = true;
     itemTapEnabled = true;
     earringselected = earringNumber;
+    showNextIfDone();
 }
 
 // --- tools and paint ----------------------------------------------------------------

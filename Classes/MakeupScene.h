@@ -91,6 +91,9 @@ private:
     eng::Sprite* flyItem(const char* image, int n, eng::Point from, eng::Point to,
                          void (MakeupScene::*landed)());
     eng::Sprite* placeItem(const char* image, int n, eng::Point at);
+    // With one of each kind chosen, the next button shows: at a touch's end,
+    // and when a crown or an ear ring lands.
+    void showNextIfDone();
     // The painted kind of the visible grid: CheekShade, Lips, EyeShade, or kGrids for none.
     Grid paintedKind() const;
     static const Tool& tool(Grid kind);

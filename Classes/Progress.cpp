@@ -31,14 +31,13 @@ int completeStation(int k) {
     const int princess = SelectionScene::charSelected;
     const int p = storedProgress(princess);
     const bool raises = k == 4 ? p <= 3 : p < k;
-    const char* key = progressKey(princess);
-    if (raises && key) {
-        const int value = std::min(k, 3);
-        LevelSelection::CurrentLevel = value;
-        auto& s = eng::Settings::instance();
-        s.setInt(key, value);
-        s.flush();
-    }
+    if (!raises) return p;
+    const int value = std::min(k, 3);
+    LevelSelection::CurrentLevel = value;
+    auto& s = eng::Settings::instance();
+    // A princess with no key still finishes the station for this visit.
+    if (const char* key = progressKey(princess)) s.setInt(key, value);
+    s.flush();
     return p;
 }
 

@@ -16,7 +16,9 @@ int storedProgress(int princess);
 // Applied by a station's screen when its finishing button is tapped: if the
 // chosen princess's progress P is below k (for station 4: at most 3), raises
 // LevelSelection::CurrentLevel to k (station 4: 3), stores it and flushes.
-// Replaying a finished station stores nothing. Returns P as read.
+// Replaying a finished station stores nothing. A princess outside 1..3 has
+// no key: her P reads as 0, and the store is flushed without a write.
+// Returns P as read.
 int completeStation(int k);
 
 }  // namespace lunetta

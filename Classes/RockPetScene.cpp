@@ -108,6 +108,7 @@ bool RockPetScene::init() {
 
     strawberryiconenabled = combiconenabled = potioniconenabled = true;
     strawberrydone = combdone = potiondone = 0;
+    cancelIsRelease = true;
     return finishScreen();
 }
 
@@ -274,6 +275,10 @@ void RockPetScene::onTouchesEnded(const TouchSet&) {
                     : back);
         }
     }
+    showNextIfDone();
+}
+
+void RockPetScene::showNextIfDone() {
     if (potiondone == 1 && strawberrydone == 1 && combdone == 1) nextButton->setVisible(true);
 }
 
@@ -314,6 +319,7 @@ void RockPetScene::potionend() {
     potionhandle->setVisible(false);
     potionIcon->setVisible(true);
     pouringpotion->setVisible(false);
+    showNextIfDone();  // the pour done last ends with no touch to end
 }
 
 void RockPetScene::particlestart() {

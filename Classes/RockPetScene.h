@@ -45,6 +45,8 @@ public:
     void onBackKey() override;
 
 private:
+    // All three steps done: the next button shows, at a touch's end or when the pour ends.
+    void showNextIfDone();
     // The hint hand nods once at where the step's tool goes.
     void hint(const char* step);
     void feed();

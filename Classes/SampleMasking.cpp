@@ -370,6 +370,7 @@ bool SampleMasking::init() {
     toolIndex = 1;
     creamColour = 0;
     TextureCache::instance().removeUnusedTextures();
+    cancelIsRelease = true;
     finishScreen();
     registerOneByOne(0, false);
     runAction(lunetta::after(1, CallFunc::create(this, &SampleMasking::showBox)));
@@ -639,6 +640,8 @@ void SampleMasking::conditionerShowerTouched(const Touch& touch) {
 }
 
 void SampleMasking::takeHandShower(Sprite* tool, bool& rubbing) {
+    // A glide home still running (a tap let it go twice) would hide it in the hand.
+    handShower->stopAllActions();
     showerSoundId = Audio::instance().playEffect(kShowerSound, true);
     tool->setVisible(false);
     handShower->setTag(kHeld);
@@ -890,6 +893,10 @@ void SampleMasking::showTableShower3() {
     } else if (tableTools[6]->isVisible()) {
         tableTools[7]->setVisible(true);
         rinseShower->setVisible(false);
+    } else if (!stepLays(7) && !stepLays(11)) {
+        // The step changed during the glide to one without a shower: it ends
+        // hidden, like the step's other tools.
+        rinseShower->setVisible(false);
     }
     resumeBlinking();
 }
@@ -1053,6 +1060,7 @@ void SampleMasking::towel2Touched(const Touch& touch) {
 
 void SampleMasking::takeTowel(Sprite* tool, Sprite* towel, const Touch& touch) {
     if (!lunetta::tapped(tool, touch.location(), kClick)) return;
+    towel->stopAllActions();  // as the hand shower: no late glide hides it in the hand
     tool->setVisible(false);
     towel->setTag(kHeld);
     towel->setVisible(true);
@@ -1095,12 +1103,14 @@ void SampleMasking::returnTowel(Sprite* towel, Point home) {
 }
 
 void SampleMasking::showTableTowel() {
+    // Its twin shows only if the step still lays it: the arrows may have
+    // moved on during the glide.
     if (dragTowel->isVisible()) {
-        tableTools[4]->setVisible(true);
+        tableTools[4]->setVisible(stepLays(4));
         dragTowel->setVisible(false);
     }
     if (dragTowel2->isVisible()) {
-        tableTools[18]->setVisible(true);
+        tableTools[18]->setVisible(stepLays(18));
         dragTowel2->setVisible(false);
     }
 }
@@ -1177,6 +1187,7 @@ void SampleMasking::tweezersTouched(const Touch& touch) {
 
 void SampleMasking::steamerTouched(const Touch& touch) {
     if (!lunetta::tapped(tableTools[17], touch.location(), kClick)) return;
+    tableTools[17]->stopAllActions();  // taken while it glides back: the finger has it
     tableTools[17]->setTag(kHeld);
     steam->reset();
     closeEyes();
@@ -1184,8 +1195,9 @@ void SampleMasking::steamerTouched(const Touch& touch) {
 }
 
 void SampleMasking::takeTool(int index, const Touch& touch) {
-    if (lunetta::tapped(tableTools[index], touch.location(), kClick))
-        tableTools[index]->setTag(kHeld);
+    if (!lunetta::tapped(tableTools[index], touch.location(), kClick)) return;
+    tableTools[index]->stopAllActions();  // taken while it glides back: the finger has it
+    tableTools[index]->setTag(kHeld);
 }
 
 // Held and on the table's step: one a step change hid while a finger held
@@ -1403,6 +1415,14 @@ void SampleMasking::stepBack() {
     hideTableTools();
     layStepTools(false);
     eng::log("nextxount %d ", stepIndex);
+}
+
+bool SampleMasking::stepLays(int tool) const {
+    for (const StepTurn* turn : {&kForward[stepIndex], &kBack[stepIndex]}) {
+        const int* end = turn->tools + turn->count;
+        if (std::find(turn->tools, end, tool) != end) return true;
+    }
+    return false;
 }
 
 void SampleMasking::hideTableTools() {

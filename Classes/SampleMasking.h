@@ -205,6 +205,8 @@ private:
     void stepForward();
     void stepBack();
     void hideTableTools();
+    // Whether the step now on lays table tool `tool`, stepping forward or back.
+    bool stepLays(int tool) const;
     // What the new step lays on the table: its mask layers gone or not, its
     // tools, its cream and brush.
     void layStepTools(bool forward);

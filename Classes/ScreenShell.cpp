@@ -1,5 +1,6 @@
 #include "ScreenShell.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "eng/Animation.h"
@@ -9,6 +10,65 @@
 #include "lunetta/HostBridge.h"
 
 namespace lunetta {
+
+namespace screen_loops {
+namespace {
+struct Owned {
+    const eng::Node* screen;
+    std::vector<unsigned> loops;
+};
+// Screens still alive whose initialisation started loops.
+std::vector<Owned>& owners() {
+    static auto* all = new std::vector<Owned>();  // never destroyed: screens may go at exit
+    return *all;
+}
+bool contains(const std::vector<unsigned>& ids, unsigned id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+// Stops the loop unless it has ended already (a stop is reported even then).
+void stopLive(unsigned id) {
+    eng::Audio& audio = eng::Audio::instance();
+    if (contains(audio.loopingEffects(), id)) audio.stopEffect(id);
+}
+}  // namespace
+
+std::vector<unsigned> now() {
+    return eng::Audio::instance().loopingEffects();
+}
+
+void built(const eng::Node* screen, const std::vector<unsigned>& before) {
+    std::vector<unsigned> started;
+    for (unsigned id : now())
+        if (!contains(before, id)) started.push_back(id);
+    if (started.empty()) return;
+    if (!screen) {  // its initialisation failed: nothing owns them
+        for (unsigned id : started)
+            stopLive(id);
+        return;
+    }
+    owners().push_back({screen, std::move(started)});
+}
+
+void left(const eng::Node* screen) {
+    auto& all = owners();
+    for (unsigned id : now()) {
+        const bool othersOwn = std::any_of(all.begin(), all.end(), [&](const Owned& o) {
+            return o.screen != screen && contains(o.loops, id);
+        });
+        if (!othersOwn) stopLive(id);
+    }
+    std::erase_if(all, [screen](const Owned& o) { return o.screen == screen; });
+}
+
+void gone(const eng::Node* screen) {
+    auto& all = owners();
+    for (const Owned& o : all)
+        if (o.screen == screen)
+            for (unsigned id : o.loops)
+                stopLive(id);
+    std::erase_if(all, [screen](const Owned& o) { return o.screen == screen; });
+}
+}  // namespace screen_loops
 
 bool hit(const eng::Node* node, eng::Point design) {
     const eng::Node* parent = node->parent();

@@ -15,6 +15,7 @@
 //   };
 //   lunetta::changeScreen(LevelSelection::scene());
 #include <string>
+#include <vector>
 
 #include "eng/Create.h"
 #include "eng/Director.h"
@@ -28,12 +29,32 @@ class ParticleSystem;
 
 namespace lunetta {
 
+// The looped sound effects each screen started, so that none outlives it.
+// A screen owns the loops its initialisation starts and those started while
+// it runs. When it leaves, every live loop stops but those that screens built
+// meanwhile (the next one) started as they were built.
+namespace screen_loops {
+std::vector<unsigned> now();
+// The loops started since `before` belong to the screen just built.
+void built(const eng::Node* screen, const std::vector<unsigned>& before);
+// It leaves the running scene: its loops stop.
+void left(const eng::Node* screen);
+// Its object goes: what it started and never ran with stops.
+void gone(const eng::Node* screen);
+}  // namespace screen_loops
+
 // X::scene() and X::create() for a screen class X.
 template <class T>
 class Screen : public eng::Layer {
 public:
+    ~Screen() override { screen_loops::gone(this); }
     // Built, initialised and autoreleased; null when the initialisation fails.
-    static T* create() { return eng::createObject<T>(); }
+    static T* create() {
+        const std::vector<unsigned> before = screen_loops::now();
+        T* screen = eng::createObject<T>();
+        screen_loops::built(screen, before);
+        return screen;
+    }
     // A new scene holding a new screen as its only child.
     static eng::Scene* scene() {
         eng::Scene* s = eng::Scene::create();
@@ -55,6 +76,24 @@ protected:
         if (backKey) setKeypadEnabled(true);
         setTouchEnabled(true);
         return true;
+    }
+
+    // A touch the system takes away (a call, a gesture, the app paused) is a
+    // release where it last was, on screens whose tools follow the finger:
+    // the tool goes home and its sound stops. Other screens ignore it, so a
+    // cancel never counts as a tap.
+    void onTouchesCancelled(const eng::TouchSet& touches) override {
+        if (cancelIsRelease) onTouchesEnded(touches);
+    }
+    void onTouchCancelled(eng::Touch* touch) override {
+        if (cancelIsRelease) onTouchEnded(touch);
+    }
+    bool cancelIsRelease = false;  // set by screens with tools to drag
+
+    // Replaced: the loops it started stop with it.
+    void onExit() override {
+        eng::Layer::onExit();
+        screen_loops::left(this);
     }
 
     float w = 0;  // window size in design units, read once at initialisation

@@ -156,6 +156,7 @@ bool SnowScene::init() {
     meltedcount = 0;
     createParticle();
     showParticle1();
+    cancelIsRelease = true;
     return finishScreen();
 }
 
@@ -271,9 +272,11 @@ void SnowScene::onTouchesMoved(const TouchSet& touches) {
         cutter->setPosition(p);
         closedCutter->setPosition(p);
         cutterProbe->setPosition(p + kCutterProbeOffset);
-        if (cutterProbe->boundingBox().intersectsRect(chain[0]->boundingBox()))
+        // A chain once cut falls away, and what still shows of it cannot be cut again.
+        const Rect probe = cutterProbe->boundingBox();
+        if (!chainCut[0] && probe.intersectsRect(chain[0]->boundingBox()))
             cutChain1(p);
-        else if (cutterProbe->boundingBox().intersectsRect(chain[1]->boundingBox()))
+        else if (!chainCut[1] && probe.intersectsRect(chain[1]->boundingBox()))
             cutChain2(p);
     }
     if (combdragging) combing(p);
@@ -316,6 +319,7 @@ void SnowScene::melt(Point p) {
 
 // Two snips along chain 1, then it falls away to the left.
 void SnowScene::cutChain1(Point p) {
+    chainCut[0] = true;
     Audio::instance().playEffect("sounds/tweezer.wav");
     cutterdragging = false;
     cuttertaken = false;
@@ -362,6 +366,7 @@ void SnowScene::cutChain1(Point p) {
 
 // One snip on chain 2, the cutter turned down to it, then the chain falls away.
 void SnowScene::cutChain2(Point p) {
+    chainCut[1] = true;
     Audio::instance().playEffect("sounds/tweezer.wav");
     cutterdragging = false;
     cuttertaken = false;
@@ -459,6 +464,10 @@ void SnowScene::onTouchesEnded(const TouchSet&) {
         potiondragging = false;
         sendHome(potion, "potion", &SnowScene::potionset);
     }
+    showNextIfDone();
+}
+
+void SnowScene::showNextIfDone() {
     if (potiondone == 1 && cutterdone == 1 && combdone == 1 && dryerdone == 1) {
         nextButton->setVisible(true);
         tears->setVisible(false);
@@ -488,6 +497,7 @@ void SnowScene::potionend() {
     potion->setVisible(false);
     potionIcon->setVisible(true);
     pouringPotion->setVisible(false);
+    showNextIfDone();  // the pour or the cut done last ends with no touch to end
 }
 
 void SnowScene::cutterAgain() {
@@ -496,6 +506,7 @@ void SnowScene::cutterAgain() {
     cutter->setOpacity(0);
     cutterIcon->setVisible(true);
     cuttericonenabled = true;
+    showNextIfDone();
 }
 
 void SnowScene::dryerset() {

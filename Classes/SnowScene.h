@@ -54,6 +54,9 @@ public:
     void onBackKey() override;
 
 private:
+    // All four tasks done: the next button shows and the tears go, at a touch's
+    // end or when a cut or a pour ends.
+    void showNextIfDone();
     void pour();
     void cutChain1(eng::Point p);
     void cutChain2(eng::Point p);
@@ -114,4 +117,5 @@ private:
     int cutterdone = 0;
     int combdone = 0;
     int potiondone = 0;
+    bool chainCut[2] = {};  // chain N - 1 has been cut and falls or has fallen
 };

@@ -169,6 +169,7 @@ bool StoneScene::init() {
     createStarParticle();
     sprayenabled = false;
     tearstart();
+    cancelIsRelease = true;
     return finishScreen();
 }
 
@@ -260,6 +261,7 @@ void StoneScene::onTouchesMoved(const TouchSet& touches) {
 
 // The wound's close-up opens over the dimmed scene; the spray waits until it is open.
 void StoneScene::openPopup(Sprite* wound, Sprite* popupNode) {
+    popupOpening = true;
     dimmer->setOpacity(255);
     wound->setOpacity(0);
     sprayenabled = false;
@@ -281,6 +283,7 @@ void StoneScene::heal(Sprite* popupNode, Sprite* popupWound, Sprite* wound) {
 void StoneScene::healed(Sprite* popupNode, Sprite* popupWound, Sprite* wound) {
     using lunetta::Ease;
     using lunetta::eased;
+    popupOpening = false;  // it closes; its scale keeps the other shut until it is
     dimmer->setOpacity(0);
     popupWound->setTag(1);
     lunetta::sparkle(starBurst);
@@ -303,7 +306,7 @@ bool StoneScene::popupOpen() const {
 }
 
 bool StoneScene::popupsClosed() const {
-    return armpopup->scale() == 0 && legpopup->scale() == 0;
+    return !popupOpening && armpopup->scale() == 0 && legpopup->scale() == 0;
 }
 
 // ---- touch up -------------------------------------------------------------------------------

@@ -58,6 +58,7 @@ private:
     void heal(eng::Sprite* popup, eng::Sprite* popupWound, eng::Sprite* wound);
     void healed(eng::Sprite* popup, eng::Sprite* popupWound, eng::Sprite* wound);
     bool popupOpen() const;
+    // Neither close-up is opening, open or closing.
     bool popupsClosed() const;
 
     // Nodes; index N - 1 is fly N. `nodes` also knows where they go.
@@ -95,4 +96,6 @@ private:
     bool flyactive[4] = {};
     bool sprayenabled = false;
     bool spraying = false;
+    // From the start of a close-up's opening until its wound heals: no other may open.
+    bool popupOpening = false;
 };

@@ -140,6 +140,19 @@ void SceneTest::release(eng::Point p, int id) {
     tick();
 }
 
+void SceneTest::takeAway(TakenAway how, int id) {
+    if (how == TakenAway::Cancel) {
+        const eng::TouchPoint corner{id, 0, 0};
+        director().handleTouches(eng::TouchPhase::Cancelled, &corner, 1);
+        tick();
+        return;
+    }
+    lunetta::host::enterBackground();
+    tick();
+    lunetta::host::enterForeground();
+    tick();
+}
+
 std::vector<std::string> SceneTest::looping() const {
     std::vector<std::string> out;
     for (const auto& e : eng::Audio::instance().liveEffects())

@@ -98,6 +98,14 @@ protected:
     void press(eng::Point p, int id = 0);
     void move(eng::Point p, int id = 0);
     void release(eng::Point p, int id = 0);
+    // The system takes the touches in progress away: a cancel, whose point
+    // says nothing (the desktop host sends the view's corner), or the app
+    // sent to the background and brought back. A tick follows each step.
+    enum class TakenAway { Cancel, Pause };
+    void takeAway(TakenAway how, int id = 0);
+    static const char* nameOf(TakenAway how) {
+        return how == TakenAway::Cancel ? "cancel" : "pause";
+    }
     // The sound effects looping now.
     std::vector<std::string> looping() const;
     // How often a sound effect has played so far, and how often every sound stopped.

@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include "eng/Random.h"
 #include "eng/RenderTexture.h"
 #include "eng/Settings.h"
+#include "eng/Texture.h"
 #include "eng/TextureCache.h"
 
 using namespace eng;
@@ -34,10 +37,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kEyes = "Lunetta png/Dresses/eyeclose.png";
-constexpr const char* kNeutral = "Lunetta png/Dresses/b1.png";
-constexpr const char* kSmile = "Lunetta png/Dresses/smile.png";
-constexpr const char* kFinal = "Lunetta png/Dresses/end.png";
 constexpr const char* kDone = "spa/grid/next.png";
 
 using Cat = DressUpScene::Category;
@@ -136,13 +135,53 @@ protected:
         if (!bytes) return std::nullopt;
         return decodePng(bytes->data(), bytes->size());
     }
+    // The picture of one of the room's face rows for the princess in the room.
+    static std::string face(std::string_view row) {
+        const DressUpScene::Rows rows = DressUpScene::layout();
+        return lunetta::findRow(rows.rows, row)->image;
+    }
     // Ticks until the closed eyes are fully shown (mid-blink) or fully gone.
-    void waitForEyes(std::uint8_t opacity) {
+    void waitForEyes(std::uint8_t opacity) { waitForOpacity(find(face("closedEyes")), opacity); }
+    void waitForOpacity(const Node* n, std::uint8_t opacity) {
         for (int i = 0; i < 600; ++i) {
-            if (find(kEyes)->opacity() == opacity) return;
+            if (n->opacity() == opacity) return;
             tick();
         }
-        FAIL() << "the eyes never reached " << int(opacity);
+        FAIL() << "never reached opacity " << int(opacity);
+    }
+    // The screen's colours as drawn now, bottom row first.
+    using Frame = std::vector<std::uint8_t>;
+    Frame frame() {
+        RenderTexture* rt = RenderTexture::create(768, 1024);
+        rt->beginWithClear(0, 0, 0, 1);
+        rt->drawNode(director().runningScene());
+        rt->end();
+        return rt->texture()->readPixels();
+    }
+    using Colour = std::array<int, 3>;
+    static Colour pixel(const Frame& f, Point p) {
+        const std::uint8_t* px =
+            &f[(static_cast<std::size_t>(p.y) * 768 + static_cast<std::size_t>(p.x)) * 4];
+        return {px[0], px[1], px[2]};
+    }
+    // The middle colour, by brightness, of what a blink changes: the lids,
+    // not their lashes or edges.
+    static Colour blinkColour(const Frame& open, const Frame& shut) {
+        std::vector<Colour> changed;
+        for (std::size_t i = 0; i < open.size(); i += 4)
+            if (!std::equal(&open[i], &open[i + 3], &shut[i]))
+                changed.push_back({shut[i], shut[i + 1], shut[i + 2]});
+        if (changed.empty()) return {-255, -255, -255};
+        auto bright = [](const Colour& c) { return c[0] + c[1] + c[2]; };
+        std::nth_element(changed.begin(), changed.begin() + changed.size() / 2, changed.end(),
+                         [&](const Colour& a, const Colour& b) { return bright(a) < bright(b); });
+        return changed[changed.size() / 2];
+    }
+    static int difference(Colour a, Colour b) {
+        int d = 0;
+        for (int i = 0; i < 3; ++i)
+            d = std::max(d, std::abs(a[i] - b[i]));
+        return d;
     }
 };
 
@@ -153,7 +192,7 @@ TEST_F(DressUpTest, PicksOnlyAfterTheSpringAndOnlyAsTaps) {
     // Mid-spring: the tap lands on the item but picks nothing.
     tapImage(listPicture(DressUpScene::Hairs, 2));
     wait(0.8);
-    EXPECT_TRUE(shown(kNeutral));
+    EXPECT_TRUE(shown(face("neutralFace")));
     EXPECT_EQ(count(wornPicture(DressUpScene::Hairs, 2)), 0);
 
     // A drag of more than 20 units, ending on the item, picks nothing either.
@@ -166,13 +205,13 @@ TEST_F(DressUpTest, PicksOnlyAfterTheSpringAndOnlyAsTaps) {
     tick();
     touch(TouchPhase::Ended, {box.midX() + 12, box.midY()});
     wait(0.8);
-    EXPECT_TRUE(shown(kNeutral));
+    EXPECT_TRUE(shown(face("neutralFace")));
     EXPECT_EQ(count(wornPicture(DressUpScene::Hairs, 2)), 0);
 
     // A tap picks: she smiles and the hair flies onto her.
     tapImage(listPicture(DressUpScene::Hairs, 2));
-    EXPECT_TRUE(shown(kSmile));
-    EXPECT_FALSE(shown(kNeutral));
+    EXPECT_TRUE(shown(face("smilingFace")));
+    EXPECT_FALSE(shown(face("neutralFace")));
     wait(0.8);
     EXPECT_EQ(count(wornPicture(DressUpScene::Hairs, 2)), 1);
 
@@ -220,10 +259,10 @@ TEST_F(DressUpTest, ASecondHairReplacesTheFirstAndTheCrownSitsBeneath) {
     openList(DressUpScene::Crowns);
     pick(DressUpScene::Crowns, 2);
     openList(DressUpScene::Dresses);
-    pick(DressUpScene::Dresses, 4);
+    pick(DressUpScene::Dresses, 3);
     const int crownZ = find(wornPicture(DressUpScene::Crowns, 2))->zOrder();
     EXPECT_LT(crownZ, find(wornPicture(DressUpScene::Hairs, 1))->zOrder());
-    EXPECT_LT(crownZ, find(wornPicture(DressUpScene::Dresses, 4))->zOrder());
+    EXPECT_LT(crownZ, find(wornPicture(DressUpScene::Dresses, 3))->zOrder());
 }
 
 TEST_F(DressUpTest, TheThirdKindsFirstPickShowsDoneAndTheFinalFace) {
@@ -248,17 +287,133 @@ TEST_F(DressUpTest, TheThirdKindsFirstPickShowsDoneAndTheFinalFace) {
             seen[p] = true;
             tapImage(listPicture(p, 1));
             EXPECT_EQ(doneButton() != nullptr, kinds == 3);
-            EXPECT_EQ(shown(kFinal), kinds == 3);
-            EXPECT_EQ(shown(kSmile), kinds < 3);
+            EXPECT_EQ(shown(face("finalFace")), kinds == 3);
+            EXPECT_EQ(shown(face("smilingFace")), kinds < 3);
             wait(0.8);
         }
         // The final face stays until a category button.
         wait(3.0);
-        EXPECT_TRUE(shown(kFinal));
+        EXPECT_TRUE(shown(face("finalFace")));
         tapImage(buttonPicture(D::Crowns));
-        EXPECT_TRUE(shown(kNeutral));
-        EXPECT_FALSE(shown(kFinal));
+        EXPECT_TRUE(shown(face("neutralFace")));
+        EXPECT_FALSE(shown(face("finalFace")));
     }
+}
+
+TEST_F(DressUpTest, OnlyItemsInsideTheListsWindowCanBePicked) {
+    openRoom(1);
+    wait(2.0);
+    openList(DressUpScene::Hairs);
+    // An item scrolled above the list's window but still on screen: her box
+    // is there, the clip hides her.
+    const Node* view = find(listPicture(DressUpScene::Hairs, 1))->parent()->parent();
+    const float top = view->convertToWorldSpace({0, view->contentSize().height}).y;
+    Point hidden{-1, -1};
+    int n = 1;
+    for (; n <= 8; ++n) {
+        const Sprite* item = node(listPicture(DressUpScene::Hairs, n));
+        const Rect box = item->nodeToWorldTransform().apply(Rect{{0, 0}, item->contentSize()});
+        const float low = std::max(box.minY(), top) + 1, high = std::min(box.maxY(), 1024.0f) - 1;
+        if (low < high) {
+            hidden = {box.midX(), (low + high) / 2};
+            break;
+        }
+    }
+    ASSERT_LE(n, 8) << "no item lies above the window on screen";
+    events.clear();
+    tap(hidden);
+    wait(0.8);
+    EXPECT_TRUE(shown(face("neutralFace")));
+    EXPECT_EQ(count(wornPicture(DressUpScene::Hairs, n)), 0);
+    EXPECT_EQ(SceneTest::count("sounds/sparkle.mp3"), 0);
+
+    pick(DressUpScene::Hairs, 1);  // in the window
+    EXPECT_EQ(count(wornPicture(DressUpScene::Hairs, 1)), 1);
+}
+
+TEST_F(DressUpTest, DoneTappedMidFlightDrawsTheItemWorn) {
+    // The last kind picked, and how long after its tap done comes.
+    using D = DressUpScene;
+    struct Case {
+        Cat last;
+        double flight;
+    } cases[] = {{D::Dresses, 0.1}, {D::Hairs, 0.3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.last);
+        auto finish = [&](double after) {
+            openRoom(1);
+            wait(2.0);
+            for (Cat k : {D::Hairs, D::Crowns, D::Dresses}) {
+                if (k == c.last) continue;
+                openList(k);
+                pick(k, 2);
+            }
+            openList(c.last);
+            tapImage(listPicture(c.last, 3));
+            wait(after);
+            // The sparkles fly differently at each moment: leave them out of both.
+            for (Node* n : layer()->children())
+                if (auto* emitter = dynamic_cast<ParticleSystem*>(n)) emitter->setVisible(false);
+            tapDone();
+            return picture(1);
+        };
+        const auto slow = finish(3.0);
+        const auto fast = finish(c.flight);
+        ASSERT_TRUE(slow && fast);
+        int differ = 0;
+        for (std::size_t i = 0; i < slow->rgba.size(); ++i)
+            differ += slow->rgba[i] != fast->rgba[i];
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+TEST_F(DressUpTest, EachPrincessKeepsHerMakeupTableSkinInTheRoomAndHerPicture) {
+    // No makeup over her face; her skin is read between her eyes, where each
+    // screen centres its closed-eyes picture.
+    for (int* s : {&MakeupScene::crownselected, &MakeupScene::earringselected,
+                   &MakeupScene::cheekshadeselected, &MakeupScene::lipstickselected,
+                   &MakeupScene::eyeshadeselected})
+        *s = 0;
+    startGame();
+    for (int princess = 1; princess <= 3; ++princess) {
+        SCOPED_TRACE(princess);
+        enterScreen<MakeupScene>(princess);
+        const auto table = MakeupScene::layout(princess);
+        wait(3.5);  // what pops in has come; the first blink is near
+        const Frame tableOpen = frame();
+        const Colour skin = pixel(tableOpen, placeOf(table, "eyelids"));
+        waitForOpacity(made(table, "eyelids"), 255);
+        EXPECT_LE(difference(blinkColour(tableOpen, frame()), skin), 24) << "table lids";
+
+        openRoom(princess);
+        const DressUpScene::Rows room = DressUpScene::layout();
+        const Point between = placeOf(room.rows, "closedEyes");
+        wait(3.5);
+        const Frame roomOpen = frame();
+        EXPECT_LE(difference(pixel(roomOpen, between), skin), 6) << "room";
+        waitForEyes(255);
+        EXPECT_LE(difference(blinkColour(roomOpen, frame()), skin), 24) << "room lids";
+
+        dressAll(3.0);
+        tapDone();
+        const auto pic = picture(princess);
+        ASSERT_TRUE(pic);
+        const std::uint8_t* px =
+            pic->pixel(static_cast<int>(between.x), 1023 - static_cast<int>(between.y));
+        EXPECT_LE(difference({px[0], px[1], px[2]}, skin), 6) << "picture";
+    }
+}
+
+TEST_F(DressUpTest, APrincessTheGameDoesNotKnowStandsInPrincessOnesPictures) {
+    openRoom(0);
+    SelectionScene::charSelected = 1;
+    const DressUpScene::Rows first = DressUpScene::layout();
+    for (const char* row : {"princessBody", "neutralFace", "startingDress", "startingHair"})
+        EXPECT_TRUE(shown(lunetta::findRow(first.rows, row)->image)) << row;
+    SelectionScene::charSelected = 0;
+    dressAll(1.0);
+    EXPECT_FALSE(shown(lunetta::findRow(first.rows, "startingDress")->image));
+    EXPECT_TRUE(shown(face("finalFace")));
 }
 
 TEST_F(DressUpTest, TheMakeupTableChoicesShowAndNoneShowsNothing) {

@@ -158,7 +158,7 @@ TEST_F(FinaleTest, EachPrincessSeesHerOwnLatestPictureAndLeavingDropsItFromTheCa
     EXPECT_EQ(screen(), "SelectionScene");
     EXPECT_EQ(TextureCache::instance().textureForKey(path), nullptr);
 
-    dressAndFinish(2, 4);
+    dressAndFinish(2, 3);
     const Image second = filePicture(2);
     EXPECT_GT(differences(first, second), 1000);  // another dress
     EXPECT_EQ(differences(shown(picture()), second), 0);

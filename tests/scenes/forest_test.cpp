@@ -274,6 +274,24 @@ TEST_F(ForestTest, ThePetBrushReturnsOnReleaseAndIsTakenAgainOnlyOnceBack) {
     EXPECT_FLOAT_EQ(button->rotation(), 10);
 }
 
+TEST_F(ForestTest, APetBrushTakenAwayMidDragGoesHome) {
+    startGame();
+    for (const TakenAway how : {TakenAway::Cancel, TakenAway::Pause}) {
+        SCOPED_TRACE(nameOf(how));
+        enterForest();
+        clearAll();
+        brushPrincess();
+        petEntrance();
+        Sprite* button = node(kPetBrush);
+        press(landed("petBrushButton"));
+        move({400, 700});
+        takeAway(how);
+        EXPECT_FLOAT_EQ(button->rotation(), 0);
+        wait(0.6);
+        EXPECT_EQ(button->position(), landed("petBrushButton"));
+    }
+}
+
 TEST_F(ForestTest, TheBarSlidesInAgainForThePetFromZero) {
     openForest();
     clearAll();

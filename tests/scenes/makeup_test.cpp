@@ -269,15 +269,17 @@ TEST_F(MakeupTest, ASecondCrownReplacesTheFirst) {
     EXPECT_EQ(MakeupScene::earringselected, 1);
 }
 
-TEST_F(MakeupTest, TheNextButtonComesAtTheEndOfTheTouchThatCompletesTheSet) {
+TEST_F(MakeupTest, TheNextButtonComesWhenTheSetIsComplete) {
     struct Case {
         const char* what;
         Grid last;
-    } cases[] = {{"a painted kind last: the touch that chose it", Eye},
-                 {"a crown last: the first touch that ends after it lands", Crowns}};
+        int* landed;  // written when a crown or an ear ring lands
+    } cases[] = {{"a painted kind last: the touch that chose it", Eye, nullptr},
+                 {"a crown last: as it lands", Crowns, &MakeupScene::crownselected},
+                 {"an ear ring last: as it lands", Earrings, &MakeupScene::earringselected}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        openReady();
+        openReady(1, 2);
         for (const Grid g : {Cheek, Lips, Eye, Earrings, Crowns}) {
             if (g == c.last) continue;
             chooseItem(g, 1);
@@ -285,13 +287,18 @@ TEST_F(MakeupTest, TheNextButtonComesAtTheEndOfTheTouchThatCompletesTheSet) {
         }
         EXPECT_FALSE(nextShown());
         chooseItem(c.last, 2);
-        if (c.last == Crowns) {
-            EXPECT_FALSE(nextShown()) << "still flying";
-            wait(0.8);
-            EXPECT_FALSE(nextShown()) << "landed, but no touch has ended since";
-            tap({600, 700});
+        if (c.landed) {
+            // No touch ends after the tap: the landing itself shows the button.
+            for (int i = 0; i < 60 && *c.landed != 2; ++i) {
+                EXPECT_FALSE(nextShown()) << "still flying";
+                tick();
+            }
+            ASSERT_EQ(*c.landed, 2);
         }
         EXPECT_TRUE(nextShown());
+        tapImage("spa/grid/next.png");
+        EXPECT_EQ(screen(), "DressUpScene");
+        EXPECT_EQ(Settings::instance().getInt("level1"), 3);
     }
 }
 
@@ -350,6 +357,32 @@ TEST_F(MakeupTest, PaintLandsOnlyFromThePressedToolInsideItsArea) {
     paintWith({kLeftCheek});
     EXPECT_EQ(MakeupScene::cheekshadeselected, 6);
     EXPECT_EQ(paint()->layers().size(), 2u) << "a layer per press";
+}
+
+TEST_F(MakeupTest, AToolTakenAwayMidStrokePaintsNoMore) {
+    for (const TakenAway how : {TakenAway::Cancel, TakenAway::Pause}) {
+        SCOPED_TRACE(nameOf(how));
+        openReady();
+        chooseItem(Cheek, 3);
+        wait(0.6);
+        Sprite* t = tool();
+        ASSERT_NE(t, nullptr);
+        touch(TouchPhase::Began, t->position());
+        tick();
+        touch(TouchPhase::Moved, kLeftCheek);
+        tick();
+        ASSERT_EQ(MakeupScene::cheekshadeselected, 3);
+        takeAway(how);
+        MakeupScene::cheekshadeselected = 1;
+        // The next touch, away from the tool and then over the cheek, paints nothing.
+        touch(TouchPhase::Began, {600, 700});
+        tick();
+        touch(TouchPhase::Moved, kLeftCheek);
+        tick();
+        touch(TouchPhase::Ended, kLeftCheek);
+        tick();
+        EXPECT_EQ(MakeupScene::cheekshadeselected, 1);
+    }
 }
 
 TEST_F(MakeupTest, LipsAreTestedAtTheStampAndNewLipstickShowsOnTop) {

@@ -127,6 +127,19 @@ TEST_F(MapTest, APressReleasedElsewhereStaysPressed) {
     EXPECT_FLOAT_EQ(one->scaleX(), 0.9f);
 }
 
+TEST_F(MapTest, ATouchTakenAwayOnAStationOpensNothing) {
+    openMap(2);
+    for (const TakenAway how : {TakenAway::Cancel, TakenAway::Pause}) {
+        SCOPED_TRACE(nameOf(how));
+        touch(TouchPhase::Began, centre(station(1)));
+        tick();
+        takeAway(how);
+        wait(2.5);
+        EXPECT_EQ(screen(), "LevelSelection");
+        EXPECT_TRUE(events.subjects(EventKind::StdOut).empty()) << "no station was opened";
+    }
+}
+
 TEST_F(MapTest, TheMidInterstitialComesOnEverySecondEntry) {
     openMap(1);
     for (int entry = 2; entry <= 5; ++entry) {
@@ -155,6 +168,22 @@ TEST_F(MapTest, TheCompletionRuleRaisesProgressOnce) {
             << c.station << " from " << c.before;
     }
     EXPECT_EQ(Settings::instance().getInt("level1"), 0);  // other princesses untouched
+}
+
+TEST_F(MapTest, AnUnknownPrincessCountsFromNothingAndWritesNoKey) {
+    // Her progress reads as 0: the station is raised and the store flushed, with no key written.
+    struct Case {
+        int princess, station, level;
+    } cases[] = {{0, 1, 1}, {4, 3, 3}, {-1, 4, 3}};
+    for (const auto& c : cases) {
+        SelectionScene::charSelected = c.princess;
+        LevelSelection::CurrentLevel = 0;
+        events.clear();
+        lunetta::completeStation(c.station);
+        EXPECT_EQ(LevelSelection::CurrentLevel, c.level) << c.princess;
+        EXPECT_EQ(events.count(EventKind::SettingsFlush), 1u) << c.princess;
+        EXPECT_EQ(events.count(EventKind::SettingWrite), 0u) << c.princess;
+    }
 }
 
 TEST_F(MapTest, EachStationOpensItsScreenForEachPrincess) {

@@ -172,18 +172,24 @@ TEST_F(RockPetTest, EachPourGlowsFromTwoPointThreeSecondsAndTheLookChangesOnce) 
     }
 }
 
-TEST_F(RockPetTest, TheNextButtonShowsOnlyAtTheTouchUpAfterTheThirdStep) {
+TEST_F(RockPetTest, TheNextButtonShowsWhenThePourDoneLastEndsWithNoTouch) {
     openPet();
     feed();
     brushHair();
     wait(1.0);
     tap({700, 100});
-    EXPECT_FALSE(nextButton()->isVisible());
-    const double dropped = pour();
-    waitUntil(dropped + 6.0);
-    EXPECT_FALSE(nextButton()->isVisible());
-    tap({700, 100});
+    EXPECT_FALSE(nextButton()->isVisible());  // two steps done
+    pour();
+    // The pour ends when the icon is back; no touch has ended since the drop.
+    for (int i = 0; i < 420 && !potionIcon()->isVisible(); ++i) {
+        EXPECT_FALSE(nextButton()->isVisible());
+        tick();
+    }
+    ASSERT_TRUE(potionIcon()->isVisible());
     EXPECT_TRUE(nextButton()->isVisible());
+    tap(nextButton()->position());
+    EXPECT_EQ(screen(), "LevelSelection");
+    EXPECT_EQ(Settings::instance().getInt("level1"), 1);
 }
 
 TEST_F(RockPetTest, TheNextButtonRecordsStationOneOnlyOverNoProgress) {
@@ -219,4 +225,32 @@ TEST_F(RockPetTest, TheBackKeyReturnsToTheStoneScene) {
     pressBack();
     EXPECT_EQ(screen(), "StoneScene");
     EXPECT_EQ(events.count(EventKind::SettingWrite), 0u);
+}
+
+TEST_F(RockPetTest, TheBackKeyMidPourTakesTheGlowsLoopAwayWithTheScene) {
+    openPet();
+    const double dropped = pour();
+    waitUntil(dropped + 3.0);
+    ASSERT_EQ(looping(), std::vector<std::string>{"sounds/fenpu.wav"});
+    pressBack();
+    ASSERT_EQ(screen(), "StoneScene");
+    // Only the stone scene's own buzz, which it started as it was built.
+    EXPECT_EQ(looping(), std::vector<std::string>{"sounds/animals132.wav"});
+}
+
+TEST_F(RockPetTest, ABrushTakenAwayMidDragGoesHomeWithItsBar) {
+    startGame();
+    for (const TakenAway how : {TakenAway::Cancel, TakenAway::Pause}) {
+        SCOPED_TRACE(nameOf(how));
+        enterPet();
+        press(centreOf(combIcon()));
+        move({600, 800});
+        takeAway(how);
+        EXPECT_EQ(barCover()->tag(), 1);
+        wait(0.6);
+        EXPECT_EQ(brush()->position(), placed("hairBrush"));
+        EXPECT_FALSE(brush()->isVisible());
+        EXPECT_TRUE(combIcon()->isVisible());
+        EXPECT_EQ(barCover()->position(), (Point{1.2f * kW, 0.8f * kH}));
+    }
 }

@@ -70,13 +70,17 @@ protected:
         release(underNozzle(4));
         wait(0.6);
     }
-    // The cutter's blades on chain `n`; waits until the cutter is back in the tray.
-    void cut(int n) {
+    // The cutter's blades on chain `n`, the finger lifted at once.
+    void snip(int n) {
         const Point c = chain(n)->position();
         press(placed("cutterIcon"));
         move({600, 300});
         move({c.x - kBlades.x, c.y - kBlades.y});
         release({c.x - kBlades.x, c.y - kBlades.y});
+    }
+    // The same, waiting until the cutter is back in the tray.
+    void cut(int n) {
+        snip(n);
         wait(4.0);
     }
     // The potion over the hair; returns the game time of the drop.
@@ -223,6 +227,24 @@ TEST_F(SnowTest, ThePotionCutterAndCombIconsStopEverySoundTheDryerIconDoesNot) {
     EXPECT_TRUE(glow()->isEmitting());  // the glow itself goes on to its end
 }
 
+TEST_F(SnowTest, ADryerTakenAwayMidDragGoesHomeAndFallsSilent) {
+    startGame();
+    for (const TakenAway how : {TakenAway::Cancel, TakenAway::Pause}) {
+        SCOPED_TRACE(nameOf(how));
+        enterSnow();
+        press(placed("dryerIcon"));
+        blow(1, 10);
+        ASSERT_EQ(looping(), std::vector<std::string>{"sounds/nail_dryer.wav"});
+        takeAway(how);
+        EXPECT_TRUE(looping().empty());
+        wait(0.6);
+        EXPECT_FALSE(made("dryer")->isVisible());
+        EXPECT_EQ(made("dryer")->position(), placed("dryer"));
+        EXPECT_TRUE(made("dryerIcon")->isVisible());
+        EXPECT_EQ(cover(1)->position(), (Point{1.2f * kW, 0.8f * kH}));
+    }
+}
+
 TEST_F(SnowTest, TheDryerBarSlidesInAndOutAndCarriesItsPercentage) {
     openSnow();
     press(placed("dryerIcon"));
@@ -320,6 +342,27 @@ TEST_F(SnowTest, EitherChainCompletesTheCutterAndTheOtherCanStillBeCut) {
         EXPECT_EQ(chain(c.second)->position(), (Point{other.x - 500, other.y})) << c.first;
         EXPECT_TRUE(nextButton()->isVisible()) << c.first;
         EXPECT_EQ(events.count(EventKind::SettingWrite), 0u) << c.first;
+    }
+}
+
+TEST_F(SnowTest, AFallenChainCannotBeCutAgain) {
+    openSnow();
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        cut(n);
+        // The blades on what still shows of it, at the left edge.
+        const Rect fallen = chain(n)->boundingBox();
+        const Point finger{std::max(fallen.maxX() - 2, 0.0f) - kBlades.x,
+                           fallen.midY() - kBlades.y};
+        events.clear();
+        press(placed("cutterIcon"));
+        move({600, 300});
+        move(finger);
+        release(finger);
+        EXPECT_EQ(count("sounds/tweezer.wav"), 0);
+        EXPECT_EQ(chain(n)->boundingBox().origin, fallen.origin);
+        wait(0.6);
+        EXPECT_TRUE(made("cutterIcon")->isVisible());
     }
 }
 
@@ -472,19 +515,50 @@ TEST_F(SnowTest, CombingAfterAPourNeedsNoBarAndTheFirstStrokeDoesTheTask) {
 
 TEST_F(SnowTest, TheNextButtonAndTheTearsChangeAtTheFirstTouchUpWithAllFourDone) {
     openSnow();
-    meltAll();
     cut(2);
     comb(85);
-    dropPotion();
-    wait(5.8);
-    tap({600, 300});  // the pour has not ended
-    EXPECT_FALSE(nextButton()->isVisible());
+    pourAndWait();
+    press(placed("dryerIcon"));
+    for (int p : {1, 2, 3, 4})
+        blow(p, 91);
+    EXPECT_FALSE(nextButton()->isVisible());  // the dryer's task ends at the touch up
     EXPECT_TRUE(tears()->isVisible());
-    wait(0.2);
-    EXPECT_FALSE(nextButton()->isVisible());
-    tap({600, 300});
+    release(underNozzle(4));
     EXPECT_TRUE(nextButton()->isVisible());
     EXPECT_FALSE(tears()->isVisible());
+}
+
+TEST_F(SnowTest, TheNextButtonShowsWhenACutOrAPourDoneLastEndsWithNoTouch) {
+    startGame();
+    for (const bool cutLast : {true, false}) {
+        SCOPED_TRACE(cutLast ? "cut last" : "pour last");
+        Settings::instance().setInt("level3", 0);
+        enterSnow();
+        meltAll();
+        comb(85);
+        if (cutLast)
+            pourAndWait();
+        else
+            cut(1);
+        tap({600, 300});
+        ASSERT_FALSE(nextButton()->isVisible());
+        // The last task, its finger lifted at once: it ends in its animation.
+        if (cutLast)
+            snip(1);
+        else
+            dropPotion();
+        Sprite* icon = made(cutLast ? "cutterIcon" : "potionIcon");  // back when it ends
+        for (int i = 0; i < 420 && !icon->isVisible(); ++i) {
+            EXPECT_FALSE(nextButton()->isVisible());
+            tick();
+        }
+        ASSERT_TRUE(icon->isVisible());
+        EXPECT_TRUE(nextButton()->isVisible());
+        EXPECT_FALSE(tears()->isVisible());
+        tap(nextButton()->position());
+        EXPECT_EQ(screen(), "LevelSelection");
+        EXPECT_EQ(Settings::instance().getInt("level3"), 1);
+    }
 }
 
 TEST_F(SnowTest, TheNextButtonRecordsStationOneOnlyOverNoProgress) {

@@ -452,6 +452,18 @@ TEST_F(SpaTest, FinishingRecordsTheSpaOnceAndGoesOnToTheMakeupTable) {
     EXPECT_EQ(Settings::instance().getInt("level1"), 0);  // only her own progress
 }
 
+TEST_F(SpaTest, FinishedWhileTheShowerRunsTheWaterStopsWithTheSpa) {
+    atStep(7);
+    back();
+    back();  // step 5: a shower on the table, the finish button still there
+    touch(TouchPhase::Began, find(kTool + "shower.png")->position(), 0);
+    tick();
+    ASSERT_EQ(looping(), std::vector<std::string>{"sounds/shower.wav"});
+    tap(centreOf(find("spa/grid/next.png")), 1);  // a second finger finishes
+    ASSERT_EQ(screen(), "MakeupScene");
+    EXPECT_TRUE(looping().empty());
+}
+
 TEST_F(SpaTest, ThePrincessesDifferOnlyInTheirPicturesAndHairPlaces) {
     struct Case {
         int princess;
@@ -1122,6 +1134,112 @@ TEST_F(SpaTest, AToolAStepChangeHidesWhileHeldDoesNothingUntilItsStepIsBack) {
     wait(1.05);
     EXPECT_EQ(remover->position(), Point(home.x, home.y + 50));
     EXPECT_EQ(remover->tag(), 0);
+}
+
+TEST_F(SpaTest, AToolTakenAgainAfterATapDuringItsGlideStaysInHandAndStopsAtRelease) {
+    struct Case {
+        int step;
+        std::string table, held;  // the table tool and what the finger holds
+    } cases[] = {{0, kTool + "shower.png", "spa/other/shower.png"},
+                 {2, kTool + "towel.png", "spa/other/towel.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        atStep(c.step);
+        const Point home = find(c.table)->position();
+        stroke(home, {{400, 600}});
+        wait(0.2);
+        tap({600, 300});  // a tap while it glides back
+        wait(0.35);
+        ASSERT_NE(find(c.table), nullptr) << "the first glide has ended";
+        touch(TouchPhase::Began, home);
+        tick();
+        for (int i = 0; i < 40; ++i) {  // past the tap's glide
+            touch(TouchPhase::Moved, {400.0f + float(i % 2), 600});
+            tick();
+            ASSERT_NE(find(c.held), nullptr) << i;
+            EXPECT_EQ(find(c.held)->position(), Point(400.0f + float(i % 2), 600)) << i;
+        }
+        touch(TouchPhase::Ended, {400, 600});
+        tick();
+        EXPECT_TRUE(looping().empty());
+        wait(0.6);
+        EXPECT_NE(find(c.table), nullptr) << "home again";
+        EXPECT_EQ(find(c.held), nullptr);
+    }
+}
+
+TEST_F(SpaTest, ABlemishToolOrTheSteamerTakenWhileItGlidesFollowsTheFinger) {
+    struct Case {
+        int step;
+        std::string image;
+    } cases[] = {
+        {6, kTool + "pimple-remover.png"}, {6, "pluker1.png"}, {7, "spa/other/steamer.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        atStep(c.step);
+        Sprite* tool = find(c.image);
+        ASSERT_NE(tool, nullptr);
+        stroke(tool->position(), {{380, 300}});
+        wait(0.1);
+        touch(TouchPhase::Began, tool->position());
+        tick();
+        touch(TouchPhase::Moved, {390, 320});
+        tick();
+        EXPECT_EQ(tool->position(), Point(390, 320));
+        touch(TouchPhase::Ended, {390, 320});
+        tick();
+    }
+}
+
+TEST_F(SpaTest, AToolLetGoJustBeforeAStepChangeEndsItsGlideHiddenInAStepWithoutIt) {
+    struct Case {
+        int step;
+        std::string table, held;
+    } cases[] = {{5, kTool + "shower.png", "spa/other/shower.png"},
+                 {2, kTool + "towel.png", "spa/other/towel.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        atStep(c.step);
+        touch(TouchPhase::Began, find(c.table)->position());
+        tick();
+        Sprite* held = find(c.held);
+        ASSERT_NE(held, nullptr);
+        touch(TouchPhase::Moved, {400, 600});
+        tick();
+        touch(TouchPhase::Ended, {400, 600});
+        tick();
+        wait(0.2);
+        next();  // within the 0.5 s glide
+        wait(0.5);
+        EXPECT_FALSE(held->isVisible()) << "nothing left to take where it ended";
+        EXPECT_EQ(find(c.table), nullptr) << "not a tool of this step";
+        next();
+        wait(0.6);
+        EXPECT_FALSE(held->isVisible());
+        // Its own step lays it on the table again.
+        back();
+        back();
+        EXPECT_NE(find(c.table), nullptr);
+    }
+}
+
+TEST_F(SpaTest, AShowerTakenAwayMidDragGoesHomeAndItsWaterStops) {
+    for (const TakenAway how : {TakenAway::Cancel, TakenAway::Pause}) {
+        SCOPED_TRACE(nameOf(how));
+        atStep(0);
+        Sprite* table = find(kTool + "shower.png");
+        const Point home = table->position();
+        touch(TouchPhase::Began, home);
+        tick();
+        touch(TouchPhase::Moved, {400, 600});
+        tick();
+        ASSERT_EQ(looping(), std::vector<std::string>{"sounds/shower.wav"});
+        takeAway(how);
+        EXPECT_TRUE(looping().empty());
+        wait(0.6);
+        EXPECT_TRUE(table->isVisible()) << "back on the table";
+        EXPECT_EQ(find("spa/other/shower.png"), nullptr);
+    }
 }
 
 // Princess 3 from the box to the finish, every step's tools used once.

@@ -342,3 +342,55 @@ TEST_F(StoneTest, PrincessOneIsRescuedFromTheMapToStationTwo) {
     EXPECT_EQ(find("level selection/lock/2.png"), nullptr);
     EXPECT_NE(find("level selection/lock/3.png"), nullptr);
 }
+
+TEST_F(StoneTest, ASprayMovedOntoBothWoundsAtOnceOpensOneCloseUpAndTheSceneStillFinishes) {
+    openStone();
+    swatFlies({2, 3, 4});
+    clearRocks();
+    // Taken and moved at once, still turned, to where its box covers both wounds.
+    press(spray()->position());
+    move({436, 241});
+    EXPECT_NE(armpopup()->runningActionCount() > 0, legpopup()->runningActionCount() > 0);
+    EXPECT_NE(armwound()->opacity() == 0, legwound()->opacity() == 0);
+    release({436, 241});
+    wait(0.6);
+    Sprite* first = armpopup()->scale() == 1 ? armpopup() : legpopup();
+    Sprite* second = first == armpopup() ? legpopup() : armpopup();
+    EXPECT_EQ(second->scale(), 0);
+    healPopup(first);
+    wait(1.1);
+    EXPECT_FLOAT_EQ(spray()->position().x, 0.7f * kW);  // back for the other wound
+    openPopup(second == armpopup() ? armwound() : legwound());
+    ASSERT_EQ(second->scale(), 1);
+    healPopup(second);
+    for (int i = 0; i < 300 && std::abs(fly(1)->position().x - landed("fly", 1).x) > 0.01f; ++i)
+        tick();
+    swatFlies({1});
+    EXPECT_TRUE(nextButton()->isVisible());
+}
+
+TEST_F(StoneTest, ASprayTakenAwayMidDragIsLetGoWhereItWas) {
+    startGame();
+    for (const TakenAway how : {TakenAway::Cancel, TakenAway::Pause}) {
+        SCOPED_TRACE(nameOf(how));
+        enterScreen<StoneScene>(1);
+        clearRocks();
+        openPopup(armwound());
+        takeSpray();
+        const Point over = nozzleOver(armpopup());
+        sprayMoves(over, 10);
+        const auto loops = looping();
+        ASSERT_EQ(std::count(loops.begin(), loops.end(), "sounds/shower.wav"), 1);
+        takeAway(how);
+        EXPECT_TRUE(looping().empty());
+        EXPECT_FALSE(mist()->isEmitting());
+        wait(0.25);
+        EXPECT_FLOAT_EQ(spray()->rotation(), 45);
+        // Let go: a new touch's moves do not drag it.
+        const Point at = spray()->position();
+        press({700, 900});
+        move({650, 850});
+        EXPECT_EQ(spray()->position(), at);
+        release({650, 850});
+    }
+}

@@ -34,9 +34,11 @@ struct Recorder : Layer {
     }
     void onTouchMoved(Touch* t) override { note("moved", t); }
     void onTouchEnded(Touch* t) override { note("ended", t); }
+    void onTouchCancelled(Touch* t) override { note("cancelled", t); }
     void onTouchesBegan(const TouchSet& s) override { note("all-began", s.front()); }
     void onTouchesMoved(const TouchSet& s) override { note("all-moved", s.front()); }
     void onTouchesEnded(const TouchSet& s) override { note("all-ended", s.front()); }
+    void onTouchesCancelled(const TouchSet& s) override { note("all-cancelled", s.front()); }
     void onBackKey() override { log->push_back(name + " back"); }
     std::vector<std::string>* log = nullptr;
     std::string name;
@@ -252,4 +254,31 @@ TEST_F(TouchTest, ALongBurstInOneTickLosesNoBeginEndOrBackKey) {
     log.clear();
     tap({7, 7});  // the next tap works
     EXPECT_EQ(log, (std::vector<std::string>{"a began 7,7", "a ended 7,7"}));
+}
+
+TEST_F(TouchTest, ACancelEndsATouchWhereItLastWasAndCancelAllEndsThemAtOnce) {
+    Recorder* one = layer("one");
+    one->registerOneByOne(0, false);
+    layer("all")->setTouchEnabled(true);
+    touch(TouchPhase::Began, {100, 200}, 1);
+    touch(TouchPhase::Moved, {120, 220}, 1);
+    touch(TouchPhase::Cancelled, {0, 1024}, 1);  // the host's point: the view's corner
+    tick();
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"one began 100,200", "all all-began 100,200",
+                                        "one moved 120,220", "all all-moved 120,220",
+                                        "one cancelled 120,220", "all all-cancelled 120,220"}));
+    // Going to the background: the touches in progress end now, queued input goes.
+    log.clear();
+    touch(TouchPhase::Began, {300, 400}, 2);
+    tick();
+    touch(TouchPhase::Moved, {310, 410}, 2);
+    director().touchDispatcher().cancelAll();
+    EXPECT_EQ(director().touchDispatcher().activeTouches(), 0u);
+    tick();
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"one began 300,400", "all all-began 300,400",
+                                        "one cancelled 300,400", "all all-cancelled 300,400"}));
+    director().touchDispatcher().cancelAll();  // nothing in progress: nothing heard
+    EXPECT_EQ(log.size(), 4u);
 }

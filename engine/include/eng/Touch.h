@@ -19,7 +19,8 @@
 // the moves between two other events are merged into one that takes each
 // touch to its latest point; begins, ends, cancels and the back key are never
 // dropped. A touch id that was never begun, or has ended, is ignored, and so are
-// touches that began before the running screen changed.
+// touches that began before the running screen changed. A cancel ends a touch
+// where its last event put it, whatever point the host gives with it.
 //
 //   struct Map : Layer {
 //       bool init() override { ...; setTouchEnabled(true); setKeypadEnabled(true); }
@@ -109,8 +110,11 @@ public:
     void queueBackKey();
     // Delivers what was queued (the scene manager calls it each tick).
     void deliver();
-    // Forgets queued input and touches in progress (going to the background).
+    // Forgets queued input and touches in progress.
     void dropAll();
+    // Forgets queued input and ends every touch in progress now, as cancelled
+    // where it last was (the app going to the background mid-drag).
+    void cancelAll();
     // Forgets the touches in progress: a new screen hears nothing of touches
     // that began on the one before it.
     void forgetTouches();
@@ -142,6 +146,8 @@ private:
     void makeRoom();
     void dispatch(TouchPhase phase, TouchSet& set);
     Touch* find(int id) const;
+    // Frees the entries removed or whose node has gone, unless a delivery runs.
+    void sweep();
     void forget(Touch* t);
 
     std::vector<Entry*> entries_;  // sorted by (priority, order)

@@ -159,9 +159,13 @@ void TouchDispatcher::deliver() {
                 touches_.push_back(t);
             } else {
                 if (!t) continue;  // never begun, or already ended
-                t->previous_ = t->location_;
-                t->location_ = at;
-                t->view_ = view;
+                // A cancel's point is not one the finger reached (hosts may send
+                // none): the touch ends where it last was.
+                if (ev.phase != TouchPhase::Cancelled) {
+                    t->previous_ = t->location_;
+                    t->location_ = at;
+                    t->view_ = view;
+                }
             }
             if (std::find(set.begin(), set.end(), t) == set.end()) set.push_back(t);
         }
@@ -177,13 +181,7 @@ void TouchDispatcher::deliver() {
             t->release();
     }
     --delivering_;
-    if (delivering_ == 0) {
-        std::erase_if(entries_, [](Entry* e) {
-            if (!e->removed && !e->node.expired()) return false;
-            delete e;
-            return true;
-        });
-    }
+    sweep();
 }
 
 void TouchDispatcher::dispatch(TouchPhase phase, TouchSet& set) {
@@ -239,6 +237,32 @@ void TouchDispatcher::forgetTouches() {
     for (Touch* t : touches_)
         t->release();
     touches_.clear();
+}
+
+void TouchDispatcher::sweep() {
+    if (delivering_ != 0) return;
+    std::erase_if(entries_, [](Entry* e) {
+        if (!e->removed && !e->node.expired()) return false;
+        delete e;
+        return true;
+    });
+}
+
+void TouchDispatcher::cancelAll() {
+    queue_.clear();
+    compactAt_ = kMaxQueuedEvents;
+    if (touches_.empty()) return;
+    TouchSet set = touches_;
+    for (Touch* t : set)
+        t->retain();
+    ++delivering_;
+    dispatch(TouchPhase::Cancelled, set);
+    --delivering_;
+    for (Touch* t : set)
+        forget(t);
+    for (Touch* t : set)
+        t->release();
+    sweep();
 }
 
 void TouchDispatcher::dropAll() {

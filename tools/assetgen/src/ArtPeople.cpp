@@ -736,8 +736,7 @@ void tanglesRecipe(Pic& p) {
 
 void eyesClosedRecipe(Pic& p) {
     Model md = enter(p);
-    Rgb lid = p.e->str("lid") == "shared" ? hex("E9B9B4") : darker(lookOf(md.princess).skin, 0.06);
-    eyesShut(p, lid);
+    eyesShut(p, darker(lookOf(md.princess).skin, 0.06));
 }
 
 void lipsRecipe(Pic& p) {
