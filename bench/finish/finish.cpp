@@ -19,6 +19,7 @@
 #include "GameState.h"
 #include "Runner.h"
 #include "ScreenTable.h"
+#include "Script.h"
 #include "eng/Background.h"
 #include "eng/Director.h"
 #include "eng/Node.h"
@@ -61,6 +62,14 @@ bool once(bool awaited, Times& out) {
     }
     eng::background::setAwaitResults(awaited);
     const replay::Outcome reached = screens::reach(run, screens::find("dress-up"), 768, 1024);
+    // The done button shows once she wears something of each kind.
+    for (const char* line : {"tap-node \"Lunetta png/Dresses/Selection grid/1.png\"", "wait 0.6",
+                             "tap-node \"Lunetta png/Dresses/crown/grid/3.png\"", "wait 0.8",
+                             "tap-node \"Lunetta png/Dresses/Selection grid/3.png\"", "wait 0.6",
+                             "tap-node \"Lunetta png/Dresses/dresses/grid/1.png\"", "wait 2"}) {
+        replay::ParseError e;
+        if (const auto c = replay::parseLine(line, 0, &e)) run.run(*c);
+    }
     const eng::Node* done = doneButton();
     if (reached.status != replay::kOk || !done) {
         std::fprintf(stderr, "lunetta-finish: cannot reach the done button: %s\n",
