@@ -357,6 +357,7 @@ std::string array(const List& items) {
 Report runSession(const Options& options) {
     Report r;
     r.seed = options.seed;
+    r.start = options.start;
     std::error_code ec;
     fs::create_directories(options.dir, ec);
     Session(options, r).run();
@@ -365,6 +366,7 @@ Report runSession(const Options& options) {
 
 std::string reportJson(const Report& r) {
     std::string out = "{\"seed\":" + std::to_string(r.seed);
+    if (!r.start.empty()) out += ",\"start\":" + replay::json::quoted(r.start);
     out += ",\"clean\":" + std::string(r.clean() ? "true" : "false");
     out += ",\"events\":" + std::to_string(r.events);
     out += ",\"ticks\":" + std::to_string(r.ticks);

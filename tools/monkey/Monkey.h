@@ -42,6 +42,7 @@ struct Options {
 
 struct Report {
     std::uint64_t seed = 0;
+    std::string start;                 // Options::start: with the seed, what replays it
     long events = 0;                   // moves made
     long ticks = 0;                    // game ticks played
     int restarts = 0;                  // times the game ended itself and was launched again
