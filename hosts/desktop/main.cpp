@@ -27,6 +27,7 @@
 #include "ScriptPlayer.h"
 #include "WindowFit.h"
 #include "eng/Audio.h"
+#include "eng/Background.h"
 #include "eng/Director.h"
 #include "eng/Files.h"
 #include "eng/Image.h"
@@ -528,6 +529,7 @@ int Player::run() {
             std::printf("lunetta: session recorded in %s\n", options_.recordFile.c_str());
         }
     }
+    eng::background::finish();  // a picture still being written is kept
     eng::Settings::instance().flush();
     closeWindow();
     return failed ? 1 : 0;
@@ -630,6 +632,9 @@ int main(int argc, char** argv) {
                  : static_cast<std::uint64_t>(
                        std::chrono::system_clock::now().time_since_epoch().count()));
     eng::ParticleSystem::setRandomSeed(seed);
+    // Played in real time, the game never waits for a picture being saved; a
+    // script's run waits, so its events come at the same ticks as headless.
+    eng::background::setAwaitResults(scripted);
     std::printf("lunetta: assets %s, data %s, seed %llu\n", eng::files::assetRoot().c_str(),
                 eng::files::writablePath().c_str(), static_cast<unsigned long long>(seed));
     std::fflush(stdout);

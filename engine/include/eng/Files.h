@@ -55,5 +55,11 @@ void setReadObserver(std::function<void(const std::string&)> observer);
 int removeLeftoverTemporaries(const std::string& path);
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
                          std::string* why = nullptr);
+// The same write without the event, for a worker thread (Background.h; one
+// write of a path at a time): the game thread reports the success with
+// reportFileWritten.
+bool writeFileAtomicallyUnreported(const std::string& path, const void* data, std::size_t size,
+                                   std::string* why = nullptr);
+void reportFileWritten(const std::string& path);
 
 }  // namespace eng::files

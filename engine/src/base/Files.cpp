@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -107,7 +108,7 @@ bool writeAll(int fd, const char* p, std::size_t n) {
 
 // A name beside the target that nobody else holds; O_EXCL makes sure of it.
 int openTemporary(const std::string& path, std::string& tmp) {
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter = 0;  // writes on worker threads too
     for (int attempt = 0; attempt < 100; ++attempt) {
         tmp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
         const int fd = gCalls->open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -262,8 +263,8 @@ int removeLeftoverTemporaries(const std::string& path) {
     return removed;
 }
 
-bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
-                         std::string* why) {
+bool writeFileAtomicallyUnreported(const std::string& path, const void* data, std::size_t size,
+                                   std::string* why) {
     if (path.empty() || path.back() == '/') return fail(why, "no file name", EINVAL);
     if (size > 0 && data == nullptr) return fail(why, "no data", EINVAL);
     removeLeftoverTemporaries(path);
@@ -301,8 +302,17 @@ bool writeFileAtomically(const std::string& path, const void* data, std::size_t 
     err = errno;
     gCalls->close(dfd);
     if (!synced) return fail(why, "fsync folder", err);
+    return true;
+}
 
+void reportFileWritten(const std::string& path) {
     events::emit(EventKind::FileWritten, path);
+}
+
+bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
+                         std::string* why) {
+    if (!writeFileAtomicallyUnreported(path, data, size, why)) return false;
+    reportFileWritten(path);
     return true;
 }
 
