@@ -17,7 +17,7 @@ export LUNETTA_WERROR := $(if $(CI),ON,OFF)
 # there when their commands are (a Node from elsewhere brings its own npm).
 WEB_DEPS := emscripten chromium dpkg-dev python3
 
-.PHONY: deps configure build play test test-asan demo monkey context-loss soak perf format format-check check-layers bench clean web web-deps serve-web test-web bench-web
+.PHONY: deps configure build play test test-asan demo determinism monkey context-loss soak perf format format-check check-layers bench clean web web-deps serve-web test-web bench-web
 
 deps:
 	@missing=""; \
@@ -26,9 +26,9 @@ deps:
 	done; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
-	  echo "installing:$$missing"; \
-	  $$sudo apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -qq --no-install-recommends $$missing; \
+	  echo "deps: installing$$missing"; \
+	  $$sudo apt-get update -q && \
+	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q --no-install-recommends $$missing; \
 	fi
 
 web-deps:
@@ -86,6 +86,11 @@ monkey:
 # 100 context losses on every screen (CI runs 10 each in `make test`).
 context-loss: build
 	LUNETTA_CONTEXT_LOSSES=100 ctest --preset $(PRESET) -R ContextLoss
+
+# The same script played side by side must ask the same of GL and read back
+# the same pixels (ARGS: -n RUNS, a script; llvmpipe's LP_* settings pass through).
+determinism: build
+	tools/determinism/check $(ARGS)
 
 # An hour of makeup painting and the spa's steps: memory at its start, peak and end.
 soak:

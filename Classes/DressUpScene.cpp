@@ -228,6 +228,17 @@ std::string DressUpScene::picturePath(int princess) {
     return files::writablePath() + kPictures[princess - 1];
 }
 
+void DressUpScene::removeLeftoverPictureFiles() {
+    if (files::writablePath().empty()) return;
+    int removed = 0;
+    for (int princess = 1; princess <= 3; ++princess)
+        removed += files::removeLeftoverTemporaries(picturePath(princess));
+    if (removed > 0) {
+        log("dress-up: removed %d picture temporaries left by earlier runs in %s", removed,
+            files::writablePath().c_str());
+    }
+}
+
 void DressUpScene::resetRun() {
     gPraiseDraws.reset();
 }
@@ -506,23 +517,24 @@ void DressUpScene::takescreenshot() {
     target->drawNode(Director::instance().runningScene());
     target->end();
     if (!path.empty()) {
-        // The new picture replaces the old one in one step (a temporary file
-        // renamed over it), so a failed save keeps the old picture.
         const bool existed = files::exists(path);
         if (!existed)
             log("File doest not exist at path......creating it...");
         else
             log("File alreay exist deleting previous first");
-        const bool saved = target->saveToFile(path);
-        if (existed) log("%s", path.c_str());
-        if (!saved) logError("dress-up: the princess picture %s was not saved", path.c_str());
-        // Loads the new picture into the texture cache for the finale.
-        if (files::exists(path)) {
-            Sprite* picture = Sprite::create(path);
-            picture->setPosition(0.5f * w, 0.5f * h + 50);
-            picture->setVisible(false);
-            addChild(picture, 7);
-        }
+        // Read back now, as she is on screen; encoded and written off the
+        // game thread. The new picture replaces the old one in one step (a
+        // temporary file renamed over it), so a failed save keeps the old
+        // file; the finale shows the new picture from the cache either way.
+        target->saveToFileInBackground(path, [path, existed](bool saved) {
+            if (existed) log("%s", path.c_str());
+            if (!saved) logError("dress-up: the princess picture %s was not saved", path.c_str());
+        });
+        // Holds the new picture in the cache until the finale shows it.
+        Sprite* picture = Sprite::create(path);
+        picture->setPosition(0.5f * w, 0.5f * h + 50);
+        picture->setVisible(false);
+        addChild(picture, 7);
     }
     runAction(lunetta::after(0, CallFunc::create(this, &DressUpScene::GotoLevelSelection)));
 }

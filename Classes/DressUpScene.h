@@ -32,6 +32,10 @@ public:
     static Rows layout();
     // The picture file of princess 1 to 3 in the writable folder; empty for others.
     static std::string picturePath(int princess);
+    // Removes the temporary files that saves of the pictures left when their
+    // process was killed (never a live process's). Call at start, before any
+    // picture is saved.
+    static void removeLeftoverPictureFiles();
     // The run's praise draws start again from the engine-wide seed.
     static void resetRun();
 

@@ -1,5 +1,6 @@
 #include "GameApplication.h"
 
+#include "DressUpScene.h"
 #include "ScreenAssets.h"
 #include "eng/Audio.h"
 #include "eng/Director.h"
@@ -16,6 +17,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     director.setAnimationInterval(kAnimationInterval);
     Audio::instance().playBackgroundMusic(kMusic, true);
     director.setDesignResolutionSize({768, 1024}, ResolutionPolicy::ExactFit);
+    // A picture save killed in an earlier run leaves its temporary behind.
+    DressUpScene::removeLeftoverPictureFiles();
     // The title's pictures decode on the workers and here at once.
     const auto title = lunetta::screenPictures(lunetta::ScreenId::Title);
     Preloader::instance().prefetch(title);

@@ -1,5 +1,6 @@
 #include "MakeupScene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "MaskLayer.h"
@@ -67,6 +68,9 @@ constexpr PrincessRow kPrincesses[] = {
 // clang-format on
 
 constexpr const char* kTray = "makeupscene/Surface.png";
+// The paint's stamp and its scale.
+constexpr const char* kStamp = "dot.png";
+constexpr float kStampScale = 0.5f;
 constexpr const char* kNext = "spa/grid/next.png";
 
 using lunetta::Shape;
@@ -202,6 +206,7 @@ bool MakeupScene::init() {
     }
     // Paint goes above the body layer and the lips, newest on top.
     paint = PaintLayers::create();
+    paint->setArea(paintArea());
     addChild(paint, 2);
     paint->track(&cheekPaintLayer);
     paint->track(&lipsPaintLayer);
@@ -437,10 +442,33 @@ MakeupScene::Grid MakeupScene::paintedKind() const {
     return kGrids;
 }
 
+eng::Rect MakeupScene::paintArea() const {
+    // A stamp lands with its centre in a cheek's or an eye's area (moved by
+    // the tool's stamp offset) or on the lips; it reaches half its size
+    // further, and a texel more where it is filtered.
+    const Size stamp = pictureSize(kStamp);
+    const float reachX = 0.5f * kStampScale * stamp.width + 1;
+    const float reachY = 0.5f * kStampScale * stamp.height + 1;
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    const auto take = [&](const Node* n, Point offset) {
+        const Rect b = n->boundingBox();
+        x0 = std::min(x0, b.minX() + offset.x - reachX);
+        y0 = std::min(y0, b.minY() + offset.y - reachY);
+        x1 = std::max(x1, b.maxX() + offset.x + reachX);
+        y1 = std::max(y1, b.maxY() + offset.y + reachY);
+    };
+    take(leftCheekArea, tool(CheekShade).stampOffset);
+    take(rightCheekArea, tool(CheekShade).stampOffset);
+    take(leftEyeArea, tool(EyeShade).stampOffset);
+    take(rightEyeArea, tool(EyeShade).stampOffset);
+    take(lipsImage, {0, 0});
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 void MakeupScene::setMaskingParamsForCream(int n) {
-    Sprite* stamp = Sprite::create("dot.png");
+    Sprite* stamp = Sprite::create(kStamp);
     stamp->setPosition(30, 750);
-    stamp->setScale(0.5f);
+    stamp->setScale(kStampScale);
     const Grid kind = paintedKind();
     if (kind == kGrids) return;
     const Tool& t = tool(kind);

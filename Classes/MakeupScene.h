@@ -77,6 +77,8 @@ public:
     void showCheekShadeBrush(int n, eng::Point from);
     void showLipstick(int n, eng::Point from);
     void showEyeshadeBrush(int n, eng::Point from);
+    // Where a stamp can land: the paint targets cover only this.
+    eng::Rect paintArea() const;
     // Opens a new paint layer of colour n for the kind of the visible grid.
     void setMaskingParamsForCream(int n);
 

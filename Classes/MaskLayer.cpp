@@ -184,32 +184,63 @@ bool MaskLayer::checkSprites(eng::Node* object, eng::Sprite* mask, const char* f
     return object && mask;
 }
 
+namespace {
+eng::Rect window() {
+    const eng::Size size = eng::Director::instance().winSize();
+    return {0, 0, std::floor(size.width), std::floor(size.height)};
+}
+}  // namespace
+
+MaskLayer* MaskLayer::createPainting(eng::Node* object, eng::Sprite* mask, const eng::Rect& area,
+                                     eng::RenderTexture* reuse) {
+    auto* layer = new MaskLayer();
+    if (checkSprites(object, mask, __func__, __LINE__)) {
+        layer->painting = true;
+        const float x0 = std::floor(area.minX()), y0 = std::floor(area.minY());
+        const eng::Rect whole{x0, y0, std::ceil(area.maxX()) - x0, std::ceil(area.maxY()) - y0};
+        if (layer->setUp(object, mask, kPainting, whole, reuse)) {
+            layer->autorelease();
+            return layer;
+        }
+    }
+    delete layer;
+    return nullptr;
+}
+
 bool MaskLayer::initWithObject(eng::Node* object, eng::Sprite* mask) {
     if (!checkSprites(object, mask, __func__, __LINE__)) return false;
-    return setUp(object, mask, kErasing);
+    return setUp(object, mask, kErasing, window(), nullptr);
 }
 
 bool MaskLayer::initWithObject1(eng::Node* object, eng::Sprite* mask) {
     if (!checkSprites(object, mask, __func__, __LINE__)) return false;
     painting = true;
-    return setUp(object, mask, kPainting);
+    return setUp(object, mask, kPainting, window(), nullptr);
 }
 
-bool MaskLayer::setUp(eng::Node* newObject, eng::Sprite* newMask, eng::BlendFunc display) {
+bool MaskLayer::setUp(eng::Node* newObject, eng::Sprite* newMask, eng::BlendFunc display,
+                      const eng::Rect& area, eng::RenderTexture* reuse) {
     if (!Node::init()) return false;
     setObject(newObject);
     setMask(newMask);
-    size = eng::Director::instance().winSize();
-    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
-    target = eng::RenderTexture::create(w, h);
-    if (!target) return false;  // no room for the picture: no layer
+    origin = area.origin;
+    const int w = static_cast<int>(area.size.width), h = static_cast<int>(area.size.height);
+    if (reuse && reuse->pixelWidth() == w && reuse->pixelHeight() == h && !reuse->parent()) {
+        target = reuse;
+        clearOwed = true;
+        target->setVisible(false);  // its picture is another layer's
+    } else {
+        target = eng::RenderTexture::create(w, h);
+        if (!target) return false;  // no room for the picture: no layer
+    }
     target->sprite()->setBlendFunc(display);
-    target->setPosition(static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f);
+    target->setPosition(origin.x + static_cast<float>(w) * 0.5f,
+                        origin.y + static_cast<float>(h) * 0.5f);
     addChild(target);
     if (painting) {
         tilesX = (w + kTile - 1) / kTile;
         tilesY = (h + kTile - 1) / kTile;
-        opaqueTiles.assign(static_cast<std::size_t>(tilesX) * tilesY, 0);  // a new target is clear
+        opaqueTiles.assign(static_cast<std::size_t>(tilesX) * tilesY, 0);  // none known opaque
         updateDisplayedParts();
     }
     return true;
@@ -236,17 +267,47 @@ void MaskLayer::setMask(eng::Sprite* sprite) {
     stamp = sprite;
 }
 
+eng::AffineTransform MaskLayer::placement() const {
+    eng::AffineTransform t;
+    t.tx = -origin.x;
+    t.ty = -origin.y;
+    return t;
+}
+
+eng::RenderTexture* MaskLayer::handOverTarget() {
+    eng::RenderTexture* t = std::exchange(target, nullptr);
+    if (!t) return nullptr;
+    t->retain();
+    removeChild(t, true);
+    return t;
+}
+
+bool MaskLayer::beginDrawing() {
+    if (!target) return false;
+    if (clearOwed)
+        target->beginWithClear(0, 0, 0, 0);
+    else
+        target->begin();
+    if (!target->isOpen()) return false;  // another target is open: refused and logged
+    clearOwed = false;
+    target->setVisible(true);
+    return true;
+}
+
 void MaskLayer::stampAlpha() {
     eng::Renderer& r = eng::Renderer::instance();
     r.setColorMask(false, false, false, true);
-    target->drawNode(stamp);
+    target->drawNode(stamp, placement());
     r.setColorMask(true, true, true, true);
 }
 
 void MaskLayer::maskWithClear(float r, float g, float b, float a) {
+    if (!target) return;
     target->beginWithClear(r, g, b, a);
     if (!target->isOpen()) return;  // another target is open: refused and logged
-    target->drawNode(object);
+    clearOwed = false;
+    target->setVisible(true);
+    target->drawNode(object, placement());
     stampAlpha();
     target->end();
     if (painting) std::fill(opaqueTiles.begin(), opaqueTiles.end(), a >= 1.0f ? 1 : 0);
@@ -258,17 +319,15 @@ void MaskLayer::mask() {
 }
 
 void MaskLayer::maskWithoutClear() {
-    target->begin();
-    if (!target->isOpen()) return;
-    target->drawNode(object);
+    if (!beginDrawing()) return;
+    target->drawNode(object, placement());
     stampAlpha();
     target->end();
     noteCapture();
 }
 
 void MaskLayer::reDrawMask() {
-    target->begin();
-    if (!target->isOpen()) return;
+    if (!beginDrawing()) return;
     stampAlpha();
     target->end();
     markStamped();
@@ -286,7 +345,7 @@ bool MaskLayer::canSkipOpaqueParts() const {
 void MaskLayer::noteCapture() {
     if (!painting) return;
     OpaqueTileWalk walk(opaqueTiles, tilesX, tilesY, target->pixelWidth(), target->pixelHeight());
-    walk.node(object, eng::AffineTransform::identity(), false);
+    walk.node(object, placement(), false);
     forgetStamped();
     updateDisplayedParts();
 }
@@ -301,8 +360,9 @@ bool MaskLayer::forgetStamped() {
     // Children of a stamp may draw anywhere: then every tile may have changed.
     if (stamp->childCount() == 0) {
         const eng::Size s = stamp->contentSize();
-        const eng::Rect box =
-            stamp->nodeToParentTransform().apply(eng::Rect{0, 0, s.width, s.height});
+        const eng::Rect box = stamp->nodeToParentTransform()
+                                  .concat(placement())
+                                  .apply(eng::Rect{0, 0, s.width, s.height});
         x0 = std::max(0, static_cast<int>(std::floor(box.minX())) / kTile);
         y0 = std::max(0, static_cast<int>(std::floor(box.minY())) / kTile);
         x1 = std::min(tilesX, static_cast<int>(std::ceil(box.maxX() / kTile)));

@@ -47,6 +47,13 @@
 // sprite keep the layer's blend, white colour and full opacity (a change to
 // those is noticed at the next operation, which then draws all).
 //
+// A painting layer may hold only part of the window (createPainting): its
+// target covers that area and keeps what lands there; a stamp or a picture
+// outside it is not kept. It suits a screen whose stamps cannot leave the
+// area, and shows the same pixels there as a window-sized layer would. It
+// may take over a target an earlier layer let go (of the area's size); that
+// one is cleared by the layer's first operation and shows nothing until then.
+//
 // Engine thread only; no other render target may be open during a call.
 //
 //   MaskLayer* paint = MaskLayer::createMaskForObject1(faceLayer, stamp);
@@ -81,6 +88,10 @@ public:
     static MaskLayer* createMaskForObject1(eng::Node* object, eng::Sprite* mask);
     bool initWithObject(eng::Node* object, eng::Sprite* mask);
     bool initWithObject1(eng::Node* object, eng::Sprite* mask);
+    // Variant 1 over `area` of the window (design units, rounded out to whole
+    // ones), on `reuse` when given and of that size, else on a new target.
+    static MaskLayer* createPainting(eng::Node* object, eng::Sprite* mask, const eng::Rect& area,
+                                     eng::RenderTexture* reuse = nullptr);
     ~MaskLayer() override;
 
     // Clears the target to (r, g, b, a), each 0..1, and draws object and mask.
@@ -99,11 +110,20 @@ public:
 
     // The target: whoever later merges older layers into one reads it here.
     eng::RenderTexture* renderTarget() const { return target; }
+    // Lets the target go, retained, for a new layer to take over; the layer
+    // then shows and draws nothing. Null when it has none.
+    eng::RenderTexture* handOverTarget();
 
 private:
     // Reports a missing object or mask; true when both are there.
     static bool checkSprites(eng::Node* object, eng::Sprite* mask, const char* function, int line);
-    bool setUp(eng::Node* object, eng::Sprite* mask, eng::BlendFunc display);
+    bool setUp(eng::Node* object, eng::Sprite* mask, eng::BlendFunc display, const eng::Rect& area,
+               eng::RenderTexture* reuse);
+    // Opens the target, clearing it first if it still holds a picture of
+    // another layer; false when it could not be opened.
+    bool beginDrawing();
+    // From the window's design space to the target's.
+    eng::AffineTransform placement() const;
     // Draws the mask with only alpha writable (the target is open).
     void stampAlpha();
     // After a capture: which tiles the object left wholly opaque, from what
@@ -117,7 +137,8 @@ private:
     void updateDisplayedParts();
     bool canSkipOpaqueParts() const;
 
-    eng::Size size;  // the window, in design units
+    eng::Point origin;       // the window's point the target's lower left pixel holds
+    bool clearOwed = false;  // a target taken over, not cleared yet
     // The mask sprite ("mask" names the operation above).
     eng::Sprite* stamp = nullptr;
     eng::Node* object = nullptr;

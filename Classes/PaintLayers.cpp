@@ -70,6 +70,39 @@ PaintLayers* PaintLayers::create() {
     return eng::createObject<PaintLayers>();
 }
 
+PaintLayers::~PaintLayers() {
+    dropSpares();
+}
+
+void PaintLayers::setArea(const eng::Rect& area) {
+    if (!layers_.empty() || fold_) {
+        eng::logWarning("paint layers: the area is set before the first layer; kept as it was");
+        return;
+    }
+    dropSpares();
+    const float x0 = std::floor(area.minX()), y0 = std::floor(area.minY());
+    area_ = {x0, y0, std::ceil(area.maxX()) - x0, std::ceil(area.maxY()) - y0};
+}
+
+eng::Rect PaintLayers::wholeArea() const {
+    if (area_.size.width > 0 && area_.size.height > 0) return area_;
+    const eng::Size win = eng::Director::instance().winSize();
+    return {0, 0, std::floor(win.width), std::floor(win.height)};
+}
+
+eng::RenderTexture* PaintLayers::takeSpare() {
+    if (spare_.empty()) return nullptr;
+    eng::RenderTexture* t = spare_.back();
+    spare_.pop_back();
+    return t;
+}
+
+void PaintLayers::dropSpares() {
+    for (eng::RenderTexture* t : spare_)
+        t->release();
+    spare_.clear();
+}
+
 int PaintLayers::targets() const {
     return static_cast<int>(layers_.size()) + (fold_ ? 1 : 0);
 }
@@ -83,10 +116,14 @@ void PaintLayers::track(std::vector<MaskLayer*>* list) {
 }
 
 MaskLayer* PaintLayers::open(eng::Node* object, eng::Sprite* stamp) {
-    MaskLayer* layer = MaskLayer::createMaskForObject1(object, stamp);
-    if (!layer) return nullptr;
+    if (!object || !stamp) return MaskLayer::createMaskForObject1(object, stamp);  // reported: null
+    // Folding first frees the target the new layer then takes over.
     while (targets() + 1 > maxTargets_ && foldOldest()) {
     }
+    eng::RenderTexture* reuse = takeSpare();
+    MaskLayer* layer = MaskLayer::createPainting(object, stamp, wholeArea(), reuse);
+    if (reuse) reuse->release();  // the layer holds it now, if it took it
+    if (!layer) return nullptr;
     addChild(layer, 0);
     layers_.push_back(layer);
     return layer;
@@ -96,15 +133,16 @@ MaskLayer* PaintLayers::open(eng::Node* object, eng::Sprite* stamp) {
 // the fold cannot be made (then the stack simply grows).
 bool PaintLayers::foldOldest() {
     if (layers_.empty()) return false;
-    const eng::Size win = eng::Director::instance().winSize();
-    const int w = static_cast<int>(win.width), h = static_cast<int>(win.height);
+    const eng::Rect area = wholeArea();
+    const int w = static_cast<int>(area.size.width), h = static_cast<int>(area.size.height);
     if (!fold_) {
         fold_ = eng::RenderTexture::create(w, h);
         if (!fold_) {
             eng::logWarning("paint layers: no room for the fold; keeping every layer");
             return false;
         }
-        fold_->setPosition(static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f);
+        fold_->setPosition(area.minX() + static_cast<float>(w) * 0.5f,
+                           area.minY() + static_cast<float>(h) * 0.5f);
         fold_->sprite()->setBlendFunc(kFolded);
         fold_->clear(0, 0, 0, 1);  // shows nothing: P = 0, A = 1
         addChild(fold_, -1);
@@ -115,7 +153,7 @@ bool PaintLayers::foldOldest() {
     }
     MaskLayer* oldest = layers_.front();
     if (oldest->isVisible()) {
-        // The layer's target, where the layer shows it: its centre at the window's.
+        // The layer's target, where the layer shows it: over the same area.
         eng::Sprite* reader = eng::Sprite::createWithTexture(oldest->renderTarget()->texture());
         reader->setPosition(static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f);
         // Where a layer draws nothing it shows the screen unchanged, and
@@ -163,6 +201,11 @@ void PaintLayers::remove(MaskLayer* layer) {
     if (it == layers_.end()) return;
     layers_.erase(it);
     forget(layer);
+    // Its target serves the next layer, within the bound. A window-sized
+    // stack (the spa's) lets it go: between its steps it holds only what
+    // shows, as before.
+    if (area_.size.width > 0 && targets() + static_cast<int>(spare_.size()) < maxTargets_)
+        if (eng::RenderTexture* t = layer->handOverTarget()) spare_.push_back(t);
     removeChild(layer, true);
 }
 
@@ -170,6 +213,7 @@ void PaintLayers::clear() {
     while (!layers_.empty())
         remove(layers_.back());
     clearFold();
+    dropSpares();
 }
 
 void PaintLayers::clearFold() {

@@ -18,6 +18,12 @@
 // is P and A again, so the fold takes in, and shows, only the parts its
 // layers drew.
 //
+// A screen whose paint cannot leave part of the window names that part with
+// setArea(): every target and the fold then cover only it, and targets are
+// reused: a layer that is folded or removed leaves its target to the next
+// layer opened (at most the bound's worth are kept, live, folded and spare
+// together), so once the stack is full a press makes no new one.
+//
 // Pointers the screen keeps to layers: register them with track(); a slot
 // pointing at a layer that is folded or removed is set to null, and a
 // tracked list loses it.
@@ -35,6 +41,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "eng/Geometry.h"
 #include "eng/Node.h"
 
 class MaskLayer;
@@ -50,14 +57,21 @@ public:
     static constexpr int kMaxTargets = 8;
 
     static PaintLayers* create();
+    ~PaintLayers() override;
 
-    // A new layer, MaskLayer::createMaskForObject1(object, stamp), added on
-    // top of the others, after folding the oldest if the bound asks for it.
-    // Null (nothing added, nothing folded) when the layer cannot be made.
+    // A new painting layer (MaskLayer variant 1) over the area, added on top
+    // of the others, after folding the oldest if the bound asks for it; on a
+    // target an older layer let go when there is one. Null (nothing added)
+    // when the layer cannot be made.
     MaskLayer* open(eng::Node* object, eng::Sprite* stamp);
+    // The part of the window (design units) the layers can paint; the whole
+    // window unless set. Set it before the first open: once a layer or the
+    // fold is there, it is kept (and a warning logged).
+    void setArea(const eng::Rect& area);
+    const eng::Rect& area() const { return area_; }
     // Takes a layer out of the stack (and the tree); nothing for one it does not hold.
     void remove(MaskLayer* layer);
-    // Every layer and the fold.
+    // Every layer, the fold and the targets kept for reuse.
     void clear();
     // The fold alone: for a screen that knows what the folded layers show
     // has stopped showing (the spa, whose layers left after its soap and
@@ -80,9 +94,16 @@ public:
 private:
     bool foldOldest();
     void forget(MaskLayer* layer);
+    // A target of the area's size that no layer holds, or null.
+    eng::RenderTexture* takeSpare();
+    // The area in whole design units; the window when none was set.
+    eng::Rect wholeArea() const;
+    void dropSpares();
 
-    std::vector<MaskLayer*> layers_;      // children
-    eng::RenderTexture* fold_ = nullptr;  // a child at z -1, when there is one
+    std::vector<MaskLayer*> layers_;          // children
+    std::vector<eng::RenderTexture*> spare_;  // retained, no parent
+    eng::Rect area_;                          // empty: the window
+    eng::RenderTexture* fold_ = nullptr;      // a child at z -1, when there is one
     // Tiles (MaskLayer::kTile) where a folded layer drew: all the fold shows.
     std::vector<std::uint8_t> foldTiles_;
     int tilesX_ = 0, tilesY_ = 0;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -26,6 +27,7 @@
 #include "ScriptPlayer.h"
 #include "WindowFit.h"
 #include "eng/Audio.h"
+#include "eng/Background.h"
 #include "eng/Director.h"
 #include "eng/Files.h"
 #include "eng/Image.h"
@@ -439,8 +441,8 @@ int Player::run() {
     }
     lunetta::host::rendererInit(start.pixelsW, start.pixelsH, &lunettaCreateApplication);
 
-    const Clock::time_point opened = Clock::now();
-    Clock::time_point last = opened;
+    Clock::time_point last = Clock::now();
+    const std::uint64_t ticksAtOpen = eng::Director::instance().ticks();
     std::vector<InputAction> actions;
     while (running_) {
         if (inBackground_) {
@@ -485,7 +487,12 @@ int Player::run() {
         }
         drawNeeded_ = false;
 
-        const double seconds = std::chrono::duration<double>(Clock::now() - opened).count();
+        // Game time, not the wall clock: on a busy machine the game falls
+        // behind, and a screenshot or a loss must come at the same moment
+        // of play. While the game keeps up the two are the same.
+        const eng::Director& director = eng::Director::instance();
+        const double seconds =
+            static_cast<double>(director.ticks() - ticksAtOpen) * director.animationInterval();
         if (drew) {
             if (options_.screenshotAfter && !screenshotDone_ &&
                 seconds >= *options_.screenshotAfter) {
@@ -522,6 +529,7 @@ int Player::run() {
             std::printf("lunetta: session recorded in %s\n", options_.recordFile.c_str());
         }
     }
+    eng::background::finish();  // a picture still being written is kept
     eng::Settings::instance().flush();
     closeWindow();
     return failed ? 1 : 0;
@@ -624,6 +632,9 @@ int main(int argc, char** argv) {
                  : static_cast<std::uint64_t>(
                        std::chrono::system_clock::now().time_since_epoch().count()));
     eng::ParticleSystem::setRandomSeed(seed);
+    // Played in real time, the game never waits for a picture being saved; a
+    // script's run waits, so its events come at the same ticks as headless.
+    eng::background::setAwaitResults(scripted);
     std::printf("lunetta: assets %s, data %s, seed %llu\n", eng::files::assetRoot().c_str(),
                 eng::files::writablePath().c_str(), static_cast<unsigned long long>(seed));
     std::fflush(stdout);

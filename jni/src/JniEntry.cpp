@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "JniLayer.h"
+#include "eng/Background.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
 #include "eng/Touch.h"
@@ -60,8 +61,12 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
 JNIEXPORT void JNICALL Java_com_quillmoth_lunetta_engine_LunettaNative_nativeInit(JNIEnv*, jclass,
                                                                                   jint width,
                                                                                   jint height) {
-    guarded("nativeInit",
-            [&] { lunetta::host::rendererInit(width, height, &lunettaCreateApplication); });
+    guarded("nativeInit", [&] {
+        // The device plays in real time: the game thread never waits for a
+        // picture being saved.
+        eng::background::setAwaitResults(false);
+        lunetta::host::rendererInit(width, height, &lunettaCreateApplication);
+    });
 }
 
 JNIEXPORT void JNICALL Java_com_quillmoth_lunetta_engine_LunettaNative_nativeSurfaceChanged(

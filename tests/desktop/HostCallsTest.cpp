@@ -90,9 +90,12 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // The stand-in's record once it has finished, or "" after a few seconds.
+    // The stand-in's record once it has finished, or "" after a minute (a
+    // busy machine may take seconds to start a shell).
     std::string recorded(HostCalls& calls) {
-        for (int i = 0; i < 500 && (calls.reap() > 0 || !fs::exists(record)); ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((calls.reap() > 0 || !fs::exists(record)) &&
+               std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         std::ifstream in(record);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -457,11 +458,43 @@ TEST_F(ScriptedPlayerUnderXvfb, ARecordedSessionPlaysBackHeadlessToTheSameScreen
     ASSERT_NE(w, 0u) << player.out() << player.err();
     ASSERT_TRUE(waitForOutput(player, "window", 30s)) << player.out();
 
+    // Each click waits until the window shows what the game shows headless
+    // at that moment: on a busy machine the window's game time falls behind
+    // the wall clock, and a click at a fixed time can miss.
+    const fs::path refs = dir / "refs";
+    std::ofstream(dir / "refs.replay")
+        << "surface 384 512\nwait 1.5\nshot " << (refs / "consent.png").string()
+        << "\ntap-node GDPRView/i_agree.png\nwait 4.5\nshot " << (refs / "title.png").string()
+        << "\n";
+    fs::create_directories(refs);
+    Child drawn({LUNETTA_REPLAY, "--data", (refs / "data").string(), "--out", refs.string(),
+                 (dir / "refs.replay").string()},
+                refs, {sanitizerOptions()});
+    ASSERT_EQ(drawn.wait(120s), 0) << drawn.err();
+    // The part of the window around the place about to be clicked.
+    const auto shows = [&](const char* name, double dx, double dy) {
+        const auto frame = readPng(refs / name);
+        if (!frame) return false;
+        const auto [cx, cy] = px(dx, dy);
+        eng::Image want(80, 60);
+        for (int y = 0; y < want.height; ++y)
+            for (int x = 0; x < want.width; ++x)
+                std::copy_n(frame->pixel(cx - 40 + x, cy - 30 + y), 4, want.pixel(x, y));
+        const int sx = (kScreenW - frame->width) / 2 + cx - 40;
+        const int sy = (kScreenH - frame->height) / 2 + cy - 30;
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        for (;;) {
+            const auto screen = readXvfbScreen(*fbDir_ / "Xvfb_screen0");
+            if (screen && sameShare(want, *screen, sx, sy) > 0.95) return true;
+            if (!player.running() || std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+    };
     // The consent popup slides in; "I agree" leads to the title.
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(shows("consent.png", 504, 330)) << "the consent popup never came to rest";
     click(*x, w, 504, 330);
     // The title's pictures fly in; then Play.
-    std::this_thread::sleep_for(4500ms);
+    ASSERT_TRUE(shows("title.png", 384, 388)) << "the title never came to rest";
     click(*x, w, 384, 388);
     std::this_thread::sleep_for(1000ms);
     // A drag across the princess selection, a move every 30 ms.
@@ -577,7 +610,17 @@ TEST_F(ScriptedPlayerUnderXvfb, F12WritesTheWindowIntoTheDataFolderAndTheWindowI
     }
     // The castle, 230 x 210, centred in a square.
     EXPECT_EQ(icon, (std::pair<long, long>{230, 230}));
-    std::this_thread::sleep_for(1000ms);
+    // The game's first frames may be black, and on a busy machine they can
+    // take seconds: F12 goes once the centred window shows the game.
+    const int x0 = (kScreenW - 384) / 2, y0 = (kScreenH - 512) / 2;
+    const auto lit = [&] {
+        const auto screen = readXvfbScreen(*fbDir_ / "Xvfb_screen0");
+        return screen && litShare(*screen, x0 + 20, y0 + 20, 384 - 40, 512 - 40) > 0.2;
+    };
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (!lit() && player.running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(lit()) << "the window never showed the game";
 
     x->key(w, "F12");
     ASSERT_TRUE(waitForOutput(player, "screenshot 384x512 written to ", 30s)) << player.err();

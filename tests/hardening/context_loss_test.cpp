@@ -3,7 +3,7 @@
 // background, its GL context is thrown away and a new one made, and it comes
 // back, as a phone does it. The frame after the restore must equal the frame
 // before (within 2 a channel) and the frame a run without losses shows at the
-// same moment; textures, GL objects and resident memory must stay flat.
+// same moment; textures, GL objects and the heap in use must stay flat.
 //
 // LUNETTA_CONTEXT_LOSSES sets the losses per screen (10 unless given;
 // `make context-loss` runs 100).
@@ -28,16 +28,10 @@ namespace {
 constexpr int kWidth = 384, kHeight = 512;
 constexpr int kTolerance = 2;  // a channel
 // The heap the game and the driver hold may move with what the screen does
-// (a step's tools, the particles alive), not by a loss's worth; resident
-// memory also wanders with what the allocator keeps, so it is held to the
-// middle of the first and last thirds of the run, more loosely.
+// (a step's tools, the particles alive), not by a loss's worth (a frame is
+// 768 KiB here). Resident memory is not held: it follows what the allocator
+// keeps mapped for reuse, not what the game holds.
 constexpr long kHeapSlackKiB = 2 * 1024;
-constexpr long kResidentSlackKiB = 16 * 1024;
-
-long middle(std::vector<long> v) {
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
 
 int losses() {
     const char* n = std::getenv("LUNETTA_CONTEXT_LOSSES");
@@ -137,7 +131,7 @@ TEST_P(ContextLoss, FramesTexturesAndMemoryComeThroughUnchanged) {
     eng::Image before, after;
     screens::GLObjects firstObjects;
     long firstTextures = 0;
-    std::vector<long> heap, resident;
+    std::vector<long> heap;
     std::vector<std::size_t> shown;  // texture bytes at each loss
     for (int i = 0; i < n; ++i) {
         SCOPED_TRACE("loss " + std::to_string(i + 1) + " of " + std::to_string(n));
@@ -173,7 +167,6 @@ TEST_P(ContextLoss, FramesTexturesAndMemoryComeThroughUnchanged) {
         EXPECT_LE(objects.textures, textures + 1) << screens::describe(objects);
         heap.push_back(static_cast<long>(screens::heapInUseBytes() / 1024));
         shown.push_back(bytes);
-        resident.push_back(screens::residentKiB());
     }
     // From the first loss that showed the textures the last one shows (a
     // screen may make a paint layer on the way).
@@ -182,21 +175,13 @@ TEST_P(ContextLoss, FramesTexturesAndMemoryComeThroughUnchanged) {
     EXPECT_LE(heap.back() - heap[from], kHeapSlackKiB)
         << "heap in use after loss " << from + 1 << " " << heap[from] << " KiB, after the last "
         << heap.back() << " KiB";
-    const auto start = resident.begin() + static_cast<long>(from);
-    const long third = std::max<long>(1, (resident.end() - start) / 3);
-    const long early = middle({start, start + third});
-    const long late = middle({resident.end() - third, resident.end()});
-    if (screens::residentFollowsHeap()) {
-        EXPECT_LE(late - early, kResidentSlackKiB)
-            << "resident memory " << early << " KiB early, " << late << " KiB late";
-    }
     EXPECT_EQ(eng::Renderer::instance().glErrorCount(), glErrors);
     EXPECT_TRUE(faults.lines.empty()) << faults.lines.front();
     std::printf(
         "context loss: %s: %d losses, %ld live textures; in the new context %s; heap "
-        "%ld -> %ld KiB; resident %ld -> %ld KiB\n",
+        "%ld -> %ld KiB\n",
         screen.name.c_str(), n, firstTextures, screens::describe(firstObjects).c_str(), heap[from],
-        heap.back(), early, late);
+        heap.back());
 }
 
 // A browser drops its context with no warning: nothing is read back first.

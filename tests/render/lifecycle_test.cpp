@@ -129,7 +129,7 @@ TEST_F(DirectorDrawTest, TargetsLostWithoutWarningComeBackAsDrawn) {
     director().setGLDefaultValues();
     gl().bindViewFramebuffer();
     const Image after = frame();
-    for (const auto [x, y] : {std::pair{8, 8}, {15, 15}, {6, 17}, {48, 48}})
+    for (const auto& [x, y] : {std::pair{8, 8}, {15, 15}, {6, 17}, {48, 48}})
         EXPECT_TRUE(near(pixelUp(after, x, y), pixelUp(before, x, y), 1)) << x << ", " << y;
     // And it still draws, and a clear of the whole target starts it afresh.
     painted->beginWithClear(0, 0, 1, 1);
@@ -223,6 +223,39 @@ TEST_F(DirectorDrawTest, NothingIsDrawnWhileTheAnimationIsStopped) {
     EXPECT_TRUE(near(pixelUp(frame(), 32, 32), {0, 0, 255, 255}));
     EXPECT_EQ(r.stats().drawCalls, 0u);
     director().startAnimation();
+    EXPECT_TRUE(near(pixelUp(frame(), 32, 32), {255, 0, 0, 255}));
+}
+
+// A surface larger than GL can draw (a host's overflowed width among them) is
+// drawn at the largest viewport GL has, without a GL error, and said once.
+TEST_F(DirectorDrawTest, ASurfaceLargerThanGLDrawsIsClampedAndSaidOnce) {
+    const Size most = Renderer::instance().maxViewportSize();
+    writePicture("r.png", solid(64, 64, {255, 0, 0, 255}));
+    const struct {
+        const char* name;
+        Size asked, drawn;
+    } cases[] = {
+        {"int's largest width", {2147483647.0f, 64}, {most.width, 64}},
+        {"one past the largest height", {64, most.height + 1}, {64, most.height}},
+        {"both", {1e30f, 1e30f}, most},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* scene = runScene();
+        Sprite* s = Sprite::create("r.png");
+        s->setPosition(32, 32);
+        scene->addChild(s);
+        events.clear();
+        director().setFrameSize(c.asked);
+        for (int i = 0; i < 3; ++i)
+            frame();
+        EXPECT_EQ(director().frameSize(), c.drawn);
+        EXPECT_EQ(events.count(EventKind::Warning), 1u);
+        // Touches are read against the frame that is drawn.
+        const Point corner = director().convertToGL({c.drawn.width, 0});
+        EXPECT_FLOAT_EQ(corner.x, director().winSize().width);
+    }
+    setView(64, 64);
     EXPECT_TRUE(near(pixelUp(frame(), 32, 32), {255, 0, 0, 255}));
 }
 

@@ -274,8 +274,7 @@ TEST_F(MaskLayerTest, MissingObjectOrMaskIsReportedAndYieldsNoLayer) {
     // The reported line must be the check in the named function.
     std::vector<std::string> source;
     {
-        std::ifstream in(std::filesystem::path(__FILE__).parent_path() /
-                         "../../Classes/MaskLayer.cpp");
+        std::ifstream in(std::filesystem::path(LUNETTA_SOURCE_DIR) / "Classes/MaskLayer.cpp");
         for (std::string line; std::getline(in, line);)
             source.push_back(line);
     }

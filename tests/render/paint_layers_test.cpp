@@ -4,6 +4,7 @@
 // pointers right.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,7 @@
 #include "eng/RenderTexture.h"
 #include "eng/Scene.h"
 #include "eng/Sprite.h"
+#include "eng/Texture.h"
 
 using namespace eng;
 using namespace render_testing;
@@ -110,6 +112,12 @@ std::vector<Press> presses() {
     return out;
 }
 
+// Render targets alive (each press also loads pictures of its own).
+long targetCount() {
+    return std::count_if(Texture2D::all().begin(), Texture2D::all().end(),
+                         [](const Texture2D* t) { return t->kind() == Texture2D::Kind::Target; });
+}
+
 }  // namespace
 
 TEST_F(PaintLayersTest, FoldedLayersShowWhatTheyShowedUnfolded) {
@@ -130,24 +138,74 @@ TEST_F(PaintLayersTest, FoldedLayersShowWhatTheyShowedUnfolded) {
     stroke(unbounded[all.size() - PaintLayers::kMaxTargets + 1], late);
     const Image want = frame();
 
-    Scene* scene = newScene();
-    PaintLayers* stack = PaintLayers::create();
-    scene->addChild(stack, 2);
-    for (const Press& p : all) {
-        MaskLayer* layer = stack->open(block(64, 64, p.capture, 32, 32), stamp());
-        ASSERT_TRUE(layer);
-        paint(layer, p);
-        EXPECT_LE(stack->targets(), PaintLayers::kMaxTargets);
+    // The whole window, and only the part the strokes reach (every stamp
+    // lies within it; the first one, at (-20, -20), lands nowhere).
+    for (const Rect area : {Rect{}, Rect{1, 3, 62, 58}}) {
+        SCOPED_TRACE(area.size.width);
+        Scene* scene = newScene();
+        PaintLayers* stack = PaintLayers::create();
+        if (area.size.width > 0) stack->setArea(area);
+        scene->addChild(stack, 2);
+        long textures = 0;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            MaskLayer* layer = stack->open(block(64, 64, all[i].capture, 32, 32), stamp());
+            ASSERT_TRUE(layer);
+            const RenderTexture* t = layer->renderTarget();
+            EXPECT_EQ(t->pixelWidth(), area.size.width > 0 ? 62 : 64);
+            EXPECT_EQ(t->pixelHeight(), area.size.width > 0 ? 58 : 64);
+            paint(layer, all[i]);
+            EXPECT_LE(stack->targets(), PaintLayers::kMaxTargets);
+            // Once a stack over an area is full, a press takes over a folded
+            // layer's target.
+            if (i == PaintLayers::kMaxTargets) textures = targetCount();
+            if (area.size.width > 0 && i > PaintLayers::kMaxTargets) {
+                EXPECT_EQ(targetCount(), textures) << "press " << i;
+            }
+        }
+        ASSERT_TRUE(stack->folded());
+        EXPECT_EQ(stack->targets(), PaintLayers::kMaxTargets);
+        stroke(stack->layers().front(), late);
+        const Image got = frame();
+        EXPECT_LE(maxDifference(got, want), 2);
     }
-    ASSERT_TRUE(stack->folded());
-    EXPECT_EQ(stack->targets(), PaintLayers::kMaxTargets);
-    stroke(stack->layers().front(), late);
-    const Image got = frame();
-
-    EXPECT_LE(maxDifference(got, want), 2);
     // And the paint did show: the frame is far from the bare background.
     newScene();  // the background alone
     EXPECT_GT(maxDifference(frame(), want), 40);
+}
+
+// A layer on a target an older one let go shows none of the older picture,
+// and draws as a layer on a new target does, whichever operation comes first.
+TEST_F(PaintLayersTest, ATargetTakenOverShowsNothingOfItsLastLayer) {
+    const auto firstStamp = [](MaskLayer* layer) {
+        layer->maskSprite()->setPosition(10, 54);
+        layer->reDrawMask();
+    };
+    const Rect area{2, 4, 60, 56};
+    {
+        Scene* scene = newScene();
+        PaintLayers* stack = PaintLayers::create();
+        stack->setArea(area);
+        scene->addChild(stack, 2);
+        firstStamp(stack->open(block(64, 64, {30, 60, 200, 255}, 32, 32), stamp()));
+    }
+    const Image want = frame();
+
+    Scene* scene = newScene();
+    const Image bare = frame();
+    PaintLayers* stack = PaintLayers::create();
+    stack->setArea(area);
+    scene->addChild(stack, 2);
+    MaskLayer* old = stack->open(block(64, 64, {250, 20, 20, 255}, 32, 32), stamp());
+    paint(old, {{250, 20, 20, 255}, {20, 250, 20, 255}, {{30, 30}, {30, 30}}});
+    RenderTexture* target = old->renderTarget();
+    ASSERT_GT(maxDifference(frame(), bare), 40) << "the old layer shows";
+    stack->remove(old);
+
+    MaskLayer* next = stack->open(block(64, 64, {30, 60, 200, 255}, 32, 32), stamp());
+    ASSERT_EQ(next->renderTarget(), target) << "taken over";
+    EXPECT_LE(maxDifference(frame(), bare), 1) << "nothing shows before it draws";
+    firstStamp(next);
+    EXPECT_LE(maxDifference(frame(), want), 1);
 }
 
 TEST_F(PaintLayersTest, KeepsOrderAndClearsTheScreensPointersToFoldedLayers) {

@@ -2,6 +2,8 @@
 // says what it found, and never writes defaults over a store it could not read
 // unless the damaged one is kept aside.
 #include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -52,7 +54,7 @@ eng::files::FileCalls refusingReads() {
     return c;
 }
 
-enum class Found { Nothing, Damage, Unreadable };
+enum class Found { Nothing, Damage, Unreadable, DamageKeepingProgress };
 
 struct Case {
     std::string name;
@@ -95,6 +97,23 @@ std::vector<Case> cases() {
     for (char& c : noise)
         c = static_cast<char>(rng());
     out.push_back(damaged("random bytes", noise));
+    // Damage around a consent and progress that still read.
+    const std::string header = "# lunetta settings 1\n";
+    const std::string progress = "\"UserConsent\" = true\n\"level1\" = 3\n";
+    std::string longFile = header + progress;
+    while (longFile.size() < (1 << 20) + 100)
+        longFile += "\"level2\" = 1\n";
+    longFile += "# end\n";
+    for (auto [name, bytes] : std::initializer_list<std::pair<const char*, std::string>>{
+             {"a repeated key", header + "\"level1\" = 1\n" + progress + "# end\n"},
+             {"a bad line among good ones",
+              header + "\"UserConsent\" = true\nlevel2 = 1\n" + "\"level1\" = 3\n# end\n"},
+             {"a long file whose first 1 MiB is good", longFile},
+         }) {
+        Case c = damaged(name, bytes);
+        c.found = Found::DamageKeepingProgress;
+        out.push_back(c);
+    }
     // A flipped bit in the header, in a key's quote, in the end marker.
     for (std::size_t at : {std::size_t(3), kStore.find('"'), kStore.rfind('e')}) {
         std::string flipped = kStore;
@@ -107,8 +126,10 @@ std::vector<Case> cases() {
 using StartupTest = ReplayTest;
 
 TEST_F(StartupTest, TheGameStartsOnWhateverTheStoreHolds) {
-    const std::string script = std::string(kAgree);
     for (const Case& c : cases()) {
+        // Where consent survives, the consent screen passes on by itself.
+        const std::string script =
+            c.found == Found::DamageKeepingProgress ? "wait 1\nexpect scene MainScene\n" : kAgree;
         SCOPED_TRACE(c.name);
         const replay::Options o = options(c.name == "no file" ? "fresh" : "run");
         std::error_code ec;
@@ -141,6 +162,9 @@ TEST_F(StartupTest, TheGameStartsOnWhateverTheStoreHolds) {
             case Found::Nothing:
                 EXPECT_NE(read(store).find("\"UserConsent\" = true"), std::string::npos);
                 break;
+            case Found::DamageKeepingProgress:
+                EXPECT_NE(read(store).find("\"level1\" = 3\n"), std::string::npos);
+                [[fallthrough]];
             case Found::Damage:
                 if (c.folder)
                     EXPECT_EQ(read(aside / "inside"), "kept");
@@ -170,6 +194,46 @@ TEST_F(StartupTest, ATemporaryLeftByAKilledSaveIsRemovedAndTheStoreKept) {
     EXPECT_FALSE(fs::exists(fs::path(o.data) / leftover));
     for (const Json& e : ofKind(events(), "log"))
         EXPECT_NE(e["level"].text, "warning") << e["text"].text;
+}
+
+TEST_F(StartupTest, PictureTemporariesOfGoneProcessesAreRemovedAtStart) {
+    const replay::Options o = options();
+    const fs::path data = o.data;
+    fs::create_directories(data);
+    // A process that is gone: a child that has ended and been reaped.
+    const pid_t child = ::fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string gone = std::to_string(child), live = std::to_string(::getppid());
+    const std::vector<std::string> removed = {"screenshot1.png.tmp." + gone + ".0",
+                                              "screenshot3.png.tmp." + gone + ".12"};
+    const std::vector<std::string> kept = {
+        "screenshot2.png.tmp." + live + ".0",  // a save in flight elsewhere
+        "screenshot1.png.tmp." + gone + ".x",  // not a temporary's name
+        "screenshot4.png.tmp." + gone + ".0",  // no princess's picture
+        "screenshot1.png",
+    };
+    for (const std::string& name : removed)
+        write(data / name, "half a picture");
+    for (const std::string& name : kept)
+        write(data / name, "someone else's");
+    const fs::path folder = data / ("screenshot2.png.tmp." + gone + ".1");
+    fs::create_directory(folder);
+
+    const replay::Outcome r = play("wait 1\n", o);
+    EXPECT_EQ(r.status, replay::kOk) << r.message;
+    for (const std::string& name : removed)
+        EXPECT_FALSE(fs::exists(data / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(read(data / name), "someone else's") << name;
+    EXPECT_TRUE(fs::is_directory(folder));
+    int said = 0;
+    for (const Json& e : ofKind(events(), "log")) {
+        EXPECT_NE(e["level"].text, "warning") << e["text"].text;
+        said += e["text"].text.find("removed 2 picture temporaries") != std::string::npos;
+    }
+    EXPECT_EQ(said, 1);
 }
 
 }  // namespace

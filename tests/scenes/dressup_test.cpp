@@ -5,16 +5,23 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "DressUpScene.h"
 #include "LevelSelection.h"
 #include "MakeupScene.h"
 #include "SceneTest.h"
 #include "SelectionScene.h"
+#include "eng/Background.h"
+#include "eng/FileCalls.h"
 #include "eng/Files.h"
 #include "eng/Image.h"
 #include "eng/ParticleSystem.h"
@@ -513,24 +520,156 @@ private:
     bool ok_ = false;
 };
 
-TEST_F(DressUpTest, APictureThatCannotBeSavedKeepsTheOldOneAndGoesOn) {
+// What the finale's princess picture shows, read back from its texture.
+Image finalePicture() {
+    Sprite* shown = nullptr;
+    const std::string path = DressUpScene::picturePath(SelectionScene::charSelected);
+    std::function<void(Node*)> walk = [&](Node* n) {
+        if (auto* s = dynamic_cast<Sprite*>(n); s && s->texture() && s->texture()->path() == path)
+            shown = s;
+        for (Node* c : n->children())
+            walk(c);
+    };
+    walk(Director::instance().runningScene());
+    if (!shown) return {};
+    RenderTexture* rt = RenderTexture::create(768, 1024);
+    Sprite* copy = Sprite::createWithTexture(shown->texture());
+    copy->setPosition(384, 512);
+    rt->begin();
+    rt->drawNode(copy);
+    rt->end();
+    return rt->readImage();
+}
+
+// Pixels drawn in `b` where `a` has nothing.
+int moreIn(const Image& b, const Image& a) {
+    int n = 0;
+    for (std::size_t i = 3; i < a.rgba.size() && i < b.rgba.size(); i += 4)
+        n += a.rgba[i] == 0 && b.rgba[i] > 0;
+    return n;
+}
+
+ssize_t diskFull(int, const void*, std::size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+
+struct FailedSave {
+    const char* name;
+    bool damagedOld;  // the old picture on disk is not a picture any more
+    bool unwritable;  // the folder itself refuses (else: the disk is full)
+};
+
+class DressUpFailedSave : public DressUpTest, public ::testing::WithParamInterface<FailedSave> {};
+
+TEST_P(DressUpFailedSave, KeepsTheOldFileAndTheFinaleShowsThePictureJustDrawn) {
+    const FailedSave c = GetParam();
+    const std::string path = DressUpScene::picturePath(1);
     openRoom(1);
     dressAll(3.0);
     tapDone();
-    const auto old = files::readFile(DressUpScene::picturePath(1));
-    ASSERT_TRUE(old);
+    const auto first = picture(1);
+    ASSERT_TRUE(first);
+    if (c.damagedOld) std::ofstream(path, std::ios::trunc) << "not a picture";
+    const auto old = files::readFile(path);
 
     openRoom(1);
-    dressAll(0.1);  // a different picture, were it saved
+    dressAll(0.1);  // sparkles still flying: not the first picture
     {
-        const Unwritable lock(dataDir);
-        if (!lock.works()) GTEST_SKIP() << "cannot make a folder unwritable here";
+        files::FileCalls full = files::systemFileCalls();
+        full.write = diskFull;
+        std::optional<Unwritable> lock;
+        if (c.unwritable) {
+            lock.emplace(dataDir);
+            if (!lock->works()) GTEST_SKIP() << "cannot make a folder unwritable here";
+        } else {
+            files::setFileCalls(&full);
+        }
         events.clear();
         tapDone();
+        files::setFileCalls(nullptr);
     }
-    EXPECT_EQ(files::readFile(DressUpScene::picturePath(1)), old);
+    EXPECT_EQ(files::readFile(path), old) << "the old file stays whole";
     EXPECT_EQ(events.count(EventKind::Error), 1u);
+    EXPECT_EQ(events.count(EventKind::FileWritten, path), 0u);
+    ASSERT_EQ(screen(), "BeachScene");
+
+    const Image shown = finalePicture();
+    ASSERT_EQ(shown.width, 768);
+    ASSERT_EQ(shown.height, 1024);
+    EXPECT_EQ(shown.pixel(400, 1024 - 300)[3], 255) << "her dress";
+    EXPECT_EQ(shown.pixel(0, 0)[3], 0);
+    EXPECT_GT(moreIn(shown, *first), 50) << "the sparkles of this finish, not last time's picture";
+
+    // A lost context brings back the same picture, not the file's.
+    restoreContext();
+    EXPECT_EQ(moreIn(finalePicture(), *first), moreIn(shown, *first));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DressUpFailedSave,
+    ::testing::Values(
+        FailedSave{.name = "DiskFull", .damagedOld = false, .unwritable = false},
+        FailedSave{.name = "DiskFullOldDamaged", .damagedOld = true, .unwritable = false},
+        FailedSave{.name = "FolderUnwritable", .damagedOld = false, .unwritable = true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Writes off the game thread held until the test lets them go (the
+// settings store still writes on the game thread meanwhile).
+std::shared_future<void> gHeld;
+std::thread::id gGameThread;
+ssize_t heldWrite(int fd, const void* p, std::size_t n) {
+    if (gHeld.valid() && std::this_thread::get_id() != gGameThread) gHeld.wait();
+    return ::write(fd, p, n);
+}
+
+TEST_F(DressUpTest, ThePictureIsWrittenOffTheGameThreadAndReportedAtAFixedTick) {
+    const std::string path = DressUpScene::picturePath(1);
+    // Awaited (tests, the headless runner): the write is reported in the done
+    // tick, after the room's line and before the finale, as it always was.
+    openRoom(1);
+    dressAll(3.0);
+    events.clear();
+    tapDone();
+    std::vector<std::string> order;
+    std::uint64_t tickOfWrite = 0, tickOfFinale = 0;
+    for (const Event& e : events.events) {
+        if (e.kind == EventKind::DebugLog || e.kind == EventKind::ScreenChange ||
+            (e.kind == EventKind::FileWritten && e.subject == path))
+            order.push_back(e.subject);
+        if (e.kind == EventKind::FileWritten && e.subject == path) tickOfWrite = e.tick;
+        if (e.kind == EventKind::ScreenChange) tickOfFinale = e.tick;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"File doest not exist at path......creating it...",
+                                               path, "BeachScene"}));
+    EXPECT_EQ(tickOfWrite, tickOfFinale);
+
+    // In real time the game goes on while the file is written.
+    const auto first = picture(1);
+    openRoom(1);
+    dressAll(0.1);
+    background::setAwaitResults(false);
+    std::promise<void> hold;
+    gHeld = hold.get_future().share();
+    gGameThread = std::this_thread::get_id();
+    files::FileCalls slow = files::systemFileCalls();
+    slow.write = heldWrite;
+    files::setFileCalls(&slow);
+    events.clear();
+    tapDone();
+    wait(1.0);
     EXPECT_EQ(screen(), "BeachScene");
+    EXPECT_GT(moreIn(finalePicture(), *first), 50) << "the finale shows the new picture already";
+    EXPECT_EQ(events.count(EventKind::FileWritten, path), 0u);
+    EXPECT_EQ(picture(1)->rgba, first->rgba) << "still the old file";
+    hold.set_value();
+    background::finish();
+    files::setFileCalls(nullptr);
+    gHeld = {};
+    background::setAwaitResults(true);
+    EXPECT_EQ(events.count(EventKind::FileWritten, path), 1u);
+    EXPECT_EQ(events.subjects(EventKind::DebugLog).back(), path);
+    EXPECT_GT(moreIn(*picture(1), *first), 50) << "the new picture, written whole";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The makeup table as a player meets it: the buttons pop in, grids open and
 // scroll, colours put a tool in hand that paints the face, crowns and ear
 // rings fly, and the next button finishes the station.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -460,6 +461,69 @@ TEST_F(MakeupTest, ManyPressesKeepAtMostEightPaintTargets) {
     EXPECT_NE(newest->texture()->readPixels(), before);
     touch(TouchPhase::Ended, kLeftCheek);
     tick();
+}
+
+// The paint targets cover the face, not the window, and once the stack is
+// full a press takes over a folded layer's target: the screen shows what
+// window-sized layers would show. (Each press paints a spot of its own: a
+// pixel under many layers gathers a level of rounding from each.)
+TEST_F(MakeupTest, PaintTargetsCoverTheFaceAreReusedAndShowWhatWindowLayersWould) {
+    const auto targets = [] {
+        return std::count_if(
+            Texture2D::all().begin(), Texture2D::all().end(),
+            [](const Texture2D* t) { return t->kind() == Texture2D::Kind::Target; });
+    };
+    const auto session = [&](bool windowSized, long* targetsMade) {
+        openReady();
+        if (windowSized) paint()->setArea({0, 0, 768, 1024});
+        long full = -1;
+        const auto pressed = [&] {
+            if (paint()->targets() == PaintLayers::kMaxTargets && full < 0) full = targets();
+        };
+        chooseItem(Cheek, 2);
+        wait(0.6);
+        for (int i = 0; i < 4; ++i) {
+            paintWith({{275.f + 12 * i, 570}, {440.f + 12 * i, 660}});
+            pressed();
+        }
+        chooseItem(Eye, 3);
+        wait(0.6);
+        for (int i = 0; i < 6; ++i) {
+            paintWith({{272.f + 14 * i, 710}, {420.f + 14 * i, 738}});
+            pressed();
+        }
+        chooseItem(Lips, 5);
+        wait(0.6);
+        for (int i = 0; i < 2; ++i) {
+            paintWith({{kOnLipsByStamp.x - 20 + 40.f * i, kOnLipsByStamp.y}});
+            pressed();
+        }
+        EXPECT_NE(paint()->folded(), nullptr);
+        *targetsMade = targets() - full;
+        openGrid(Earrings);  // the lipstick goes away
+        return frame();
+    };
+    long made = 0;
+    const Frame window = session(true, &made);
+    const Frame face = session(false, &made);
+    EXPECT_EQ(made, 0) << "targets made by presses once the stack was full";
+
+    const Rect area = paint()->area();
+    EXPECT_LE(area.size.width * area.size.height, 768 * 1024 / 8) << "about the face";
+    for (const MaskLayer* layer : paint()->layers()) {
+        EXPECT_EQ(layer->renderTarget()->pixelWidth(), area.size.width);
+        EXPECT_EQ(layer->renderTarget()->pixelHeight(), area.size.height);
+    }
+    const auto worst = [](const Frame& a, const Frame& b) {
+        int d = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (i % 4 != 3) d = std::max(d, std::abs(int(a[i]) - int(b[i])));
+        return d;
+    };
+    EXPECT_LE(worst(window, face), 2);
+    // And the paint shows: against the table before any press.
+    openReady();
+    EXPECT_GT(worst(frame(), face), 40);
 }
 
 TEST_F(MakeupTest, SelectionsLastAcrossVisitsAndPrincesses) {

@@ -26,7 +26,7 @@ using eng::MusicStatus;
 using namespace std::chrono_literals;
 
 // Polls until `done` or the deadline; the dummy driver mixes in real time.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -216,6 +217,7 @@ TEST_F(SettingsTest, UnknownKeysAndUnreadableValuesSurviveARewrite) {
 struct Damaged {
     const char* name;
     std::string bytes;
+    std::map<std::string, int> kept;  // what reads back after the open
 };
 
 std::vector<Damaged> damagedFiles() {
@@ -223,44 +225,70 @@ std::vector<Damaged> damagedFiles() {
     for (int i = 0; i < 4096; ++i)
         binary += static_cast<char>(i % 256);
     const std::string good = kHeader + "\"level1\" = 3\n" + kEnd;
+    // A long file: entries, lines that do not parse past its first 1 MiB, and
+    // an entry after that, which is not read.
+    std::string longFile = kHeader + "\"UserConsent\" = true\n\"level1\" = 3\n";
+    while (longFile.size() < (1 << 20) + 100)
+        longFile += "not an entry\n";
+    longFile += "\"late\" = 1\n" + kEnd;
     return {
-        {"empty", ""},
-        {"garbage", "hello world\nlevel1=3\n"},
-        {"binary", binary},
-        {"header only", "# lunetta settings 1"},
-        {"no header", "\"level1\" = 3\n" + kEnd},
-        {"newer format", "# lunetta settings 2\n\"level1\" = 3\n" + kEnd},
-        {"NUL in the header", "# lunetta\0 settings 1\n\"level1\" = 3\n"s + kEnd},
-        {"cut inside an entry", kHeader + "\"level1\" = "},
-        {"cut before the end", kHeader + "\"level1\" = 3\n"},
-        {"text after the end", good + "\"level2\" = 1\n"},
-        {"end twice", good + kEnd},
-        {"open quote", kHeader + "\"level1 = 3\n" + kEnd},
-        {"unknown escape", kHeader + "\"lev\\q\" = 3\n" + kEnd},
-        {"bad hex escape", kHeader + "\"\\xZ1\" = 3\n" + kEnd},
-        {"short hex escape", kHeader + "\"\\x4\" = 3\n" + kEnd},
-        {"escape at the end", kHeader + "\"level1\\" + kEnd},
-        {"control byte in a key", kHeader + "\"lev\x01\" = 3\n" + kEnd},
-        {"unquoted key", kHeader + "level1 = 3\n" + kEnd},
-        {"no '='", kHeader + "\"level1\" 3\n" + kEnd},
-        {"no value", kHeader + "\"level1\" =\n" + kEnd},
-        {"two words", kHeader + "\"level1\" = 3 4\n" + kEnd},
-        {"key twice", kHeader + "\"level1\" = 3\n\"level1\" = 1\n" + kEnd},
-        {"huge line", kHeader + "\"" + std::string(900000, 'a') + "\n" + kEnd},
-        {"over 1 MiB", kHeader + "\"level1\" = 3\n" + std::string(1100000, '\n') + kEnd},
+        {"empty", "", {}},
+        {"garbage", "hello world\nlevel1=3\n", {}},
+        {"binary", binary, {}},
+        {"header only", "# lunetta settings 1", {}},
+        {"no header", "\"level1\" = 3\n" + kEnd, {{"level1", 3}}},
+        {"newer format", "# lunetta settings 2\n\"level1\" = 3\n" + kEnd, {}},
+        {"NUL in the header", "# lunetta\0 settings 1\n\"level1\" = 3\n"s + kEnd, {{"level1", 3}}},
+        {"cut inside an entry", kHeader + "\"level1\" = ", {}},
+        {"cut inside a value", kHeader + "\"level2\" = 1\n\"level1\" = 12", {{"level2", 1}}},
+        {"cut before the end", kHeader + "\"level1\" = 3\n", {{"level1", 3}}},
+        {"text after the end", good + "\"level2\" = 1\n", {{"level1", 3}, {"level2", 1}}},
+        {"end twice", good + kEnd, {{"level1", 3}}},
+        {"open quote", kHeader + "\"level1 = 3\n\"level2\" = 2\n" + kEnd, {{"level2", 2}}},
+        {"unknown escape", kHeader + "\"lev\\q\" = 3\n" + kEnd, {}},
+        {"bad hex escape", kHeader + "\"\\xZ1\" = 3\n" + kEnd, {}},
+        {"short hex escape", kHeader + "\"\\x4\" = 3\n" + kEnd, {}},
+        {"escape at the end", kHeader + "\"level1\\" + kEnd, {}},
+        {"control byte in a key", kHeader + "\"lev\x01\" = 3\n" + kEnd, {}},
+        {"unquoted key", kHeader + "level1 = 3\n\"level2\" = 2\n" + kEnd, {{"level2", 2}}},
+        {"no '='", kHeader + "\"level1\" 3\n" + kEnd, {}},
+        {"no value", kHeader + "\"level1\" =\n" + kEnd, {}},
+        {"two words", kHeader + "\"level1\" = 3 4\n" + kEnd, {}},
+        {"key twice",
+         kHeader + "\"level1\" = 3\n\"level2\" = 2\n\"level1\" = 1\n" + kEnd,
+         {{"level1", 1}, {"level2", 2}}},
+        {"huge line",
+         kHeader + "\"" + std::string(900000, 'a') + "\n\"level2\" = 2\n" + kEnd,
+         {{"level2", 2}}},
+        {"over 1 MiB",
+         kHeader + "\"level1\" = 3\n" + std::string(1100000, '\n') + kEnd,
+         {{"level1", 3}}},
+        {"long, its first 1 MiB good", longFile, {{"UserConsent", 1}, {"level1", 3}, {"late", 0}}},
     };
 }
 
-TEST_F(SettingsTest, DamagedFileReadsEmptyAndIsMovedAsideOnce) {
-    for (const auto& [name, bytes] : damagedFiles()) {
+TEST_F(SettingsTest, DamagedFileKeepsWhatParsesAndIsMovedAsideOnce) {
+    for (const auto& [name, bytes, kept] : damagedFiles()) {
         SCOPED_TRACE(name);
         put(file(), bytes);
         rec_.clear();
         s.open(dir_);
-        EXPECT_EQ(s.getInt("level1"), 0);
+        for (const auto& [key, value] : kept)
+            EXPECT_EQ(s.getInt(key), value) << key;
+        if (kept.count("level1") == 0) {
+            EXPECT_EQ(s.getInt("level1"), 0);
+        }
+        EXPECT_EQ(s.entries().empty(), kept.empty());
         EXPECT_EQ(rec_.count(EventKind::Warning), 1u);
-        EXPECT_EQ(names(), std::set<std::string>{"settings.txt.damaged-1"});
+        EXPECT_TRUE(names().count("settings.txt.damaged-1"));
         EXPECT_EQ(contents(at("settings.txt.damaged-1")), bytes);
+
+        // What was kept is on disk already: a run that never flushes loses
+        // nothing more.
+        reopen();
+        for (const auto& [key, value] : kept)
+            EXPECT_EQ(s.getInt(key), value) << key;
+        EXPECT_EQ(rec_.count(EventKind::Warning), 1u);
 
         // The next flush writes a sound file and leaves the copy alone.
         s.setInt("level2", 2);
@@ -274,7 +302,7 @@ TEST_F(SettingsTest, DamagedFileReadsEmptyAndIsMovedAsideOnce) {
     }
 }
 
-TEST_F(SettingsTest, FileCutShortAnywhereIsDamaged) {
+TEST_F(SettingsTest, FileCutShortKeepsEveryWholeLineBeforeTheCut) {
     s.open(dir_);
     s.setBool("UserConsent", true);
     for (const char* key : {"level1", "level2", "level3"})
@@ -282,20 +310,28 @@ TEST_F(SettingsTest, FileCutShortAnywhereIsDamaged) {
     ASSERT_TRUE(s.flush());
     const std::string whole = contents(file());
 
-    // Losing only the last newline loses no data; any shorter cut is damage.
+    // Losing only the last newline loses no data; any shorter cut is damage
+    // that costs the line it falls in and those after it.
     for (std::size_t cut = 0; cut + 1 < whole.size(); ++cut) {
         SCOPED_TRACE(cut);
-        put(file(), whole.substr(0, cut));
+        const std::string part = whole.substr(0, cut);
+        put(file(), part);
         rec_.clear();
         reopen();
-        EXPECT_FALSE(s.getBool("UserConsent"));
-        EXPECT_EQ(s.getInt("level1") + s.getInt("level2") + s.getInt("level3"), 0);
+        for (const char* key : {"UserConsent", "level1", "level2", "level3"}) {
+            const std::size_t line = whole.find("\""s + key + "\"");
+            const bool complete = whole.find('\n', line) < cut;
+            EXPECT_EQ(s.getInt(key), complete ? (key == "UserConsent"s ? 1 : 3) : 0) << key;
+        }
         EXPECT_EQ(rec_.count(EventKind::Warning), 1u);
         EXPECT_TRUE(fs::remove(at("settings.txt.damaged-1")));
+        fs::remove(file());
     }
     put(file(), whole.substr(0, whole.size() - 1));
+    rec_.clear();
     reopen();
     EXPECT_EQ(s.getInt("level3"), 3);
+    EXPECT_EQ(rec_.count(EventKind::Warning), 0u);
 }
 
 TEST_F(SettingsTest, MovedAsideCopiesAreNeverOverwritten) {

@@ -11,6 +11,7 @@
 
 #include "GameState.h"
 #include "Json.h"
+#include "Oracles.h"
 #include "Runner.h"
 #include "Steps.h"
 #include "eng/Director.h"
@@ -68,6 +69,8 @@ constexpr Weighted kMoves[] = {
     {.move = Move::Wait, .name = "wait", .weight = 14},
     {.move = Move::Ticks, .name = "tick", .weight = 7},
 };
+
+constexpr const Weighted& kTapNode = kMoves[1];
 
 // Small surfaces keep llvmpipe quick; the sizes differ so exact fit stretches.
 constexpr int kSurfaces[][2] = {{384, 512}, {300, 400}, {480, 600}, {512, 384}, {768, 1024}};
@@ -157,11 +160,15 @@ public:
                 ++r_.restarts;
                 launch();
             }
-            const Weighted& w = pick(rng_);
-            ++r_.moves[w.name];
-            play(w.move);
+            const Weighted* w = &pick(rng_);
+            // A child who finds nothing that works keeps trying rather than
+            // going back, so a screen with no way on is stayed on.
+            if (w->move == Move::Back && oracles_ && oracles_->insisting()) w = &kTapNode;
+            ++r_.moves[w->name];
+            play(w->move);
             ++r_.events;
             if (!runner_) break;
+            if (oracles_) oracles_->afterMove(r_.events);
             runner_->draw();
             r_.screens.insert(replay::screenDescription());
         }
@@ -169,12 +176,23 @@ public:
             r_.finalDump = replay::treeDumpJson();
             r_.finalSettings = replay::settingsJson();
         }
+        keepFindings();
         watcher_.reset();
         runner_.reset();
     }
 
 private:
+    void keepFindings() {
+        if (!oracles_) return;
+        for (const std::string& line : oracles_->leakedLoops)
+            if (r_.leakedLoops.size() < 20) r_.leakedLoops.push_back(line);
+        for (const std::string& line : oracles_->deadEnds)
+            if (r_.deadEnds.size() < 20) r_.deadEnds.push_back(line);
+        oracles_.reset();
+    }
+
     void launch() {
+        keepFindings();
         watcher_.reset();
         runner_.reset();  // the old game ends before the new one starts
         replay::Options ro;
@@ -190,6 +208,7 @@ private:
             return;
         }
         watcher_ = std::make_unique<Watcher>(r_);
+        oracles_ = std::make_unique<Oracles>();
         const auto& s = kSurfaces[rng_.below(std::size(kSurfaces))];
         if (r_.restarts == 0 && !o_.start.empty()) {
             const replay::Outcome out =
@@ -213,7 +232,18 @@ private:
     double y() { return static_cast<double>(rng_.between(0, long(design().height))); }
     static eng::Size design() { return eng::Director::instance().winSize(); }
 
+    static bool isTouch(Move m) {
+        return m == Move::TapAnywhere || m == Move::TapNode || m == Move::Drag ||
+               m == Move::LongDrag || m == Move::CancelledTouch;
+    }
+
     void play(Move m) {
+        if (isTouch(m) && oracles_) oracles_->beforeTouch();
+        playMove(m);
+        if (isTouch(m) && oracles_) oracles_->afterTouch();
+    }
+
+    void playMove(Move m) {
         switch (m) {
             case Move::TapAnywhere:
                 run(command(Op::Tap, {x(), y()}));
@@ -298,6 +328,7 @@ private:
     Rng rng_;
     std::unique_ptr<replay::Runner> runner_;
     std::unique_ptr<Watcher> watcher_;
+    std::unique_ptr<Oracles> oracles_;
 };
 
 std::string fnv1a(const std::string& s) {
@@ -326,6 +357,7 @@ std::string array(const List& items) {
 Report runSession(const Options& options) {
     Report r;
     r.seed = options.seed;
+    r.start = options.start;
     std::error_code ec;
     fs::create_directories(options.dir, ec);
     Session(options, r).run();
@@ -334,6 +366,7 @@ Report runSession(const Options& options) {
 
 std::string reportJson(const Report& r) {
     std::string out = "{\"seed\":" + std::to_string(r.seed);
+    if (!r.start.empty()) out += ",\"start\":" + replay::json::quoted(r.start);
     out += ",\"clean\":" + std::string(r.clean() ? "true" : "false");
     out += ",\"events\":" + std::to_string(r.events);
     out += ",\"ticks\":" + std::to_string(r.ticks);
@@ -350,6 +383,8 @@ std::string reportJson(const Report& r) {
     out += ",\"warnings\":" + array(r.warnings);
     out += ",\"missing\":" + array(r.missing);
     out += ",\"failures\":" + array(r.failures);
+    out += ",\"leakedLoops\":" + array(r.leakedLoops);
+    out += ",\"deadEnds\":" + array(r.deadEnds);
     out += ",\"dump\":\"" + fnv1a(r.finalDump) + "\"";
     out += ",\"settings\":\"" + fnv1a(r.finalSettings) + "\"}";
     return out;

@@ -5,7 +5,10 @@
 // nodes picked at random from the running scene's tree (so it reaches every
 // screen and tool there is), the back key, going away and coming back,
 // context losses, new surfaces, cancelled touches and waits. A frame is
-// drawn after every move.
+// drawn after every move. Besides the faults the game logs, it watches for
+// looped sounds that outlive their screen and screens where no touch changes
+// anything (Oracles.h); on a screen where nothing has worked for a while it
+// keeps trying instead of pressing back.
 //
 //   monkey::Options o;
 //   o.seed = 7;
@@ -39,6 +42,7 @@ struct Options {
 
 struct Report {
     std::uint64_t seed = 0;
+    std::string start;                 // Options::start: with the seed, what replays it
     long events = 0;                   // moves made
     long ticks = 0;                    // game ticks played
     int restarts = 0;                  // times the game ended itself and was launched again
@@ -48,11 +52,18 @@ struct Report {
     std::vector<std::string> warnings;  // warning and error lines (GL errors among them)
     std::vector<std::string> missing;   // assets the game asked for and did not find
     std::vector<std::string> failures;  // commands the runner could not carry out
+    // Oracles.h: looping effects that outlived their screen, and screens
+    // stayed on for two minutes where no touch changed anything.
+    std::vector<std::string> leakedLoops;
+    std::vector<std::string> deadEnds;
     int glErrors = 0;
     std::string finalDump;      // the tree dump after the last move
     std::string finalSettings;  // the settings store after the last move
 
-    bool clean() const { return warnings.empty() && missing.empty() && failures.empty(); }
+    bool clean() const {
+        return warnings.empty() && missing.empty() && failures.empty() && leakedLoops.empty() &&
+               deadEnds.empty();
+    }
 };
 
 Report runSession(const Options& options);

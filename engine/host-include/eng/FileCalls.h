@@ -10,7 +10,9 @@
 //   ...
 //   eng::files::setFileCalls(nullptr);    // the real calls again
 //
-// The table is read on the game thread at each call; set it before writing.
+// The table is read at each call, on the game thread or on the worker of a
+// background write: set it before the write is given and put it back once
+// its result has been collected (Background.h).
 // The atomic write's steps, in order: open the temporary (O_CREAT | O_EXCL),
 // write (maybe several times), fsync, close, rename, open the folder
 // (O_DIRECTORY), fsync it, close it. A read opens with O_RDONLY.

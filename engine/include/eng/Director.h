@@ -9,6 +9,9 @@
 //      key) is delivered to the running scene;
 //   3. a running transition advances; the actions, then the scheduled
 //      call-backs of running nodes advance by that interval;
+//      then the results of work done off the game thread are handed over
+//      (Background.h: in tests and the headless runner every work given so
+//      far, so a result comes in the tick its work was given);
 //   4. a pending screen change takes effect: the old scene leaves, is cleaned
 //      up and released with its whole tree;
 //   5. autoreleased objects are freed.
@@ -138,6 +141,8 @@ private:
     void enterScene(Scene* scene, const std::string& how);
     void finishTransition();
     void releaseAll();
+    // Shrinks the frame to `most` where it is larger, logging it once.
+    void fitFrameToGL(Size most);
 
     GLView* view_ = nullptr;
     Size frameSize_{768, 1024};

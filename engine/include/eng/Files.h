@@ -34,7 +34,9 @@ const std::string& writablePath();  // absolute, ends with '/'; or empty
 bool exists(const std::string& path);
 // The whole file, or nothing when it cannot be read (missing, a folder, a pipe,
 // an error opening or reading it); `why`, when given, gets a short reason.
-std::optional<std::string> readFile(const std::string& path, std::string* why = nullptr);
+// With `limit`, no more than its first `limit` bytes.
+std::optional<std::string> readFile(const std::string& path, std::string* why = nullptr,
+                                    std::size_t limit = static_cast<std::size_t>(-1));
 std::optional<std::string> readAsset(std::string_view relative);
 // Called with the path at every readFile, on the thread reading (a test
 // lists what the game opens). Set it while no other thread reads; null: none.
@@ -53,5 +55,11 @@ void setReadObserver(std::function<void(const std::string&)> observer);
 int removeLeftoverTemporaries(const std::string& path);
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
                          std::string* why = nullptr);
+// The same write without the event, for a worker thread (Background.h; one
+// write of a path at a time): the game thread reports the success with
+// reportFileWritten.
+bool writeFileAtomicallyUnreported(const std::string& path, const void* data, std::size_t size,
+                                   std::string* why = nullptr);
+void reportFileWritten(const std::string& path);
 
 }  // namespace eng::files

@@ -18,7 +18,14 @@
 // saveToFile writes a PNG with an alpha channel, straight alpha, top row
 // first, exactly w x h, atomically (temporary file, rename); a relative path
 // goes under the writable folder. The texture cache then holds the new
-// picture under that path (the file need not be decoded to show it).
+// picture under that path, saved or not (the file need not be decoded to
+// show it; a failed save still shows what was drawn).
+// saveToFileInBackground reads the contents at once (what is drawn now) and
+// puts them in the texture cache under the path at once, then encodes and
+// writes the same file, the same way, on a worker thread (Background.h).
+// When its result is handed over on the game thread, a success is reported
+// as a FileWritten event, a failure logged as saveToFile logs it, and then
+// `done` runs with the outcome.
 //
 // Contents survive a lost GL context, announced or not (Renderer.h).
 //
@@ -28,6 +35,7 @@
 //   rt->drawNode(Director::instance().runningScene());
 //   rt->end();
 //   rt->saveToFile(files::writablePath() + "screenshot1.png");
+#include <functional>
 #include <string>
 
 #include "eng/Image.h"
@@ -50,9 +58,15 @@ public:
     void end();
     bool isOpen() const { return open_; }
     void drawNode(Node* node);
+    // The same, placed by `placement` after the node's own transform: a
+    // target that holds only part of a scene draws it moved by minus that
+    // part's origin.
+    void drawNode(Node* node, const AffineTransform& placement);
     // Clears the contents (inside or outside begin/end).
     void clear(float r, float g, float b, float a);
     bool saveToFile(const std::string& path);
+    void saveToFileInBackground(const std::string& path,
+                                std::function<void(bool saved)> done = nullptr);
 
     Sprite* sprite() const { return sprite_; }
     Texture2D* texture() const { return texture_; }

@@ -138,6 +138,10 @@ public:
     // Sends the pending batch to GL.
     void flush();
 
+    // The largest viewport the current context can draw (GL_MAX_VIEWPORT_DIMS),
+    // read once per context.
+    Size maxViewportSize();
+
     RenderStats stats() const { return stats_; }
     // GL errors seen since start (debug builds); tests fail when it moves.
     unsigned long glErrorCount() const { return glErrors_; }
@@ -238,6 +242,8 @@ private:
 
     // Cached GL state; "known" false means the next set goes to GL.
     bool stateKnown_ = false;
+    Size maxViewport_{0, 0};
+    unsigned maxViewportGeneration_ = 0;
     BlendFunc blend_;
     bool blendOn_ = true;
     bool mask_[4] = {true, true, true, true};

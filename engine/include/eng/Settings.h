@@ -27,10 +27,14 @@
 //    int range, a word from a newer build) reads as absent but is kept as it
 //    is when the file is rewritten, like any key the game never reads.
 //  - A damaged file (no header, no end marker, anything after it, a line that
-//    does not parse, a key twice, larger than 1 MiB) or an empty one reads as
-//    an empty store; it is moved aside to "settings.txt.damaged-N" (the first
-//    free N, never overwriting) and logged once. A missing file is a fresh
-//    start, not damage.
+//    does not parse, a key twice, larger than 1 MiB) keeps every entry line
+//    that parses (a key twice: the later line wins; of a larger file, what its
+//    first 1 MiB holds), except a last line without a line break, which may
+//    be cut short. It is moved aside to "settings.txt.damaged-N" (the first
+//    free N, never overwriting), logged once, and what was kept is written
+//    back at once. An empty file, one of another format version or one with
+//    no line to keep (random bytes, a folder, a device) reads as an empty
+//    store. A missing file is a fresh start, not damage.
 //  - A file that cannot be opened or read (no file descriptors left, an I/O
 //    error) is not damage: it stays where it is, the error is logged and the
 //    store starts empty in memory. flush() reads it again first and writes

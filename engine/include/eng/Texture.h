@@ -38,11 +38,15 @@ public:
 
     // A picture from a decoded straight-alpha image (premultiplied here).
     // `path` names the file it came from ("" for a picture made in memory,
-    // which is then kept in memory for restores).
-    static Texture2D* createWithImage(Image image, std::string path);
+    // which is then kept in memory for restores). `keepPixels` keeps the
+    // pixels of a file's picture for restores too: a picture written to a
+    // file, which then shows the same after a lost context whether or not
+    // the file could be written.
+    static Texture2D* createWithImage(Image image, std::string path, bool keepPixels = false);
     // The same from an image already premultiplied (premultiplyAlpha), as
     // the preloader's workers leave it.
-    static Texture2D* createWithPremultipliedImage(Image image, std::string path);
+    static Texture2D* createWithPremultipliedImage(Image image, std::string path,
+                                                   bool keepPixels = false);
     // The placeholder shown for a missing or damaged picture: a magenta and
     // white checker of `w` x `h` pixels (16 x 16 by default).
     static Texture2D* createPlaceholder(int w = 16, int h = 16);

@@ -36,7 +36,9 @@ public:
     // The texture for `path`, loaded on first use. Never null.
     Texture2D* addImage(std::string_view path);
     // Caches `image` as the picture of `path` (replacing what was cached):
-    // for a file just written from it, which then need not be read back.
+    // for a file being written from it, which then need not be read back.
+    // The pixels are kept, so a lost context shows them again even when the
+    // file could not be written.
     Texture2D* addImage(std::string_view path, Image image);
     // The cached texture, or null (does not load).
     Texture2D* textureForKey(std::string_view path) const;

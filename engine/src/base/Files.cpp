@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -106,7 +108,7 @@ bool writeAll(int fd, const char* p, std::size_t n) {
 
 // A name beside the target that nobody else holds; O_EXCL makes sure of it.
 int openTemporary(const std::string& path, std::string& tmp) {
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter = 0;  // writes on worker threads too
     for (int attempt = 0; attempt < 100; ++attempt) {
         tmp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
         const int fd = gCalls->open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -178,7 +180,7 @@ void setReadObserver(std::function<void(const std::string&)> observer) {
     readObserver() = std::move(observer);
 }
 
-std::optional<std::string> readFile(const std::string& path, std::string* why) {
+std::optional<std::string> readFile(const std::string& path, std::string* why, std::size_t limit) {
     if (readObserver()) readObserver()(path);
     // O_NONBLOCK so that a pipe at this path cannot hang us before the check below.
     const int fd = gCalls->open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
@@ -195,10 +197,11 @@ std::optional<std::string> readFile(const std::string& path, std::string* why) {
     } else {
         try {
             std::string data;
-            data.reserve(static_cast<std::size_t>(st.st_size));
+            data.reserve(std::min(static_cast<std::size_t>(st.st_size), limit));
             char buf[65536];
             for (;;) {
-                const ssize_t n = gCalls->read(fd, buf, sizeof buf);
+                const std::size_t want = std::min(sizeof buf, limit - data.size());
+                const ssize_t n = want == 0 ? 0 : gCalls->read(fd, buf, want);
                 if (n < 0 && errno == EINTR) continue;
                 if (n < 0) {
                     fail(why, "read", errno);
@@ -260,8 +263,8 @@ int removeLeftoverTemporaries(const std::string& path) {
     return removed;
 }
 
-bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
-                         std::string* why) {
+bool writeFileAtomicallyUnreported(const std::string& path, const void* data, std::size_t size,
+                                   std::string* why) {
     if (path.empty() || path.back() == '/') return fail(why, "no file name", EINVAL);
     if (size > 0 && data == nullptr) return fail(why, "no data", EINVAL);
     removeLeftoverTemporaries(path);
@@ -299,8 +302,17 @@ bool writeFileAtomically(const std::string& path, const void* data, std::size_t 
     err = errno;
     gCalls->close(dfd);
     if (!synced) return fail(why, "fsync folder", err);
+    return true;
+}
 
+void reportFileWritten(const std::string& path) {
     events::emit(EventKind::FileWritten, path);
+}
+
+bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
+                         std::string* why) {
+    if (!writeFileAtomicallyUnreported(path, data, size, why)) return false;
+    reportFileWritten(path);
     return true;
 }
 

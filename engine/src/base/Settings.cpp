@@ -145,54 +145,61 @@ bool parseEntry(std::string_view line, std::string& key, std::string_view& value
     return true;
 }
 
-// Fills `out` from `text`; false, with the reason, when the text is damaged.
+// Fills `out` from `text`; false, with the reason for the first fault, when
+// the text is damaged. Damage costs only the lines it touches: every entry
+// that parses is kept (a key given twice: the later line wins), except a last
+// line with no line break, which is where the file was cut and may hold half
+// a value. A header of another version keeps nothing: its lines may mean
+// something else.
 bool parse(std::string_view text, Values& out, std::string& why) {
+    why.clear();
+    auto fault = [&why](std::string reason) {
+        if (why.empty()) why = std::move(reason);
+    };
     if (text.empty()) {
         why = "empty";
         return false;
     }
-    bool header = false, ended = false;
+    bool ended = false;
     int lineNo = 0;
     std::string key;
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t nl = text.find('\n', pos);
-        const std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+        const bool cut = nl == std::string_view::npos;
+        const std::size_t end = cut ? text.size() : nl;
         const std::string_view line = trim(text.substr(pos, end - pos));
         pos = end + 1;
         ++lineNo;
-        if (!header) {
-            if (line != kHeader) {
-                why = "no header";
+        if (lineNo == 1) {
+            if (line == kHeader) continue;
+            if (line.starts_with("# lunetta settings ")) {
+                why = "another version's header";
                 return false;
             }
-            header = true;
-            continue;
+            fault("no header");
         }
         if (line.empty()) continue;
-        if (ended) {
-            why = "text after the end marker";
-            return false;
-        }
         if (line == kEnd) {
+            if (ended) fault("text after the end marker");
             ended = true;
             continue;
         }
+        if (ended) fault("text after the end marker");
         std::string_view value;
         if (!parseEntry(line, key, value)) {
-            why = "line " + std::to_string(lineNo) + " does not parse";
-            return false;
+            fault("line " + std::to_string(lineNo) + " does not parse");
+            continue;
         }
-        if (!out.emplace(key, value).second) {
-            why = "line " + std::to_string(lineNo) + " repeats a key";
-            return false;
+        if (cut) {
+            fault("no end marker, cut short");
+            continue;
         }
+        if (!out.insert_or_assign(key, std::string(value)).second)
+            fault("line " + std::to_string(lineNo) + " repeats a key");
     }
-    if (!ended) {
-        why = "no end marker, cut short";
-        return false;
-    }
-    return true;
+    if (!ended) fault("no end marker, cut short");
+    return why.empty();
 }
 
 std::optional<int> asInt(std::string_view v) {
@@ -235,6 +242,9 @@ void Settings::open(std::string_view folder) {
             return;
         case Load::Damaged:
             setAsideDamaged(why);
+            // What was kept goes back to disk now, or a run that ends before
+            // its first flush would leave the next one nothing to start from.
+            if (!values_.empty() && !damagedInPlace_) flush();
             return;
     }
 }
@@ -252,14 +262,14 @@ Settings::Load Settings::load(Entries& out, std::string& why) const {
         why = "not a regular file";
         return Load::Damaged;
     }
-    if (st.st_size > kMaxFileBytes) {
-        why = "larger than 1 MiB";
-        return Load::Damaged;
-    }
-    const std::optional<std::string> text = files::readFile(path_, &why);
+    // A file too large to be ours is damage, but what its first 1 MiB holds
+    // is kept like any damaged file's lines.
+    const bool large = st.st_size > kMaxFileBytes;
+    const std::optional<std::string> text =
+        files::readFile(path_, &why, static_cast<std::size_t>(kMaxFileBytes));
     if (!text) return Load::Unreadable;
-    if (parse(*text, out, why)) return Load::Read;
-    out.clear();
+    if (parse(*text, out, why) && !large) return Load::Read;
+    if (large) why = "larger than 1 MiB";
     return Load::Damaged;
 }
 
@@ -276,34 +286,43 @@ void Settings::logUnreadableValues() const {
 void Settings::setAsideDamaged(const std::string& why) {
     damagedInPlace_ = true;
     const std::string aside = moveDamagedAside();
+    const std::string kept = values_.empty() ? std::string("starting empty")
+                                             : "keeping the " + std::to_string(values_.size()) +
+                                                   (values_.size() == 1 ? " entry" : " entries") +
+                                                   " that could be read";
     if (!aside.empty()) {
-        logWarning("settings: %s is damaged (%s); moved aside to %s, starting empty", path_.c_str(),
-                   why.c_str(), aside.c_str());
+        logWarning("settings: %s is damaged (%s); moved aside to %s, %s", path_.c_str(),
+                   why.c_str(), aside.c_str(), kept.c_str());
     } else {
-        logWarning("settings: %s is damaged (%s) and could not be moved aside; starting empty",
-                   path_.c_str(), why.c_str());
+        logWarning("settings: %s is damaged (%s) and could not be moved aside; %s", path_.c_str(),
+                   why.c_str(), kept.c_str());
     }
 }
 
 bool Settings::readAgain(std::string& why) {
     Entries held;
-    switch (load(held, why)) {
+    const Load found = load(held, why);
+    switch (found) {
         case Load::Unreadable:
             why = "the file could not be read (" + why + "), so it is not written over";
             return false;
         case Load::Missing:
             break;
         case Load::Damaged:
-            setAsideDamaged(why);
-            break;
-        case Load::Read:
+        case Load::Read: {
+            const bool damaged = found == Load::Damaged;
             // What this run set goes on top of what the file held.
             for (auto& [key, value] : values_)
                 held.insert_or_assign(key, std::move(value));
             values_ = std::move(held);
-            log("settings: %s could be read at last", path_.c_str());
-            logUnreadableValues();
+            if (damaged) {
+                setAsideDamaged(why);
+            } else {
+                log("settings: %s could be read at last", path_.c_str());
+                logUnreadableValues();
+            }
             break;
+        }
     }
     unread_ = false;
     return true;

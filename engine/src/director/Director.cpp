@@ -2,6 +2,7 @@
 
 #include "eng/Action.h"
 #include "eng/Application.h"
+#include "eng/Background.h"
 #include "eng/Events.h"
 #include "eng/Log.h"
 #include "eng/Preload.h"
@@ -18,6 +19,7 @@ Director& Director::instance() {
 
 void Director::reset() {
     Director& d = instance();
+    background::finish();
     d.releaseAll();
     d.view_ = nullptr;
     d.frameSize_ = {768, 1024};
@@ -216,6 +218,7 @@ void Director::tick() {
     if (tr) tr->advance(intervalUnits_);
     actions_.update(intervalUnits_);
     scheduler_.update(intervalUnits_);
+    background::collect();
     const bool leaving = pending_ || (tr && tr == running_ && tr->finished());
     if (tr && tr == running_ && tr->finished()) finishTransition();
     applyPendingScene();

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "eng/Director.h"
+#include "eng/Log.h"
 #include "eng/Ref.h"
 #include "eng/RenderTexture.h"
 #include "eng/Renderer.h"
@@ -34,9 +35,23 @@ void Director::setGLDefaultValues() {
     Renderer::instance().restoreDefaultState();
 }
 
+void Director::fitFrameToGL(Size most) {
+    // A surface larger than GL can draw would make a viewport GL refuses (or,
+    // past int range, a negative one) on every frame; the game is drawn in
+    // the part it can have, and touches are read against the same size.
+    const Size fitted{std::min(frameSize_.width, most.width),
+                      std::min(frameSize_.height, most.height)};
+    if (fitted == frameSize_) return;
+    logWarning("the surface %.0f x %.0f is larger than GL draws; the game is drawn at %.0f x %.0f",
+               static_cast<double>(frameSize_.width), static_cast<double>(frameSize_.height),
+               static_cast<double>(fitted.width), static_cast<double>(fitted.height));
+    frameSize_ = fitted;
+}
+
 void Director::drawScene() {
     if (!animating_) return;  // in the background: no frames at all
     Renderer& r = Renderer::instance();
+    fitFrameToGL(r.maxViewportSize());
     const int pw = static_cast<int>(frameSize_.width), ph = static_cast<int>(frameSize_.height);
     r.beginFrame(pw, ph, designSize_, {0, 0, 0, 1});
     const AffineTransform id = AffineTransform::identity();

@@ -374,6 +374,20 @@ void Renderer::applyViewport(int w, int h, Size space, bool flipRows) {
     projectionDirty_ = true;
 }
 
+Size Renderer::maxViewportSize() {
+    if (maxViewport_.width <= 0 || maxViewportGeneration_ != generation_) {
+        GLint dims[2] = {0, 0};
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+        // A context that answers nothing is held to a size every one has; an
+        // answer is held to what a float and an int both hold exactly.
+        static constexpr GLint kLeast = 2048, kMost = 1 << 24;
+        auto fit = [](GLint d) { return static_cast<float>(d > 0 ? std::min(d, kMost) : kLeast); };
+        maxViewport_ = {fit(dims[0]), fit(dims[1])};
+        maxViewportGeneration_ = generation_;
+    }
+    return maxViewport_;
+}
+
 float Renderer::pixelsPerUnitX() const {
     return static_cast<float>(viewW_) * projection_[0] * 0.5f;
 }

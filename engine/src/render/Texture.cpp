@@ -51,16 +51,16 @@ std::vector<std::uint8_t> checker(int w, int h) {
 
 }  // namespace
 
-Texture2D* Texture2D::createWithImage(Image image, std::string path) {
+Texture2D* Texture2D::createWithImage(Image image, std::string path, bool keepPixels) {
     premultiplyAlpha(image.rgba);
-    return createWithPremultipliedImage(std::move(image), std::move(path));
+    return createWithPremultipliedImage(std::move(image), std::move(path), keepPixels);
 }
 
-Texture2D* Texture2D::createWithPremultipliedImage(Image image, std::string path) {
+Texture2D* Texture2D::createWithPremultipliedImage(Image image, std::string path, bool keepPixels) {
     if (image.width <= 0 || image.height <= 0) return nullptr;
     auto* t = new Texture2D();
     t->kind_ = path.empty() ? Kind::Memory : Kind::File;
-    t->keepPixels_ = path.empty();
+    t->keepPixels_ = path.empty() || keepPixels;
     t->path_ = std::move(path);
     t->width_ = image.width;
     t->height_ = image.height;
@@ -210,6 +210,10 @@ void Texture2D::restore() {
             if (journal_ && !journal_->empty()) Renderer::instance().redraw(this);
             break;
         case Kind::File: {
+            if (keepPixels_) {  // what the file holds may not be these pixels
+                upload(pixels_.data());
+                break;
+            }
             std::string why = "cannot be read";
             std::optional<Image> img;
             if (auto bytes = files::readFile(path_))

@@ -59,7 +59,7 @@ Texture2D* TextureCache::addImage(std::string_view relative) {
 }
 
 Texture2D* TextureCache::addImage(std::string_view relative, Image image) {
-    Texture2D* t = Texture2D::createWithImage(std::move(image), files::assetPath(relative));
+    Texture2D* t = Texture2D::createWithImage(std::move(image), files::assetPath(relative), true);
     if (!t) return placeholder();
     removeTextureForKey(relative);
     t->retain();

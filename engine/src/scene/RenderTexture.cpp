@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "eng/Background.h"
 #include "eng/Create.h"
 #include "eng/Files.h"
 #include "eng/Log.h"
@@ -64,12 +65,16 @@ void RenderTexture::end() {
 }
 
 void RenderTexture::drawNode(Node* node) {
+    drawNode(node, AffineTransform::identity());
+}
+
+void RenderTexture::drawNode(Node* node, const AffineTransform& placement) {
     if (!node) return;
     if (!open_) {
         logError("render target: drawNode outside begin/end; ignored");
         return;
     }
-    node->visit(Renderer::instance(), AffineTransform::identity());
+    node->visit(Renderer::instance(), placement);
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
@@ -91,20 +96,47 @@ Image RenderTexture::readImage() {
     return img;
 }
 
+namespace {
+std::string savePath(const std::string& name) {
+    return !name.empty() && name.front() == '/' ? name : files::writablePath() + name;
+}
+}  // namespace
+
 bool RenderTexture::saveToFile(const std::string& name) {
-    const std::string path =
-        !name.empty() && name.front() == '/' ? name : files::writablePath() + name;
+    const std::string path = savePath(name);
+    const Image image = readImage();
+    // The file's picture is these pixels, saved or not: whoever shows it
+    // next shows them and need not decode the file.
+    TextureCache::instance().addImage(path, image);
     std::string why;
-    Image image = readImage();
     auto png = encodePng(image, &why);
     if (!png || !files::writeFileAtomically(path, png->data(), png->size(), &why)) {
         logWarning("render target: cannot save %s (%s)", path.c_str(), why.c_str());
         return false;
     }
-    // The file's picture is these pixels: whoever shows it next need not
-    // decode it again.
-    TextureCache::instance().addImage(path, std::move(image));
     return true;
+}
+
+void RenderTexture::saveToFileInBackground(const std::string& name,
+                                           std::function<void(bool saved)> done) {
+    const std::string path = savePath(name);
+    Image image = readImage();
+    // Shown from these pixels, saved or not.
+    TextureCache::instance().addImage(path, image);
+    background::run([path, image = std::move(image), done = std::move(done)]() mutable {
+        std::string why;
+        auto png = encodePng(image, &why);
+        image = Image();  // the worker holds no more than it must
+        const bool saved =
+            png && files::writeFileAtomicallyUnreported(path, png->data(), png->size(), &why);
+        return background::Result([path, saved, why, done = std::move(done)] {
+            if (saved)
+                files::reportFileWritten(path);
+            else
+                logWarning("render target: cannot save %s (%s)", path.c_str(), why.c_str());
+            if (done) done(saved);
+        });
+    });
 }
 
 void RenderTexture::draw(Renderer& r) {
