@@ -586,7 +586,10 @@
 
   function onTouches(phase) {
     return function (e) {
-      e.preventDefault();  // no scrolling, zooming or made-up mouse events
+      // No scrolling, zooming or made-up mouse events. A touch the browser has
+      // already claimed (it is busy scrolling) cannot be cancelled, and trying
+      // only prints a warning.
+      if (e.cancelable) e.preventDefault();
       for (const t of e.changedTouches) {
         let id = fingers.get(t.identifier);
         if (phase === kBegan) {
