@@ -4,6 +4,7 @@
 #include "Links.h"
 #include "Motion.h"
 #include "RescueHelpers.h"
+#include "ScreenAssets.h"
 #include "SelectionScene.h"
 #include "eng/Audio.h"
 #include "eng/Files.h"
@@ -165,5 +166,5 @@ void BeachScene::onBackKey() {
 
 void BeachScene::leave() {
     TextureCache::instance().removeTextureForKey(picturePath);
-    lunetta::changeScreen(SelectionScene::scene());
+    lunetta::changeScreen(lunetta::ScreenId::Selection);
 }

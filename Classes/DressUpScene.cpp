@@ -5,6 +5,7 @@
 #include "MakeupScene.h"
 #include "Motion.h"
 #include "Progress.h"
+#include "ScreenAssets.h"
 #include "SelectionScene.h"
 #include "Stations.h"
 #include "eng/Audio.h"
@@ -135,7 +136,7 @@ const Praise kPraise[5] = {
 using lunetta::numbered;
 
 Size pictureSize(const std::string& image) {
-    return TextureCache::instance().addImage(image)->size();
+    return TextureCache::instance().pictureSize(image);
 }
 
 // The run's praise draws; made from the engine-wide seed at the first draw.
@@ -411,6 +412,7 @@ void DressUpScene::startPick(Category c, int n, Point from) {
     if (pickedOnce[Crowns] && pickedOnce[Dresses] && pickedOnce[Hairs]) {
         showFace(finalFace);
         doneButton->setVisible(true);
+        lunetta::prepareScreen(lunetta::ScreenId::Finale);  // all the done button leads to
     }
     sparkle->reset();
     Audio::instance().playEffect(kSparkleSound);
@@ -527,11 +529,11 @@ void DressUpScene::takescreenshot() {
 
 // To the finale.
 void DressUpScene::GotoLevelSelection() {
-    lunetta::changeScreen(lunetta::stationScene(lunetta::Station::Finale));
+    lunetta::changeScreen(lunetta::ScreenId::Finale);
 }
 
 void DressUpScene::onBackKey() {
-    lunetta::changeScreen(lunetta::stationScene(lunetta::Station::Makeup));
+    lunetta::changeScreen(lunetta::ScreenId::Makeup);
 }
 
 void DressUpScene::playOn() {

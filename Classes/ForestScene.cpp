@@ -5,6 +5,8 @@
 #include "LevelSelection.h"
 #include "Motion.h"
 #include "Progress.h"
+#include "ScreenAssets.h"
+#include "TouchChecks.h"
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
@@ -89,8 +91,6 @@ const BeeFlight kBees[4] = {
     {0.4, 1.1, 0.5, 1.2, 0.3, -120, &ForestScene::beestart4, &ForestScene::beestop4},
 };
 // clang-format on
-// Bees are tested for taps in another order than the one they are made in.
-constexpr int kBeeTapOrder[4] = {1, 4, 3, 2};
 
 struct Bush {
     double wait;  // the wiggle: wait, tilt and back, pause
@@ -156,6 +156,7 @@ bool ForestScene::init() {
     nodes.bindAll("petLook", petLook);
     nodes.bind("tray", tray);
     nodes.bind("petBrushButton", petBrushButton);
+    petBrush = lunetta::Tool(nodes, {.node = "petBrushButton", .landed = true, .ready = false});
     nodes.bindAll("potionIcon", potionIcon);
     nodes.bindAll("pouringPotion", pouringPotion);
     nodes.bindAll("cap", cap);
@@ -224,46 +225,93 @@ void ForestScene::createStarParticle() {
 // ---- touch down -----------------------------------------------------------------------------
 
 void ForestScene::onTouchesBegan(const TouchSet& touches) {
-    const Point p = touches.front()->location();
-    using lunetta::tapped;
-    if (tapped(nextButton, p, "sounds/click.mp3")) {
-        lunetta::completeStation(1);
-        lunetta::changeScreen(LevelSelection::scene());
-    }
-    // An icon hides while it pours: its flag, not whether it shows, says it can be taken.
-    for (int i = 0; i < 3; ++i) {
-        if (!potionenabled[i] || !lunetta::hit(potionIcon[i], p)) continue;
-        hintHand->setVisible(false);
-        Audio::instance().playEffect(kClick);
-        potionmoving[i] = true;
-    }
-    if (combenabled && tapped(hairBrush, p, kClick)) {
-        hairBrush->setRotation(10);
-        combmoving = true;
-    }
-    if (petcombenabled && tapped(petBrushButton, p, kClick)) {
-        hintHand->setVisible(false);
-        petBrushButton->setRotation(10);
-        petcombmoving = true;
-    }
-    for (int n : kBeeTapOrder) {
-        Sprite* b = bee[n - 1];
-        if (!beeactive[n - 1] || !tapped(b, p, "sounds/lice.wav")) continue;
-        b->setTag(1);
-        ++removedcount;
-        beeactive[n - 1] = false;
-        lunetta::tumbleOut(b, kBees[n - 1].tumble);
-    }
-    for (int i = 0; i < 4; ++i) {
-        Sprite* b = bush[i];
-        if (!bushactive[i] || !tapped(b, p, kBushes[i].sound)) continue;
-        ++removedcount;
-        hintHand->setVisible(false);
-        bushactive[i] = false;
-        b->stopAllActions();
-        b->runAction(RotateTo::create(0.3, kBushes[i].fall));
-        b->runAction(MoveTo::create(0.8, {b->position().x, -111}));
-    }
+    // Bees are tested for taps in another order than the one they are made in.
+    using Check = lunetta::TouchCheck<ForestScene>;
+    // clang-format off
+    static constexpr Check kDown[] = {
+        {"next button", &ForestScene::nextTapped, &ForestScene::toMap},
+        {"potion 1", &ForestScene::potionTouched, &ForestScene::takePotion, 0},
+        {"potion 2", &ForestScene::potionTouched, &ForestScene::takePotion, 1},
+        {"potion 3", &ForestScene::potionTouched, &ForestScene::takePotion, 2},
+        {"hair brush", &ForestScene::hairBrushTapped, &ForestScene::takeHairBrush},
+        {"pet brush", &ForestScene::petBrushTapped, &ForestScene::takePetBrush},
+        {"bee 1", &ForestScene::beeTapped, &ForestScene::swat, 0},
+        {"bee 4", &ForestScene::beeTapped, &ForestScene::swat, 3},
+        {"bee 3", &ForestScene::beeTapped, &ForestScene::swat, 2},
+        {"bee 2", &ForestScene::beeTapped, &ForestScene::swat, 1},
+        {"bush 1", &ForestScene::bushTapped, &ForestScene::clearBush, 0},
+        {"bush 2", &ForestScene::bushTapped, &ForestScene::clearBush, 1},
+        {"bush 3", &ForestScene::bushTapped, &ForestScene::clearBush, 2},
+        {"bush 4", &ForestScene::bushTapped, &ForestScene::clearBush, 3},
+    };
+    // clang-format on
+    lunetta::runChecks(*this, kDown, touches.front()->location());
+}
+
+bool ForestScene::nextTapped(Point p, int) {
+    return lunetta::tapped(nextButton, p, "sounds/click.mp3");
+}
+
+void ForestScene::toMap(Point, int) {
+    lunetta::completeStation(1);
+    lunetta::changeScreen(lunetta::ScreenId::Map);
+}
+
+// An icon hides while it pours: its flag, not whether it shows, says it can be taken.
+bool ForestScene::potionTouched(Point p, int i) {
+    return potionenabled[i] && lunetta::hit(potionIcon[i], p);
+}
+
+void ForestScene::takePotion(Point, int i) {
+    hintHand->setVisible(false);
+    Audio::instance().playEffect(kClick);
+    potionmoving[i] = true;
+}
+
+bool ForestScene::hairBrushTapped(Point p, int) {
+    return combenabled && lunetta::tapped(hairBrush, p, kClick);
+}
+
+void ForestScene::takeHairBrush(Point, int) {
+    hairBrush->setRotation(10);
+    combmoving = true;
+}
+
+// Until a lift sends it home, the pet brush can be taken again while held.
+bool ForestScene::petBrushTapped(Point p, int) {
+    return !petBrush.away() && lunetta::tapped(petBrushButton, p, kClick);
+}
+
+void ForestScene::takePetBrush(Point, int) {
+    hintHand->setVisible(false);
+    petBrush.take();
+    petBrushButton->setRotation(10);
+    petBrush.grip();
+}
+
+bool ForestScene::beeTapped(Point p, int i) {
+    return beeactive[i] && lunetta::tapped(bee[i], p, "sounds/lice.wav");
+}
+
+void ForestScene::swat(Point, int i) {
+    bee[i]->setTag(1);
+    ++removedcount;
+    beeactive[i] = false;
+    lunetta::tumbleOut(bee[i], kBees[i].tumble);
+}
+
+bool ForestScene::bushTapped(Point p, int i) {
+    return bushactive[i] && lunetta::tapped(bush[i], p, kBushes[i].sound);
+}
+
+void ForestScene::clearBush(Point, int i) {
+    Sprite* b = bush[i];
+    ++removedcount;
+    hintHand->setVisible(false);
+    bushactive[i] = false;
+    b->stopAllActions();
+    b->runAction(RotateTo::create(0.3, kBushes[i].fall));
+    b->runAction(MoveTo::create(0.8, {b->position().x, -111}));
 }
 
 // ---- touch move -----------------------------------------------------------------------------
@@ -282,8 +330,8 @@ void ForestScene::onTouchesMoved(const TouchSet& touches) {
             brushing(princessHair))
             princessDone();
     }
-    if (petcombmoving) {
-        petBrushButton->setPosition(p);
+    if (petBrush.held()) {
+        petBrush.follow(p);
         if (petBrushButton->boundingBox().intersectsRect(lunetta::boxInGrandparent(petHair)) &&
             brushing(petHair))
             petBrushed();
@@ -323,8 +371,7 @@ void ForestScene::princessDone() {
 void ForestScene::petBrushed() {
     gauge.bar->setPercentage(100);
     gauge.slideOut(inWindow(kGaugeParked, w, h), 1, false);  // not parked: it does not come back
-    petcombenabled = false;
-    petcombmoving = false;
+    petBrush.place();
     lunetta::sparkle(starBurst);
     for (bool& e : potionenabled)
         e = true;
@@ -372,14 +419,9 @@ void ForestScene::onTouchesEnded(const TouchSet&) {
         combenabled = true;
     }
     combmoving = false;
-    petcombmoving = false;
     hairBrush->setRotation(0);  // it stays where it was let go
-    if (petcombenabled) {
-        petcombenabled = false;
-        petcombmoving = false;
-        lunetta::sendHome(petBrushButton, nodes.to("petBrushButton"),
-                          CallFunc::create(this, &ForestScene::petcomb));
-    }
+    // In play, held or not, the pet brush goes home at every lift.
+    if (!petBrush.away()) petBrush.release();
     for (int i = 0; i < 3; ++i) {
         if (!potionenabled[i]) continue;
         potionenabled[i] = false;
@@ -488,16 +530,12 @@ void ForestScene::setpotionagain3() {
 }
 
 void ForestScene::handstart() {
-    petcombenabled = true;
+    petBrush.backOnTable();
     lunetta::loopHintHand(hintHand, inWindow(kHandAtBrush, w, h), inWindow(kHandTowardBrush, w, h));
-}
-
-void ForestScene::petcomb() {
-    petcombenabled = true;
 }
 
 // ---- back key -------------------------------------------------------------------------------
 
 void ForestScene::onBackKey() {
-    lunetta::changeScreen(LevelSelection::scene());
+    lunetta::changeScreen(lunetta::ScreenId::Map);
 }

@@ -9,6 +9,7 @@
 #include "Layout.h"
 #include "RescueHelpers.h"
 #include "ScreenShell.h"
+#include "Tool.h"
 #include "eng/Ref.h"
 
 namespace eng {
@@ -58,8 +59,6 @@ public:
     void setpotionagain3();
     // The pet and its tray are in: its brush may be taken.
     void handstart();
-    // The pet brush button is back in the tray.
-    void petcomb();
 
     void onTouchesBegan(const eng::TouchSet& touches) override;
     void onTouchesMoved(const eng::TouchSet& touches) override;
@@ -67,6 +66,20 @@ public:
     void onBackKey() override;
 
 private:
+    // The touch-down checks (their table is in onTouchesBegan), with a
+    // potion's, bee's or bush's index.
+    bool nextTapped(eng::Point p, int);
+    void toMap(eng::Point, int);
+    bool potionTouched(eng::Point p, int potion);
+    void takePotion(eng::Point, int potion);
+    bool hairBrushTapped(eng::Point p, int);
+    void takeHairBrush(eng::Point, int);
+    bool petBrushTapped(eng::Point p, int);
+    void takePetBrush(eng::Point, int);
+    bool beeTapped(eng::Point p, int bee);
+    void swat(eng::Point, int bee);
+    bool bushTapped(eng::Point p, int bush);
+    void clearBush(eng::Point, int bush);
     void startWings(int bee);
     void stopWings(int bee);
     void createGlow(int potion);
@@ -111,8 +124,10 @@ private:
     int removedcount = 0;
     bool combenabled = false;
     bool combmoving = false;
-    bool petcombenabled = false;
-    bool petcombmoving = false;
+    // The pet brush button is in play from the pet's entrance (the game's
+    // petcombenabled: not away) and follows the finger while held
+    // (petcombmoving); its return to the tray (petcomb) is its release's end.
+    lunetta::Tool petBrush;
     bool potionenabled[3] = {};
     bool potionmoving[3] = {};
     int petstepcount = 0;

@@ -1,9 +1,9 @@
 #include "GameApplication.h"
 
-#include "GDPRScene.h"
-#include "MainScene.h"
+#include "ScreenAssets.h"
 #include "eng/Audio.h"
 #include "eng/Director.h"
+#include "eng/Preload.h"
 #include "lunetta/AppFactory.h"
 
 using namespace eng;
@@ -16,7 +16,11 @@ bool GameApplication::applicationDidFinishLaunching() {
     director.setAnimationInterval(kAnimationInterval);
     Audio::instance().playBackgroundMusic(kMusic, true);
     director.setDesignResolutionSize({768, 1024}, ResolutionPolicy::ExactFit);
-    director.runWithScene(GDPRScene::scene(4, MainScene::scene()));
+    // The title's pictures decode on the workers and here at once.
+    const auto title = lunetta::screenPictures(lunetta::ScreenId::Title);
+    Preloader::instance().prefetch(title);
+    Preloader::instance().wait(title);
+    director.runWithScene(lunetta::makeScreen(lunetta::ScreenId::Consent));
     return true;
 }
 

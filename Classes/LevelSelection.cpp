@@ -5,6 +5,7 @@
 #include "Layout.h"
 #include "Motion.h"
 #include "Progress.h"
+#include "ScreenAssets.h"
 #include "SelectionScene.h"
 #include "Stations.h"
 #include "eng/Array.h"
@@ -131,6 +132,9 @@ void LevelSelection::onTouchesEnded(const TouchSet& touches) {
     acceptTaps = false;
     // Zoom about the station: the layer scales about its anchor, its position stays.
     setAnchorPoint({s->position().x / w, s->position().y / h});
+    // Its pictures decode while the zoom plays.
+    if (auto next = lunetta::stationScreen(k, SelectionScene::charSelected))
+        lunetta::prepareScreen(*next);
     runAction(
         Sequence::create({ScaleTo::create(2.0, 1.5f), CallFunc::create([this] { LoadLevel(0); })}));
 }
@@ -138,14 +142,14 @@ void LevelSelection::onTouchesEnded(const TouchSet& touches) {
 // Opens the chosen station's screen; the argument is not used.
 void LevelSelection::LoadLevel(int) {
     eng::printStdout("tag %d", chosenStation);
-    Scene* next = lunetta::stationScreen(chosenStation, SelectionScene::charSelected);
+    auto next = lunetta::stationScreen(chosenStation, SelectionScene::charSelected);
     if (!next) {
         // No princess chosen: a fresh map rather than one stuck zoomed in.
         eng::logWarning("station %d of princess %d has no screen", chosenStation,
                         SelectionScene::charSelected);
-        next = LevelSelection::scene();
+        next = lunetta::ScreenId::Map;
     }
-    lunetta::changeScreen(next);
+    lunetta::changeScreen(*next);
 }
 
 void LevelSelection::showAd() {
@@ -153,5 +157,5 @@ void LevelSelection::showAd() {
 }
 
 void LevelSelection::onBackKey() {
-    lunetta::changeScreen(SelectionScene::scene());
+    lunetta::changeScreen(lunetta::ScreenId::Selection);
 }

@@ -3,6 +3,7 @@
 #include "Layout.h"
 #include "Links.h"
 #include "Motion.h"
+#include "ScreenAssets.h"
 #include "SelectionScene.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
@@ -93,7 +94,7 @@ void MainScene::onTouchesBegan(const TouchSet& touches) {
             quitDialog->runAction(
                 Sequence::create({ScaleTo::create(0.1, 1.2f), ScaleTo::create(0.1, 0.0f)}));
     }
-    if (tapped(playButton, p, kClick)) lunetta::crossFadeScreen(SelectionScene::scene());
+    if (tapped(playButton, p, kClick)) lunetta::changeScreen(lunetta::ScreenId::Selection);
     if (tapped(moreGamesButton, p, kClick)) openURL(lunetta::links::kMoreGamesPage);
     if (tapped(rateButton, p, kClick)) openURL(lunetta::links::kRatePage);
 }

@@ -6,6 +6,7 @@
 #include "Motion.h"
 #include "PaintLayers.h"
 #include "Progress.h"
+#include "ScreenAssets.h"
 #include "SelectionScene.h"
 #include "Stations.h"
 #include "eng/Audio.h"
@@ -107,7 +108,7 @@ constexpr lunetta::NodeRow kLayout[] = {
 constexpr double kPopIn[MakeupScene::kGrids] = {1.8, 1.6, 1.4, 1.2, 1.0};
 
 Size pictureSize(const char* path) {
-    return TextureCache::instance().addImage(path)->size();
+    return TextureCache::instance().pictureSize(path);
 }
 }  // namespace
 
@@ -237,7 +238,7 @@ void MakeupScene::onTouchesBegan(const TouchSet& touches) {
     // Every step runs; none stops the others.
     if (lunetta::tapped(nextButton, p, kClick)) {
         storedProgress = lunetta::completeStation(3);
-        lunetta::changeScreen(lunetta::stationScene(lunetta::Station::DressUp));
+        lunetta::changeScreen(lunetta::ScreenId::DressUp);
     }
     if (toolSprite && lunetta::tapped(toolSprite, p, kClick)) {
         setMaskingParamsForCream(toolSprite->tag());
@@ -330,8 +331,10 @@ void MakeupScene::onTouchesEnded(const TouchSet& touches) {
 }
 
 void MakeupScene::showNextIfDone() {
-    if (lipstickDone && crownDone && eyeShadeDone && earringDone && cheekShadeDone)
+    if (lipstickDone && crownDone && eyeShadeDone && earringDone && cheekShadeDone) {
         nextButton->setVisible(true);
+        lunetta::prepareScreen(lunetta::ScreenId::DressUp);  // all the next button leads to
+    }
 }
 
 // --- crowns and ear rings ---------------------------------------------------------
@@ -454,5 +457,5 @@ void MakeupScene::setMaskingParamsForCream(int n) {
 
 void MakeupScene::onBackKey() {
     eng::log("showing startapp interstial here.....");
-    lunetta::changeScreen(lunetta::stationScene(lunetta::Station::Spa));
+    lunetta::changeScreen(lunetta::ScreenId::Spa);
 }

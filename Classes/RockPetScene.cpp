@@ -7,7 +7,9 @@
 #include "LevelSelection.h"
 #include "Motion.h"
 #include "Progress.h"
+#include "ScreenAssets.h"
 #include "StoneScene.h"
+#include "TouchChecks.h"
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
@@ -26,6 +28,11 @@ constexpr const char* kClick = "sounds/btn_click.wav";
 // `to`: where the pouring bottle tips over the pet, and where the strawberries
 // are eaten (at the pet's mouth).
 // clang-format off
+constexpr lunetta::ToolRow kTools[] = {
+    {.node = "hairBrush", .icon = "combIcon"},
+    {.node = "potionhandle", .twin = "pouringpotion", .icon = "potionIcon"},
+};
+
 constexpr lunetta::NodeRow kLayout[] = {
     {.name = "background", .image = "Lunetta png/rock scene/bg.png", .at = {0.5f, 0.5f}},
     {.name = "pet", .image = "Lunetta png/rock scene/pet.png", .at = {0.558594f, 0.250977f}},
@@ -90,13 +97,13 @@ bool RockPetScene::init() {
     nodes.bind("pethair", pethair);
     nodes.bind("mouth", mouth);
     nodes.bind("tray", tray);
-    nodes.bind("potionIcon", potionIcon);
     nodes.bind("potionhandle", potionhandle);
     nodes.bind("pouringpotion", pouringpotion);
     nodes.bind("cap", cap);
     nodes.bind("hairBrush", hairBrush);
     nodes.bind("brushtip", brushtip);
-    nodes.bind("combIcon", combIcon);
+    for (std::size_t i = 0; i < std::size(kTools); ++i)
+        tools.all[i] = lunetta::Tool(nodes, kTools[i]);
     nodes.bind("strawberryIcon", strawberryIcon);
     nodes.bindAll("strawberry", strawberry);
     nodes.bind("hintHand", hintHand);
@@ -106,7 +113,7 @@ bool RockPetScene::init() {
     lunetta::pulseForever(nextButton);
     createStarParticle();
 
-    strawberryiconenabled = combiconenabled = potioniconenabled = true;
+    strawberryiconenabled = true;
     strawberrydone = combdone = potiondone = 0;
     cancelIsRelease = true;
     return finishScreen();
@@ -131,45 +138,73 @@ void RockPetScene::hint(const char* step) {
 // ---- touch down -----------------------------------------------------------------------------
 
 void RockPetScene::onTouchesBegan(const TouchSet& touches) {
-    const Point p = touches.front()->location();
-    using lunetta::tapped;
-    if (tapped(nextButton, p, "sounds/click.mp3")) {
-        lunetta::completeStation(1);
-        lunetta::changeScreen(LevelSelection::scene());
-    }
     // Each tool lies at its icon, so the touch that takes it out also grabs it.
-    if (strawberryiconenabled && tapped(strawberryIcon, p, kClick)) {
-        if (strawberrydone == 0) hint("strawberries");
-        strawberriesout = true;
-        for (Sprite* s : strawberry)
-            s->setOpacity(255);
-        strawberryIcon->setVisible(false);
-        strawberryiconenabled = false;
-    }
-    if (strawberriesout && std::any_of(std::begin(strawberry), std::end(strawberry),
-                                       [p](const Sprite* s) { return lunetta::hit(s, p); })) {
-        Audio::instance().playEffect(kClick);
-        strawberriesdragging = true;
-    }
-    if (combiconenabled && tapped(combIcon, p, kClick)) {
-        if (combdone == 0) hint("comb");
-        combIcon->setVisible(false);
-        hairBrush->setVisible(true);
-        combiconenabled = false;
-        brushout = true;
-    }
-    if (brushout && tapped(hairBrush, p, kClick)) {
-        gauge.slideIn(inWindow(kGaugeShown, w, h), 0.3);
-        brushing = true;
-    }
-    if (potioniconenabled && tapped(potionIcon, p, kClick)) {
-        if (potiondone == 0) hint("potion");
-        potionIcon->setVisible(false);
-        potionhandle->setVisible(true);
-        potioniconenabled = false;
-        potionhandleactive = true;
-    }
-    if (potionhandleactive && tapped(potionhandle, p, kClick)) potiondragging = true;
+    using Check = lunetta::TouchCheck<RockPetScene, PetTool>;
+    constexpr PetTool kNone = PetTool::Count;
+    // clang-format off
+    static constexpr Check kDown[] = {
+        {"next button", &RockPetScene::nextTapped, &RockPetScene::toMap, kNone},
+        {"strawberry icon", &RockPetScene::strawberryIconTapped, &RockPetScene::takeStrawberries, kNone},
+        {"strawberries", &RockPetScene::strawberriesTouched, &RockPetScene::gripStrawberries, kNone},
+        {"comb icon", &RockPetScene::iconTapped, &RockPetScene::takeFromTray, PetTool::Brush},
+        {"brush", &RockPetScene::toolTapped, &RockPetScene::grip, PetTool::Brush},
+        {"potion icon", &RockPetScene::iconTapped, &RockPetScene::takeFromTray, PetTool::Potion},
+        {"potion", &RockPetScene::toolTapped, &RockPetScene::grip, PetTool::Potion},
+    };
+    // clang-format on
+    lunetta::runChecks(*this, kDown, touches.front()->location());
+}
+
+bool RockPetScene::nextTapped(Point p, PetTool) {
+    return lunetta::tapped(nextButton, p, "sounds/click.mp3");
+}
+
+void RockPetScene::toMap(Point, PetTool) {
+    lunetta::completeStation(1);
+    lunetta::changeScreen(lunetta::ScreenId::Map);
+}
+
+bool RockPetScene::strawberryIconTapped(Point p, PetTool) {
+    return strawberryiconenabled && lunetta::tapped(strawberryIcon, p, kClick);
+}
+
+void RockPetScene::takeStrawberries(Point, PetTool) {
+    if (strawberrydone == 0) hint("strawberries");
+    strawberriesout = true;
+    for (Sprite* s : strawberry)
+        s->setOpacity(255);
+    strawberryIcon->setVisible(false);
+    strawberryiconenabled = false;
+}
+
+bool RockPetScene::strawberriesTouched(Point p, PetTool) {
+    return strawberriesout && std::any_of(std::begin(strawberry), std::end(strawberry),
+                                          [p](const Sprite* s) { return lunetta::hit(s, p); });
+}
+
+void RockPetScene::gripStrawberries(Point, PetTool) {
+    Audio::instance().playEffect(kClick);
+    strawberriesdragging = true;
+}
+
+bool RockPetScene::iconTapped(Point p, PetTool t) {
+    return tools[t].onTable() && lunetta::tapped(tools[t].icon(), p, kClick);
+}
+
+void RockPetScene::takeFromTray(Point, PetTool t) {
+    if (t == PetTool::Brush && combdone == 0) hint("comb");
+    if (t == PetTool::Potion && potiondone == 0) hint("potion");
+    tools[t].take();
+}
+
+bool RockPetScene::toolTapped(Point p, PetTool t) {
+    return tools[t].inHand() && lunetta::tapped(tools[t].node(), p, kClick);
+}
+
+// The brush brings its bar.
+void RockPetScene::grip(Point, PetTool t) {
+    if (t == PetTool::Brush) gauge.slideIn(inWindow(kGaugeShown, w, h), 0.3);
+    tools[t].grip();
 }
 
 // ---- touch move -----------------------------------------------------------------------------
@@ -184,17 +219,16 @@ void RockPetScene::onTouchesMoved(const TouchSet& touches) {
                         [&lips](const Sprite* s) { return s->boundingBox().intersectsRect(lips); }))
             feed();
     }
-    if (brushing) {
-        hairBrush->setPosition(p);
+    if (tools[PetTool::Brush].held()) {
+        tools[PetTool::Brush].follow(p);
         brushtip->setPosition(p + kTipOffset);
         if (brushtip->boundingBox().intersectsRect(pethair->boundingBox())) {
             hintHand->setVisible(false);
             if (gauge.brush(pethair)) brushed();
         }
     }
-    if (potiondragging) {
-        potionhandle->setPosition(p);
-        pouringpotion->setPosition(p);
+    if (tools[PetTool::Potion].held()) {
+        tools[PetTool::Potion].follow(p);
         if (potionhandle->boundingBox().intersectsRect(pet->boundingBox())) pour();
     }
 }
@@ -222,12 +256,11 @@ void RockPetScene::feed() {
 void RockPetScene::brushed() {
     lunetta::sparkle(starBurst);
     combdone = 1;
-    brushing = false;
-    brushout = false;
+    tools[PetTool::Brush].place();
     gauge.bar->setPercentage(100);
     gauge.slideOut(inWindow(kGaugeParked, w, h), 1, true);
     hairBrush->runAction(
-        Sequence::create({eased(Ease::BackInOut, MoveTo::create(0.5, nodes.at("hairBrush"))),
+        Sequence::create({eased(Ease::BackInOut, MoveTo::create(0.5, tools[PetTool::Brush].home())),
                           CallFunc::create(this, &RockPetScene::combend)}));
 }
 
@@ -242,8 +275,7 @@ void RockPetScene::pour() {
                         CallFunc::create(this, &RockPetScene::particlestart),
                         CallFunc::create(this, &RockPetScene::particleend),
                         CallFunc::create(this, &RockPetScene::potionend));
-    potiondragging = false;
-    potionhandleactive = false;
+    tools[PetTool::Potion].place();
     // The new look comes with the first pour only.
     lunetta::pourNewLook(pet, redbody);
 }
@@ -251,19 +283,11 @@ void RockPetScene::pour() {
 // ---- touch up -------------------------------------------------------------------------------
 
 void RockPetScene::onTouchesEnded(const TouchSet&) {
-    if (brushout) {
+    if (tools[PetTool::Brush].inHand()) {
         gauge.slideOut(inWindow(kGaugeLetGo, w, h), 0.3, true);
-        brushout = false;
-        brushing = false;
-        lunetta::sendHome(hairBrush, nodes.at("hairBrush"),
-                          CallFunc::create(this, &RockPetScene::combset));
+        tools[PetTool::Brush].release();
     }
-    if (potionhandleactive) {
-        potionhandleactive = false;
-        potiondragging = false;
-        lunetta::sendHome(potionhandle, nodes.at("potionhandle"),
-                          CallFunc::create(this, &RockPetScene::potionset));
-    }
+    if (tools[PetTool::Potion].inHand()) tools[PetTool::Potion].release();
     if (strawberriesout) {
         strawberriesout = false;
         strawberriesdragging = false;
@@ -291,23 +315,9 @@ void RockPetScene::strawberryset() {
     strawberryIcon->setVisible(true);
 }
 
-void RockPetScene::combset() {
-    combiconenabled = true;
-    hairBrush->setVisible(false);
-    combIcon->setVisible(true);
-}
-
 void RockPetScene::combend() {
     lunetta::sparkle(starBurst);
-    hairBrush->setVisible(false);
-    combIcon->setVisible(true);
-    combiconenabled = true;
-}
-
-void RockPetScene::potionset() {
-    potioniconenabled = true;
-    potionhandle->setVisible(false);
-    potionIcon->setVisible(true);
+    tools[PetTool::Brush].backOnTable();
 }
 
 void RockPetScene::potionend() {
@@ -315,9 +325,7 @@ void RockPetScene::potionend() {
     Audio::instance().playEffect("sounds/fenpu.wav");
     potiondone = 1;
     cap->setPosition(nodes.at("cap"));
-    potioniconenabled = true;
-    potionhandle->setVisible(false);
-    potionIcon->setVisible(true);
+    tools[PetTool::Potion].backOnTable();
     pouringpotion->setVisible(false);
     showNextIfDone();  // the pour done last ends with no touch to end
 }
@@ -333,5 +341,5 @@ void RockPetScene::particleend() {
 // ---- back key -------------------------------------------------------------------------------
 
 void RockPetScene::onBackKey() {
-    lunetta::changeScreen(StoneScene::scene());
+    lunetta::changeScreen(lunetta::ScreenId::Stone);
 }

@@ -8,12 +8,16 @@
 #include "Layout.h"
 #include "RescueHelpers.h"
 #include "ScreenShell.h"
+#include "Tool.h"
 #include "eng/Ref.h"
 
 namespace eng {
 class ParticleSystem;
 class Sprite;
 }  // namespace eng
+
+// The tray's tools that go back to it whole (the strawberries go one by one).
+enum class PetTool { Brush, Potion, Count };
 
 class RockPetScene : public lunetta::Screen<RockPetScene>, public lunetta::WebPages {
 public:
@@ -29,11 +33,9 @@ public:
     void createParticle();
     // The strawberries are back in the tray.
     void strawberryset();
-    // The brush is back in the tray after a release, or after the brushing is done.
-    void combset();
+    // The brush is back in the tray after the brushing is done.
     void combend();
-    // The potion is back in the tray after a release, or after it has poured.
-    void potionset();
+    // The potion is back in the tray after it has poured.
     void potionend();
     // The glow, from 2.3 s to 4.3 s after a drop.
     void particlestart();
@@ -49,6 +51,17 @@ private:
     void showNextIfDone();
     // The hint hand nods once at where the step's tool goes.
     void hint(const char* step);
+    // The touch-down checks (their table is in onTouchesBegan).
+    bool nextTapped(eng::Point p, PetTool);
+    void toMap(eng::Point, PetTool);
+    bool strawberryIconTapped(eng::Point p, PetTool);
+    void takeStrawberries(eng::Point, PetTool);
+    bool strawberriesTouched(eng::Point p, PetTool);
+    void gripStrawberries(eng::Point, PetTool);
+    bool iconTapped(eng::Point p, PetTool t);
+    void takeFromTray(eng::Point, PetTool t);
+    bool toolTapped(eng::Point p, PetTool t);
+    void grip(eng::Point, PetTool t);
     void feed();
     void brushed();
     void pour();
@@ -61,13 +74,11 @@ private:
     eng::Sprite* pethair = nullptr;
     eng::Sprite* mouth = nullptr;
     eng::Sprite* tray = nullptr;
-    eng::Sprite* potionIcon = nullptr;
     eng::Sprite* potionhandle = nullptr;
     eng::Sprite* pouringpotion = nullptr;
     eng::Sprite* cap = nullptr;
     eng::Sprite* hairBrush = nullptr;
     eng::Sprite* brushtip = nullptr;
-    eng::Sprite* combIcon = nullptr;
     eng::Sprite* strawberryIcon = nullptr;
     eng::Sprite* strawberry[4] = {};
     lunetta::BarGauge gauge;  // `barcover` and its bar
@@ -76,16 +87,15 @@ private:
     eng::Sprite* nextButton = nullptr;
     eng::RefPtr<eng::ParticleSystem> starBurst;
 
-    // State.
+    // State. The brush's and the potion's icons can be tapped while the tool
+    // is on the table (the game's combiconenabled, potioniconenabled); the
+    // tool is out while in hand (brushout, potionhandleactive) and follows
+    // the finger while held (brushing, potiondragging); its return to the
+    // tray after a release (combset, potionset) is the release's end.
+    lunetta::Tools<PetTool> tools;
     bool strawberryiconenabled = false;
-    bool combiconenabled = false;
-    bool potioniconenabled = false;
     bool strawberriesout = false;
     bool strawberriesdragging = false;
-    bool brushout = false;
-    bool brushing = false;
-    bool potionhandleactive = false;
-    bool potiondragging = false;
     int strawberrydone = 0;
     int combdone = 0;
     int potiondone = 0;

@@ -14,6 +14,7 @@
 #include "Motion.h"
 #include "PaintLayers.h"
 #include "Progress.h"
+#include "ScreenAssets.h"
 #include "SelectionScene.h"
 #include "Stations.h"
 #include "eng/Audio.h"
@@ -1343,6 +1344,7 @@ void SampleMasking::stepForward() {
             break;
         case 7:
             finishButton->setVisible(true);
+            lunetta::prepareScreen(lunetta::ScreenId::Makeup);  // all the finish button leads to
             lips->setVisible(true);
             hideBrush();
             eyePadA->setVisible(false);
@@ -1547,7 +1549,7 @@ Point SampleMasking::inWindow(lunetta::Place fraction) const {
 
 void SampleMasking::finish() {
     lunetta::completeStation(2);
-    lunetta::changeScreen(lunetta::stationScene(lunetta::Station::Makeup));
+    lunetta::changeScreen(lunetta::ScreenId::Makeup);
 }
 
 void SampleMasking::onBackKey() {
@@ -1555,13 +1557,13 @@ void SampleMasking::onBackKey() {
     // Back to the princess's own rescue: 1 the rock pet, 2 the forest, 3 the snow.
     switch (SelectionScene::charSelected) {
         case 1:
-            lunetta::changeScreen(lunetta::stationScene(lunetta::Station::RockPet));
+            lunetta::changeScreen(lunetta::ScreenId::RockPet);
             break;
         case 2:
-            lunetta::changeScreen(ForestScene::scene());
+            lunetta::changeScreen(lunetta::ScreenId::Forest);
             break;
         case 3:
-            lunetta::changeScreen(lunetta::stationScene(lunetta::Station::Snow));
+            lunetta::changeScreen(lunetta::ScreenId::Snow);
             break;
         default:
             break;

@@ -87,14 +87,6 @@ eng::Rect boxInGrandparent(const eng::Node* node) {
                   : node->boundingBox();
 }
 
-void changeScreen(eng::Scene* next) {
-    eng::Director::instance().replaceScene(eng::TransitionFade::create(0, next));
-}
-
-void crossFadeScreen(eng::Scene* next) {
-    eng::Director::instance().replaceScene(eng::TransitionCrossFade::create(0, next));
-}
-
 eng::Action* FrameAnimations::Animation(const char* format, int count, float delay) {
     eng::Animation* frames = eng::Animation::create();
     frames->setDelayPerUnit(delay);

@@ -13,7 +13,7 @@
 //           return finishScreen();
 //       }
 //   };
-//   lunetta::changeScreen(LevelSelection::scene());
+//   lunetta::changeScreen(lunetta::ScreenId::Map);  // ScreenAssets.h
 #include <string>
 #include <vector>
 
@@ -111,11 +111,6 @@ bool tapped(const eng::Node* node, eng::Point design, const char* sound);
 // The node's box in the space of its parent's parent (its screen's, for a
 // grandchild of the screen).
 eng::Rect boxInGrandparent(const eng::Node* node);
-
-// Every screen change of the game but two: a fade of 0 seconds.
-void changeScreen(eng::Scene* next);
-// The title screen's hand-over to the princess selection.
-void crossFadeScreen(eng::Scene* next);
 
 // The frame-animation helper: a one-shot animation over the atlas frames
 // `format` names for 1..count, `delay` seconds a frame.

@@ -4,6 +4,7 @@
 #include "LevelSelection.h"
 #include "MainScene.h"
 #include "Motion.h"
+#include "ScreenAssets.h"
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
@@ -94,7 +95,7 @@ void SelectionScene::ShowAd() {
 
 void SelectionScene::showNextScene() {
     eng::log("dsadasda");
-    lunetta::changeScreen(LevelSelection::scene());
+    lunetta::changeScreen(lunetta::ScreenId::Map);
 }
 
 void SelectionScene::onTouchesBegan(const TouchSet& touches) {
@@ -112,6 +113,7 @@ void SelectionScene::onTouchesBegan(const TouchSet& touches) {
         if (goingOn && k + 1 != going) continue;  // going on chooses no other princess
         if (!lunetta::hit(hitArea[k], p)) continue;
         charSelected = k + 1;
+        lunetta::prepareScreen(lunetta::ScreenId::Map);  // her picture pops in, asking to go on
         Audio::instance().playEffect(kVoices[k]);
         continuePicture->removeFromParent(true);
         const lunetta::Layout picked(background, std::span(&kContinueRows[k], 1), w, h);
@@ -125,5 +127,5 @@ void SelectionScene::onTouchesBegan(const TouchSet& touches) {
 
 void SelectionScene::onBackKey() {
     eng::log("showing startapp interstial here.....");
-    lunetta::changeScreen(MainScene::scene());
+    lunetta::changeScreen(lunetta::ScreenId::Title);
 }

@@ -5,6 +5,8 @@
 #include "LevelSelection.h"
 #include "Motion.h"
 #include "Progress.h"
+#include "ScreenAssets.h"
+#include "TouchChecks.h"
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
@@ -19,6 +21,15 @@ using lunetta::Ease;
 using lunetta::Shape;
 
 constexpr const char* kClick = "sounds/btn_click.wav";
+
+// clang-format off
+constexpr lunetta::ToolRow kTools[] = {
+    {.node = "dryer", .icon = "dryerIcon", .heldSound = "sounds/nail_dryer.wav"},
+    {.node = "comb", .icon = "combIcon"},
+    {.node = "cutter", .twin = "closedCutter", .icon = "cutterIcon", .reveal = lunetta::Reveal::Opacity},
+    {.node = "potion", .twin = "pouringPotion", .icon = "potionIcon"},
+};
+// clang-format on
 
 // The tools and their icons share their tray places. `to`: where the pouring
 // potion tips over the hair.
@@ -124,13 +135,10 @@ bool SnowScene::init() {
     nodes.bind("comb", combTool);
     nodes.bind("cutter", cutter);
     nodes.bind("closedCutter", closedCutter);
-    nodes.bind("dryer", dryer);
     nodes.bind("cutterProbe", cutterProbe);
     nodes.bind("dryerProbe", dryerProbe);
-    nodes.bind("potionIcon", potionIcon);
-    nodes.bind("combIcon", combIcon);
-    nodes.bind("cutterIcon", cutterIcon);
-    nodes.bind("dryerIcon", dryerIcon);
+    for (std::size_t i = 0; i < std::size(kTools); ++i)
+        tools.all[i] = lunetta::Tool(nodes, kTools[i]);
     nodes.bindAll("hintHand", hintHand);
     nodes.bind("nextButton", nextButton);
     nextButton->setPosition(w - 0.325f * nextButton->contentSize().width - 50, 800);
@@ -151,7 +159,6 @@ bool SnowScene::init() {
     lunetta::pulseForever(nextButton);
 
     createStarParticle();
-    dryericonenabled = cuttericonenabled = combiconenabled = potioniconenabled = true;
     dryerdone = cutterdone = combdone = potiondone = 0;
     meltedcount = 0;
     createParticle();
@@ -185,76 +192,80 @@ void SnowScene::showParticle1() {
 // ---- touch down -----------------------------------------------------------------------------
 
 void SnowScene::onTouchesBegan(const TouchSet& touches) {
-    const Point p = touches.front()->location();
+    // An icon's tool on the table, not whether the icon shows, says it can be
+    // tapped. So one touch on an icon takes the tool out and starts dragging it.
+    using Check = lunetta::TouchCheck<SnowScene, SnowTool>;
+    // clang-format off
+    static constexpr Check kDown[] = {
+        {"next button", &SnowScene::nextTapped, &SnowScene::toMap, SnowTool::Count},
+        {"dryer icon", &SnowScene::iconHit, &SnowScene::takeFromTray, SnowTool::Dryer},
+        {"potion icon", &SnowScene::iconHit, &SnowScene::takeFromTray, SnowTool::Potion},
+        {"cutter icon", &SnowScene::iconHit, &SnowScene::takeFromTray, SnowTool::Cutter},
+        {"comb icon", &SnowScene::iconHit, &SnowScene::takeFromTray, SnowTool::Comb},
+        {"comb", &SnowScene::toolHit, &SnowScene::grip, SnowTool::Comb},
+        {"potion", &SnowScene::toolHit, &SnowScene::grip, SnowTool::Potion},
+        {"cutter", &SnowScene::toolHit, &SnowScene::grip, SnowTool::Cutter},
+        {"dryer", &SnowScene::toolHit, &SnowScene::grip, SnowTool::Dryer},
+    };
+    // clang-format on
+    lunetta::runChecks(*this, kDown, touches.front()->location());
+}
+
+bool SnowScene::nextTapped(Point p, SnowTool) {
+    return lunetta::tapped(nextButton, p, "sounds/click.mp3");
+}
+
+void SnowScene::toMap(Point, SnowTool) {
+    lunetta::completeStation(1);
+    lunetta::changeScreen(lunetta::ScreenId::Map);
+}
+
+bool SnowScene::iconHit(Point p, SnowTool t) {
+    return tools[t].onTable() && lunetta::hit(tools[t].icon(), p);
+}
+
+// Every icon but the dryer's silences what plays (the dryer's own loop included);
+// the hint hand shows the way to a tool's task while it is not done.
+void SnowScene::takeFromTray(Point, SnowTool t) {
     Audio& audio = Audio::instance();
-    using lunetta::hit;
-    if (lunetta::tapped(nextButton, p, "sounds/click.mp3")) {
-        lunetta::completeStation(1);
-        lunetta::changeScreen(LevelSelection::scene());
+    if (t != SnowTool::Dryer) audio.stopAllEffects();
+    audio.playEffect(kClick);
+    switch (t) {
+        case SnowTool::Dryer:
+            hintHand[0]->stopAllActions();
+            hintHand[0]->setVisible(false);
+            break;
+        case SnowTool::Potion:
+            if (potiondone == 0) lunetta::pointHintHand(hintHand[0], inWindow(kHandAtHair, w, h));
+            break;
+        case SnowTool::Cutter:
+            if (cutterdone == 0) {
+                hintHand[1]->setVisible(true);
+                lunetta::pointHintHand(hintHand[0], inWindow(kHandAtChain, w, h));
+            }
+            break;
+        case SnowTool::Comb:
+            if (combdone == 0) lunetta::pointHintHand(hintHand[0], inWindow(kHandAtHair, w, h));
+            break;
+        case SnowTool::Count:
+            break;
     }
-    // An icon's flag, not whether it shows, says it can be tapped. Every icon but the
-    // dryer's silences what plays (the dryer's own loop included).
-    if (dryericonenabled && hit(dryerIcon, p)) {
-        audio.playEffect(kClick);
-        hintHand[0]->stopAllActions();
-        hintHand[0]->setVisible(false);
-        dryerIcon->setVisible(false);
-        dryer->setVisible(true);
-        dryericonenabled = false;
-        dryertaken = true;
-    }
-    if (potioniconenabled && hit(potionIcon, p)) {
-        audio.stopAllEffects();
-        audio.playEffect(kClick);
-        if (potiondone == 0) lunetta::pointHintHand(hintHand[0], inWindow(kHandAtHair, w, h));
-        potionIcon->setVisible(false);
-        potion->setVisible(true);
-        potioniconenabled = false;
-        potiontaken = true;
-    }
-    if (cuttericonenabled && hit(cutterIcon, p)) {
-        audio.stopAllEffects();
-        audio.playEffect(kClick);
-        if (cutterdone == 0) {
-            hintHand[1]->setVisible(true);
-            lunetta::pointHintHand(hintHand[0], inWindow(kHandAtChain, w, h));
-        }
-        cutterIcon->setVisible(false);
-        cutter->setOpacity(255);
-        cuttericonenabled = false;
-        cuttertaken = true;
-    }
-    if (combiconenabled && hit(combIcon, p)) {
-        audio.stopAllEffects();
-        audio.playEffect(kClick);
-        if (combdone == 0) lunetta::pointHintHand(hintHand[0], inWindow(kHandAtHair, w, h));
-        combIcon->setVisible(false);
-        combTool->setVisible(true);
-        combiconenabled = false;
-        combtaken = true;
-    }
-    // So one touch on an icon takes the tool out and starts dragging it.
-    if (combtaken && hit(combTool, p)) {
-        audio.playEffect(kClick);
-        if (tangle[0]->opacity() != 0) combGauge.slideIn(inWindow(kGaugeShown, w, h), kGaugeSlide);
-        combdragging = true;
-    }
-    if (potiontaken && hit(potion, p)) {
-        audio.playEffect(kClick);
-        potiondragging = true;
-    }
-    if (cuttertaken && hit(cutter, p)) {
-        audio.playEffect(kClick);
-        cutterdragging = true;
-    }
-    if (dryertaken && hit(dryer, p)) {
-        audio.playEffect(kClick);
-        audio.playEffect("sounds/nail_dryer.wav", true);
-        if (dryerGauge.parked()) {
-            dryerGauge.cover->stopAllActions();
-            dryerGauge.slideIn(inWindow(kGaugeShown, w, h), kGaugeSlide);
-        }
-        dryerdragging = true;
+    tools[t].take();
+}
+
+bool SnowScene::toolHit(Point p, SnowTool t) {
+    return tools[t].inHand() && lunetta::hit(tools[t].node(), p);
+}
+
+// The comb brings its bar while a tangle shows; the dryer its loop and its bar.
+void SnowScene::grip(Point, SnowTool t) {
+    Audio::instance().playEffect(kClick);
+    tools[t].grip();
+    if (t == SnowTool::Comb && tangle[0]->opacity() != 0)
+        combGauge.slideIn(inWindow(kGaugeShown, w, h), kGaugeSlide);
+    if (t == SnowTool::Dryer && dryerGauge.parked()) {
+        dryerGauge.cover->stopAllActions();
+        dryerGauge.slideIn(inWindow(kGaugeShown, w, h), kGaugeSlide);
     }
 }
 
@@ -262,15 +273,13 @@ void SnowScene::onTouchesBegan(const TouchSet& touches) {
 
 void SnowScene::onTouchesMoved(const TouchSet& touches) {
     const Point p = touches.front()->location();
-    if (potiondragging) {
-        potion->setPosition(p);
-        pouringPotion->setPosition(p);
+    if (tools[SnowTool::Potion].held()) {
+        tools[SnowTool::Potion].follow(p);
         if (potion->boundingBox().intersectsRect(lunetta::boxInGrandparent(hair))) pour();
     }
-    if (dryerdragging) melt(p);
-    if (cutterdragging) {
-        cutter->setPosition(p);
-        closedCutter->setPosition(p);
+    if (tools[SnowTool::Dryer].held()) melt(p);
+    if (tools[SnowTool::Cutter].held()) {
+        tools[SnowTool::Cutter].follow(p);
         cutterProbe->setPosition(p + kCutterProbeOffset);
         // A chain once cut falls away, and what still shows of it cannot be cut again.
         const Rect probe = cutterProbe->boundingBox();
@@ -279,21 +288,20 @@ void SnowScene::onTouchesMoved(const TouchSet& touches) {
         else if (!chainCut[1] && probe.intersectsRect(chain[1]->boundingBox()))
             cutChain2(p);
     }
-    if (combdragging) combing(p);
+    if (tools[SnowTool::Comb].held()) combing(p);
 }
 
 void SnowScene::pour() {
     hintHand[0]->setVisible(false);
     const lunetta::PourPlan plan{
-        .home = nodes.at("potion"), .over = nodes.to("pouringPotion"), .w = w, .h = h};
+        .home = tools[SnowTool::Potion].home(), .over = nodes.to("pouringPotion"), .w = w, .h = h};
     // Every pour opens the bottle again: its cap shows and flies off.
     cap->setOpacity(255);
     lunetta::pourPotion(this, potion, pouringPotion, cap, plan,
                         CallFunc::create(this, &SnowScene::particlestart),
                         CallFunc::create(this, &SnowScene::particleend),
                         CallFunc::create(this, &SnowScene::potionend));
-    potiondragging = false;
-    potiontaken = false;
+    tools[SnowTool::Potion].place();
     // The new hair comes in on the first pour; the tangles change their look but stay.
     lunetta::pourNewLook(hair, newHair);
     if (tangle[0]->opacity() != 0) {
@@ -304,7 +312,7 @@ void SnowScene::pour() {
 
 // Each move under the probe takes 0.01 off a pile's scale; below 0.1 it is gone.
 void SnowScene::melt(Point p) {
-    dryer->setPosition(p);
+    tools[SnowTool::Dryer].follow(p);
     dryerProbe->setPosition(p + kDryerProbeOffset);
     for (Sprite* s : pile) {
         if (!(s->scale() > 0) || !s->boundingBox().intersectsRect(dryerProbe->boundingBox()))
@@ -321,11 +329,10 @@ void SnowScene::melt(Point p) {
 void SnowScene::cutChain1(Point p) {
     chainCut[0] = true;
     Audio::instance().playEffect("sounds/tweezer.wav");
-    cutterdragging = false;
-    cuttertaken = false;
+    tools[SnowTool::Cutter].place();
     hintHand[0]->setVisible(false);
     const Point a = inWindow(kSnips1[0], w, h), b = inWindow(kSnips1[1], w, h);
-    const Point home = nodes.at("cutter");
+    const Point home = tools[SnowTool::Cutter].home();
     cutter->runAction(Sequence::create({
         MoveTo::create(0.5, a),
         FadeOut::create(0.05),
@@ -368,30 +375,29 @@ void SnowScene::cutChain1(Point p) {
 void SnowScene::cutChain2(Point p) {
     chainCut[1] = true;
     Audio::instance().playEffect("sounds/tweezer.wav");
-    cutterdragging = false;
-    cuttertaken = false;
+    tools[SnowTool::Cutter].place();
     hintHand[1]->setVisible(false);
     const Point at = inWindow(kSnip2, w, h), away{p.x - kCutterAway, p.y};
-    lunetta::together(cutter,
-                      {Sequence::create({
-                           MoveTo::create(0.5, at),
-                           FadeOut::create(0.05),
-                           DelayTime::create(0.5),
-                           MoveTo::create(0.5, away),
-                           DelayTime::create(0.3),
-                           FadeIn::create(0),
-                           lunetta::eased(Ease::BackInOut, MoveTo::create(0.5, nodes.at("cutter"))),
-                           CallFunc::create(this, &SnowScene::cutterAgain),
-                       }),
-                       turnForChain2()});
-    lunetta::together(closedCutter, {Sequence::create({
+    const Point home = tools[SnowTool::Cutter].home();
+    cutter->runAction(Spawn::create({Sequence::create({
                                          MoveTo::create(0.5, at),
-                                         FadeIn::create(0.05),
+                                         FadeOut::create(0.05),
                                          DelayTime::create(0.5),
                                          MoveTo::create(0.5, away),
-                                         FadeOut::create(0.05),
+                                         DelayTime::create(0.3),
+                                         FadeIn::create(0),
+                                         lunetta::eased(Ease::BackInOut, MoveTo::create(0.5, home)),
+                                         CallFunc::create(this, &SnowScene::cutterAgain),
                                      }),
-                                     turnForChain2()});
+                                     turnForChain2()}));
+    closedCutter->runAction(Spawn::create({Sequence::create({
+                                               MoveTo::create(0.5, at),
+                                               FadeIn::create(0.05),
+                                               DelayTime::create(0.5),
+                                               MoveTo::create(0.5, away),
+                                               FadeOut::create(0.05),
+                                           }),
+                                           turnForChain2()}));
     const Point c = chain[1]->position();
     chain[1]->runAction(Sequence::create({
         DelayTime::create(0.5),
@@ -403,7 +409,7 @@ void SnowScene::cutChain2(Point p) {
 // One stroke over the tangles: each layer that shows loses 3 of opacity and the bar
 // gains a point; a layer gone shows the bar full. Tangle 1 gone is the comb's task.
 void SnowScene::combing(Point p) {
-    combTool->setPosition(p);
+    tools[SnowTool::Comb].follow(p);
     if (!combTool->boundingBox().intersectsRect(lunetta::boxInGrandparent(tangle[0]))) return;
     hintHand[0]->setVisible(false);
     if (combGauge.brush(tangle[0])) {
@@ -426,6 +432,7 @@ void SnowScene::combing(Point p) {
 void SnowScene::onTouchesEnded(const TouchSet&) {
     Audio& audio = Audio::instance();
     const Point gaugeGone = inWindow(kGaugeGone, w, h);
+    lunetta::Tool& dryerTool = tools[SnowTool::Dryer];
     // The dryer's task ends at the touch up after the fourth pile, not during the drag.
     if (meltedcount == 4) {
         audio.stopAllEffects();
@@ -434,36 +441,20 @@ void SnowScene::onTouchesEnded(const TouchSet&) {
         lunetta::sparkle(starBurst);
         dryerGauge.slideOut(gaugeGone, kGaugeSlide, true);
         dryerGauge.bar->setPercentage(100);
-        dryertaken = false;
-        dryerdragging = false;
-        dryer->runAction(
-            Sequence::create({lunetta::eased(Ease::BackIn, MoveTo::create(0.5, nodes.at("dryer"))),
-                              CallFunc::create(this, &SnowScene::dryerset)}));
+        dryerTool.release();
     }
-    if (dryertaken) {
+    if (dryerTool.inHand()) {
         audio.stopAllEffects();
         dryerGauge.cover->stopAllActions();
         dryerGauge.slideOut(gaugeGone, kGaugeSlide, true);
-        dryertaken = false;
-        dryerdragging = false;
-        sendHome(dryer, "dryer", &SnowScene::dryerset);
+        dryerTool.release();
     }
-    if (combtaken) {
+    if (tools[SnowTool::Comb].inHand()) {
         combGauge.slideOut(gaugeGone, kGaugeSlide, true);
-        combtaken = false;
-        combdragging = false;
-        sendHome(combTool, "comb", &SnowScene::combset);
+        tools[SnowTool::Comb].release();
     }
-    if (cuttertaken) {
-        cuttertaken = false;
-        cutterdragging = false;
-        sendHome(cutter, "cutter", &SnowScene::cutterset);
-    }
-    if (potiontaken) {
-        potiontaken = false;
-        potiondragging = false;
-        sendHome(potion, "potion", &SnowScene::potionset);
-    }
+    for (SnowTool t : {SnowTool::Cutter, SnowTool::Potion})
+        if (tools[t].inHand()) tools[t].release();
     showNextIfDone();
 }
 
@@ -472,10 +463,6 @@ void SnowScene::showNextIfDone() {
         nextButton->setVisible(true);
         tears->setVisible(false);
     }
-}
-
-void SnowScene::sendHome(Sprite* tool, const char* row, void (SnowScene::*returned)()) {
-    lunetta::sendHome(tool, nodes.at(row), CallFunc::create(this, returned));
 }
 
 // ---- call-backs -----------------------------------------------------------------------------
@@ -493,9 +480,7 @@ void SnowScene::potionend() {
     Audio::instance().playEffect("sounds/fenpu.wav");
     potiondone = 1;
     cap->setPosition(nodes.at("cap"));
-    potioniconenabled = true;
-    potion->setVisible(false);
-    potionIcon->setVisible(true);
+    tools[SnowTool::Potion].backOnTable();
     pouringPotion->setVisible(false);
     showNextIfDone();  // the pour or the cut done last ends with no touch to end
 }
@@ -503,38 +488,12 @@ void SnowScene::potionend() {
 void SnowScene::cutterAgain() {
     lunetta::sparkle(starBurst);
     cutterdone = 1;
-    cutter->setOpacity(0);
-    cutterIcon->setVisible(true);
-    cuttericonenabled = true;
+    tools[SnowTool::Cutter].backOnTable();
     showNextIfDone();
-}
-
-void SnowScene::dryerset() {
-    dryericonenabled = true;
-    dryer->setVisible(false);
-    dryerIcon->setVisible(true);
-}
-
-void SnowScene::combset() {
-    combiconenabled = true;
-    combTool->setVisible(false);
-    combIcon->setVisible(true);
-}
-
-void SnowScene::cutterset() {
-    cuttericonenabled = true;
-    cutter->setOpacity(0);
-    cutterIcon->setVisible(true);
-}
-
-void SnowScene::potionset() {
-    potioniconenabled = true;
-    potion->setVisible(false);
-    potionIcon->setVisible(true);
 }
 
 // ---- back key -------------------------------------------------------------------------------
 
 void SnowScene::onBackKey() {
-    lunetta::changeScreen(LevelSelection::scene());
+    lunetta::changeScreen(lunetta::ScreenId::Map);
 }

@@ -11,6 +11,7 @@
 #include "Layout.h"
 #include "RescueHelpers.h"
 #include "ScreenShell.h"
+#include "Tool.h"
 #include "eng/Ref.h"
 
 namespace eng {
@@ -18,6 +19,9 @@ class ParticleSystem;
 class ProgressTimer;
 class Sprite;
 }  // namespace eng
+
+// The tray's tools, top to bottom as the touch checks take them.
+enum class SnowTool { Dryer, Comb, Cutter, Potion, Count };
 
 class SnowScene : public lunetta::Screen<SnowScene>,
                   public lunetta::FrameAnimations,
@@ -42,11 +46,6 @@ public:
     void potionend();
     // A cut has ended: the cutter is back in the tray and its task is done.
     void cutterAgain();
-    // A tool is back in the tray after a release: its icon shows and can be tapped.
-    void dryerset();
-    void combset();
-    void cutterset();
-    void potionset();
 
     void onTouchesBegan(const eng::TouchSet& touches) override;
     void onTouchesMoved(const eng::TouchSet& touches) override;
@@ -57,13 +56,18 @@ private:
     // All four tasks done: the next button shows and the tears go, at a touch's
     // end or when a cut or a pour ends.
     void showNextIfDone();
+    // The touch-down checks (their table is in onTouchesBegan).
+    bool nextTapped(eng::Point p, SnowTool);
+    void toMap(eng::Point, SnowTool);
+    bool iconHit(eng::Point p, SnowTool t);
+    void takeFromTray(eng::Point, SnowTool t);
+    bool toolHit(eng::Point p, SnowTool t);
+    void grip(eng::Point, SnowTool t);
     void pour();
     void cutChain1(eng::Point p);
     void cutChain2(eng::Point p);
     void melt(eng::Point p);
     void combing(eng::Point p);
-    // A tool let go: upright, back to its tray place in 0.5 s, then its call-back.
-    void sendHome(eng::Sprite* tool, const char* row, void (SnowScene::*returned)());
 
     // Nodes; index N - 1 is chain or snow pile N. `nodes` also knows where they go.
     lunetta::Layout nodes;
@@ -85,13 +89,8 @@ private:
     eng::Sprite* combTool = nullptr;
     eng::Sprite* cutter = nullptr;
     eng::Sprite* closedCutter = nullptr;
-    eng::Sprite* dryer = nullptr;
     eng::Sprite* cutterProbe = nullptr;
     eng::Sprite* dryerProbe = nullptr;
-    eng::Sprite* potionIcon = nullptr;
-    eng::Sprite* combIcon = nullptr;
-    eng::Sprite* cutterIcon = nullptr;
-    eng::Sprite* dryerIcon = nullptr;
     lunetta::BarGauge dryerGauge;
     lunetta::BarGauge combGauge;
     eng::Sprite* hintHand[2] = {};
@@ -99,19 +98,11 @@ private:
     eng::RefPtr<eng::ParticleSystem> starBurst;
     eng::RefPtr<eng::ParticleSystem> glow;
 
-    // State.
-    bool dryericonenabled = false;
-    bool cuttericonenabled = false;
-    bool combiconenabled = false;
-    bool potioniconenabled = false;
-    bool dryertaken = false;
-    bool cuttertaken = false;
-    bool combtaken = false;
-    bool potiontaken = false;
-    bool dryerdragging = false;
-    bool cutterdragging = false;
-    bool combdragging = false;
-    bool potiondragging = false;
+    // State. A tool's icon can be tapped while it is on the table (the game's
+    // dryericonenabled and the like), it is taken while in hand (dryertaken)
+    // and follows the finger while held (dryerdragging); its return to the
+    // tray (dryerset, combset, cutterset, potionset) is its release's end.
+    lunetta::Tools<SnowTool> tools;
     int meltedcount = 0;
     int dryerdone = 0;
     int cutterdone = 0;

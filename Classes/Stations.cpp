@@ -1,58 +1,52 @@
 #include "Stations.h"
 
-#include "BeachScene.h"
-#include "DressUpScene.h"
-#include "ForestScene.h"
-#include "MakeupScene.h"
-#include "RockPetScene.h"
-#include "SampleMasking.h"
-#include "SnowScene.h"
-#include "StoneScene.h"
-#include "eng/Scene.h"
-
 namespace lunetta {
 
-eng::Scene* stationScene(Station s) {
+ScreenId stationScreenId(Station s) {
     switch (s) {
         case Station::Stone:
-            return StoneScene::scene();
+            return ScreenId::Stone;
         case Station::RockPet:
-            return RockPetScene::scene();
+            return ScreenId::RockPet;
         case Station::Snow:
-            return SnowScene::scene();
+            return ScreenId::Snow;
         case Station::Spa:
-            return SampleMasking::scene();
+            return ScreenId::Spa;
         case Station::Makeup:
-            return MakeupScene::scene();
+            return ScreenId::Makeup;
         case Station::DressUp:
-            return DressUpScene::scene();
+            return ScreenId::DressUp;
         case Station::Finale:
-            return BeachScene::scene();
+            return ScreenId::Finale;
     }
-    return nullptr;
+    return ScreenId::Map;
 }
 
-eng::Scene* stationScreen(int station, int princess) {
+eng::Scene* stationScene(Station s) {
+    return makeScreen(stationScreenId(s));
+}
+
+std::optional<ScreenId> stationScreen(int station, int princess) {
     switch (station) {
         case 1:
             switch (princess) {
                 case 1:
-                    return stationScene(Station::Stone);
+                    return ScreenId::Stone;
                 case 2:
-                    return ForestScene::scene();
+                    return ScreenId::Forest;
                 case 3:
-                    return stationScene(Station::Snow);
+                    return ScreenId::Snow;
                 default:
-                    return nullptr;
+                    return std::nullopt;
             }
         case 2:
-            return stationScene(Station::Spa);
+            return ScreenId::Spa;
         case 3:
-            return stationScene(Station::Makeup);
+            return ScreenId::Makeup;
         case 4:
-            return stationScene(Station::DressUp);
+            return ScreenId::DressUp;
         default:
-            return nullptr;
+            return std::nullopt;
     }
 }
 

@@ -6,6 +6,8 @@
 #include "LevelSelection.h"
 #include "Motion.h"
 #include "RockPetScene.h"
+#include "ScreenAssets.h"
+#include "TouchChecks.h"
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
@@ -90,13 +92,14 @@ const FlyRound kFlies[4] = {
 // A tapped rock's flight (in window fractions), then three hops to its row's
 // `to`; after the flight it spins, half a turn every 0.2 s, six times.
 struct RockFlight {
+    const char* row;
     Point control1, control2, end;
     float turn;  // +180 clockwise, -180 the other way
 };
 // clang-format off
 constexpr RockFlight kRocks[2] = {
-    {{0.302084f, 0.375f}, {0.170573f, 0.320312f}, {0.113281f, 0.216797f}, -180},
-    {{0.84375f, 0.230468f}, {0.895834f, 0.164062f}, {0.925781f, 0.086914f}, 180},
+    {"armrock", {0.302084f, 0.375f}, {0.170573f, 0.320312f}, {0.113281f, 0.216797f}, -180},
+    {"legrock", {0.84375f, 0.230468f}, {0.895834f, 0.164062f}, {0.925781f, 0.086914f}, 180},
 };
 // clang-format on
 }  // namespace
@@ -123,6 +126,8 @@ bool StoneScene::init() {
     nodes.bind("spray", spray);
     nodes.bind("spraynozzle", spraynozzle);
     nodes.bind("dimmer", dimmer);
+    // One colour: its few pixels stretched over the window.
+    dimmer->setScale(w / dimmer->contentSize().width, h / dimmer->contentSize().height);
     nodes.bind("armpopup", armpopup);
     nodes.bind("armpopupwound", armpopupwound);
     nodes.bind("legpopup", legpopup);
@@ -194,53 +199,73 @@ void StoneScene::tearstart() {
 // ---- touch down -----------------------------------------------------------------------------
 
 void StoneScene::onTouchesBegan(const TouchSet& touches) {
-    const Point p = touches.front()->location();
-    using lunetta::tapped;
-    if (tapped(nextButton, p, "sounds/click.mp3")) lunetta::changeScreen(RockPetScene::scene());
-    if (sprayenabled && lunetta::hit(spray, p)) {
-        hinthand1->setVisible(false);
-        Audio::instance().playEffect(kClick);
-        if (popupOpen()) Audio::instance().playEffect("sounds/shower.wav", true);
-        spray->runAction(RotateTo::create(0.2, 0));
-        spraying = true;
-        if (popupOpen()) showerglow->reset();
-    }
-    for (int i = 0; i < 4; ++i)
-        if (flyactive[i] && tapped(fly[i], p, "sounds/lice.wav")) swat(i);
-    if (armrockactive && tapped(armrock, p, kClick)) {
-        armrock->setTag(1);
-        hinthand1->setVisible(false);
-        armrockactive = false;
-        flyAway(armrock, 0);
-    }
-    if (legrockactive && tapped(legrock, p, kClick)) {
-        legrock->setTag(1);
-        hinthand2->setVisible(false);
-        legrockactive = false;
-        flyAway(legrock, 1);
-    }
+    using Check = lunetta::TouchCheck<StoneScene>;
+    // clang-format off
+    static constexpr Check kDown[] = {
+        {"next button", &StoneScene::nextTapped, &StoneScene::toRockPet},
+        {"spray", &StoneScene::sprayTouched, &StoneScene::takeSpray},
+        {"fly 1", &StoneScene::flyTapped, &StoneScene::swat, 0},
+        {"fly 2", &StoneScene::flyTapped, &StoneScene::swat, 1},
+        {"fly 3", &StoneScene::flyTapped, &StoneScene::swat, 2},
+        {"fly 4", &StoneScene::flyTapped, &StoneScene::swat, 3},
+        {"arm rock", &StoneScene::rockTapped, &StoneScene::flyAway, 0},
+        {"leg rock", &StoneScene::rockTapped, &StoneScene::flyAway, 1},
+    };
+    // clang-format on
+    lunetta::runChecks(*this, kDown, touches.front()->location());
 }
 
-void StoneScene::swat(int i) {
+bool StoneScene::nextTapped(Point p, int) {
+    return lunetta::tapped(nextButton, p, "sounds/click.mp3");
+}
+
+void StoneScene::toRockPet(Point, int) {
+    lunetta::changeScreen(lunetta::ScreenId::RockPet);
+}
+
+bool StoneScene::sprayTouched(Point p, int) {
+    return sprayenabled && lunetta::hit(spray, p);
+}
+
+void StoneScene::takeSpray(Point, int) {
+    hinthand1->setVisible(false);
+    Audio::instance().playEffect(kClick);
+    if (popupOpen()) Audio::instance().playEffect("sounds/shower.wav", true);
+    spray->runAction(RotateTo::create(0.2, 0));
+    spraying = true;
+    if (popupOpen()) showerglow->reset();
+}
+
+bool StoneScene::flyTapped(Point p, int i) {
+    return flyactive[i] && lunetta::tapped(fly[i], p, "sounds/lice.wav");
+}
+
+void StoneScene::swat(Point, int i) {
     flyactive[i] = false;
     fly[i]->setTag(1);
     lunetta::tumbleOut(fly[i], kFlies[i].tumble);
 }
 
-// The rock flies off the princess, hops away and spins while it hops.
-void StoneScene::flyAway(Sprite* r, int which) {
-    const RockFlight& f = kRocks[which];
-    const char* name = which == 0 ? "armrock" : "legrock";
-    lunetta::together(
-        r,
+bool StoneScene::rockTapped(Point p, int i) {
+    return (i == 0 ? armrockactive : legrockactive) &&
+           lunetta::tapped(i == 0 ? armrock : legrock, p, kClick);
+}
+
+void StoneScene::flyAway(Point, int i) {
+    Sprite* r = i == 0 ? armrock : legrock;
+    r->setTag(1);
+    (i == 0 ? hinthand1 : hinthand2)->setVisible(false);
+    (i == 0 ? armrockactive : legrockactive) = false;
+    const RockFlight& f = kRocks[i];
+    r->runAction(Spawn::create(
         {Sequence::create({BezierTo::create(1, {inWindow(f.control1, w, h),
                                                 inWindow(f.control2, w, h), inWindow(f.end, w, h)}),
-                           JumpTo::create(1, nodes.to(name), 20, 3),
+                           JumpTo::create(1, nodes.to(f.row), 20, 3),
                            CallFunc::create(this, &StoneScene::popuparmfun)}),
          Sequence::create({DelayTime::create(1), RotateTo::create(0.2, f.turn),
                            RotateTo::create(0.2, 2 * f.turn), RotateTo::create(0.2, f.turn),
                            RotateTo::create(0.2, 2 * f.turn), RotateTo::create(0.2, f.turn),
-                           RotateTo::create(0.2, 2 * f.turn)})});
+                           RotateTo::create(0.2, 2 * f.turn)})}));
 }
 
 // ---- touch move -----------------------------------------------------------------------------
@@ -333,6 +358,7 @@ void StoneScene::onTouchesEnded(const TouchSet&) {
         happylips->setVisible(true);
         sadlips->setVisible(false);
         nextButton->setVisible(true);
+        lunetta::prepareScreen(lunetta::ScreenId::RockPet);  // all the next button leads to
         tears->setVisible(false);
         Audio::instance().playEffect(kSparkle);
     }
@@ -382,5 +408,5 @@ void StoneScene::fly4stop() {
 // ---- back key -------------------------------------------------------------------------------
 
 void StoneScene::onBackKey() {
-    lunetta::changeScreen(LevelSelection::scene());
+    lunetta::changeScreen(lunetta::ScreenId::Map);
 }

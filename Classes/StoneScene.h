@@ -51,8 +51,17 @@ public:
     void onBackKey() override;
 
 private:
-    void swat(int fly);
-    void flyAway(eng::Sprite* rock, int which);
+    // The touch-down checks (their table is in onTouchesBegan), with a fly's
+    // index or a rock's (0 the arm rock, 1 the leg rock).
+    bool nextTapped(eng::Point p, int);
+    void toRockPet(eng::Point, int);
+    bool sprayTouched(eng::Point p, int);
+    void takeSpray(eng::Point, int);
+    bool flyTapped(eng::Point p, int fly);
+    void swat(eng::Point, int fly);
+    bool rockTapped(eng::Point p, int rock);
+    // The rock flies off the princess, hops away and spins while it hops.
+    void flyAway(eng::Point, int rock);
     void openPopup(eng::Sprite* wound, eng::Sprite* popup);
     // One move of the spray inside an open pop-up.
     void heal(eng::Sprite* popup, eng::Sprite* popupWound, eng::Sprite* wound);

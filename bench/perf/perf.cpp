@@ -7,10 +7,14 @@
 //
 //   lunetta-perf [--seconds 10] [--journeys 10] [--walk demo/walk.replay]
 //                [--only SCREEN]   (one row of the screen table)
+//   lunetta-perf --decode ASSETS   (only the decode time of each screen's pictures)
 //
 // Per screen: the median and 99th percentile of a tick plus its frame, peak
-// resident memory and peak texture memory while it plays. Targets: 99th
-// percentile at most 8 ms, the first frame within 250 ms of start, the peak
+// resident memory and peak texture memory while it plays. Per screen change
+// of a journey: the worst frame from the tick that asked for it (a tap, or the
+// tap that started a zoom) to the new screen's first frame, and per journey
+// the frames over 16.7 ms. Targets: 99th percentile at most 8 ms, no frame of
+// a journey over 16.7 ms, the first frame within 250 ms of start, the peak
 // over ten journeys within 10 % of one journey's. Exits 1 when one is missed.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,7 +32,10 @@
 
 #include "Probe.h"
 #include "Runner.h"
+#include "ScreenAssets.h"
 #include "ScreenTable.h"
+#include "SelectionScene.h"
+#include "eng/Files.h"
 #include "eng/HeadlessGL.h"
 #include "eng/Image.h"
 #include "eng/Renderer.h"
@@ -37,6 +44,9 @@
 
 extern char** environ;
 
+#ifndef LUNETTA_ASSETS
+#define LUNETTA_ASSETS "assets"
+#endif
 #ifndef LUNETTA_WALK
 #define LUNETTA_WALK "demo/walk.replay"
 #endif
@@ -45,6 +55,7 @@ namespace {
 
 constexpr int kWidth = 768, kHeight = 1024;
 constexpr double kFrameBudgetMs = 8;
+constexpr double kFrameDeadlineMs = 1000.0 / 60;
 constexpr double kFirstFrameBudgetMs = 250;
 constexpr double kJourneyGrowth = 0.10;
 
@@ -350,6 +361,73 @@ bool journeyScripts(const std::string& walkPath, std::vector<replay::Command>& p
     return inBody;
 }
 
+// One screen change of a journey: from the tick that asked for it to the
+// new screen's first frame (the frame after the tick that made it).
+struct Change {
+    std::string from, to;
+    long ticks = 0;  // frames in the window
+    double worstMs = 0;
+};
+
+std::vector<Change> changesOf(const std::vector<replay::TickTime>& times) {
+    std::vector<Change> out;
+    std::size_t windowStart = 0;  // the first tick after the previous change
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        if (times[i].screen == times[i - 1].screen) continue;
+        // The earliest ask since the previous change; none: this tick's tap.
+        std::size_t from = i;
+        for (std::size_t k = windowStart; k < i; ++k)
+            if (times[k].asked) {
+                from = k;
+                break;
+            }
+        Change c{times[i - 1].screen, times[i].screen, static_cast<long>(i - from + 1), 0};
+        for (std::size_t k = from; k <= i; ++k)
+            c.worstMs = std::max(c.worstMs, times[k].seconds * 1000);
+        out.push_back(c);
+        windowStart = i + 1;
+    }
+    return out;
+}
+
+long framesOver(const std::vector<replay::TickTime>& times, double ms) {
+    return static_cast<long>(std::count_if(times.begin(), times.end(),
+                                           [ms](const auto& t) { return t.seconds * 1000 > ms; }));
+}
+
+// Decoding the pictures each screen is made with (princess 1's, on one
+// thread, the files read beforehand): what a change costs without the
+// preloader, and what the workers have to do ahead of it.
+void printDecodeTable(const std::string& assetDir) {
+    eng::files::setAssetRoot(assetDir);
+    SelectionScene::charSelected = 1;
+    std::printf("\nDecoding each screen's pictures on one thread (%s)\n", assetDir.c_str());
+    std::printf("%-16s %8s %12s %12s %10s\n", "screen", "pictures", "on disk KiB", "decoded MiB",
+                "decode ms");
+    double totalMs = 0;
+    for (lunetta::ScreenId id : lunetta::kAllScreens) {
+        std::vector<std::string> bytes;
+        for (const std::string& p : lunetta::screenPictures(id))
+            if (auto b = eng::files::readAsset(p)) bytes.push_back(std::move(*b));
+        std::size_t disk = 0, decoded = 0;
+        double best = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            decoded = 0;
+            const long long start = monotonicNanos();
+            for (const std::string& b : bytes) {
+                disk += round == 0 ? b.size() : 0;
+                if (auto img = eng::decodePng(b.data(), b.size())) decoded += img->rgba.size();
+            }
+            best = std::min(best, static_cast<double>(monotonicNanos() - start) / 1e6);
+        }
+        totalMs += best;
+        std::printf("%-16s %8zu %12.1f %12.1f %10.2f\n", lunetta::screenClass(id), bytes.size(),
+                    static_cast<double>(disk) / 1024, mib(decoded), best);
+    }
+    std::printf("%-16s %8s %12s %12s %10.2f\n", "all", "", "", "", totalMs);
+    SelectionScene::charSelected = 0;
+    eng::files::setAssetRoot("");
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -365,6 +443,10 @@ int main(int argc, char** argv) {
         if (k == "--journeys") journeys = std::atoi(v.c_str());
         if (k == "--walk") walk = v;
         if (k == "--only") only = v;
+        if (k == "--decode") {
+            printDecodeTable(v);
+            return 0;
+        }
     }
     bool met = true;
 
@@ -418,6 +500,10 @@ int main(int argc, char** argv) {
     }
     std::vector<Figures> trips;
     std::map<std::string, ScreenTimes> byScreen;
+    // Per change of the journey (the same changes every time): each journey's worst frame.
+    std::vector<Change> changes;
+    std::vector<std::vector<double>> changeWorsts;
+    std::vector<long> overDeadline;
     {
         replay::Runner run(timed(), stdout);
         std::string why;
@@ -432,6 +518,16 @@ int main(int argc, char** argv) {
             o = playTracked(run, body, tripTextures);
             for (const replay::TickTime& t : run.tickTimes())
                 byScreen[t.screen].add(t);
+            const std::vector<Change> these = changesOf(run.tickTimes());
+            if (changes.empty()) {
+                changes = these;
+                changeWorsts.resize(these.size());
+            }
+            for (std::size_t k = 0; k < these.size() && k < changes.size(); ++k) {
+                changes[k].ticks = std::max(changes[k].ticks, these[k].ticks);
+                changeWorsts[k].push_back(these[k].worstMs);
+            }
+            overDeadline.push_back(framesOver(run.tickTimes(), kFrameDeadlineMs));
             Figures f = figuresOf("journey " + std::to_string(j + 1), run.tickTimes());
             f.peakResidentKiB = screens::peakResidentKiB();  // since the first began
             f.peakTextureBytes = tripTextures;
@@ -464,8 +560,36 @@ int main(int argc, char** argv) {
     }
     std::printf("\nJourneys (peak RSS since the first began)\n");
     printHeader("journey");
-    for (const Figures& f : trips)
-        printRow(f);
+    for (std::size_t j = 0; j < trips.size(); ++j) {
+        printRow(trips[j]);
+        std::printf("%-22s frames over 16.7 ms: %ld\n", "", overDeadline[j]);
+    }
+
+    std::printf(
+        "\nEvery screen change of a journey: the worst frame from the tick that asked for it "
+        "to the new screen's first frame, over %zu journeys\n",
+        trips.size());
+    std::printf("%-4s %-34s %7s %10s %9s %7s\n", "", "change", "frames", "median ms", "worst ms",
+                "> 16.7");
+    int changesOver = 0;
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        const std::vector<double>& v = changeWorsts[k];
+        const double worst = v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+        const long over =
+            std::count_if(v.begin(), v.end(), [](double ms) { return ms > kFrameDeadlineMs; });
+        changesOver += worst > kFrameDeadlineMs;
+        std::printf("%-4zu %-34s %7ld %10.2f %9.2f %7ld\n", k + 1,
+                    (changes[k].from + " -> " + changes[k].to).c_str(), changes[k].ticks,
+                    percentile(v, 0.5), worst, over);
+    }
+    long framesOverAll = 0;
+    for (long n : overDeadline)
+        framesOverAll += n;
+    std::printf(
+        "changes with a frame over 16.7 ms in some journey: %d of %zu; frames over 16.7 ms: %ld "
+        "in %zu journeys (target none)\n",
+        changesOver, changes.size(), framesOverAll, trips.size());
+    met = met && framesOverAll == 0;
 
     const double firstMedian = startsSorted.empty() ? 0 : startsSorted[startsSorted.size() / 2];
     const double firstWorst = startsSorted.empty() ? 0 : startsSorted.back();
@@ -474,6 +598,7 @@ int main(int argc, char** argv) {
         firstMedian, firstWorst, starts.size(), kFirstFrameBudgetMs);
     met = met && !starts.empty() && firstMedian <= kFirstFrameBudgetMs;
     std::printf("%s", floorLine.c_str());
+    printDecodeTable(LUNETTA_ASSETS);
     if (!trips.empty()) {
         const double one = trips.front().peakResidentKiB / 1024.0;
         const double all = trips.back().peakResidentKiB / 1024.0;

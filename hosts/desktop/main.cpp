@@ -30,6 +30,7 @@
 #include "eng/Files.h"
 #include "eng/Image.h"
 #include "eng/ParticleSystem.h"
+#include "eng/Preload.h"
 #include "eng/Renderer.h"
 #include "eng/SdlMixerAudio.h"
 #include "eng/Settings.h"
@@ -46,6 +47,7 @@ namespace {
 
 using namespace lunetta::desktop;
 using lunetta::host::TickClock;
+using replay::ScriptPlayer;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kExitUsage = 2;  // bad arguments, no display, no asset folder
@@ -387,6 +389,10 @@ void Player::tick(bool last) {
 }
 
 int Player::run() {
+    // Played by hand, a change may wait a frame or two for its pictures while
+    // the old screen draws; a script played or recorded must change on the
+    // ticks the headless runner does.
+    if (!session_.script && !session_.recorder) eng::Preloader::instance().setBlocking(false);
     std::optional<ScriptPlayer::Surface> surface;
     if (session_.script) {
         ScriptPlayer::Window window;

@@ -23,6 +23,7 @@
 #include "eng/Log.h"
 #include "eng/Node.h"
 #include "eng/ParticleSystem.h"
+#include "eng/Preload.h"
 #include "eng/Renderer.h"
 #include "eng/Scene.h"
 #include "eng/Settings.h"
@@ -179,7 +180,9 @@ void Runner::advance(long ticks) {
             gl_->bindViewFramebuffer();
             // A frame restarts the counts: what the tick paints is taken apart.
             const double before = r.stats().pixels;
+            const std::size_t asks = eng::Preloader::instance().requestCount();
             if (d.isAnimating()) d.tick();
+            const bool asked = eng::Preloader::instance().requestCount() != asks;
             const double painted = r.stats().pixels - before;
             const auto ticked = Clock::now();
             const bool drew = d.isAnimating() && d.openGLView();
@@ -190,7 +193,8 @@ void Runner::advance(long ticks) {
             const auto done = Clock::now();
             tickTimes_.push_back({d.runningScreenName(), seconds(start, done),
                                   seconds(start, ticked), seconds(ticked, drawn),
-                                  seconds(drawn, done), painted + (drew ? r.stats().pixels : 0)});
+                                  seconds(drawn, done), painted + (drew ? r.stats().pixels : 0),
+                                  asked});
         } else if (options_.drawEveryTick) {
             gl_->bindViewFramebuffer();
             lunetta::host::frame();

@@ -97,7 +97,8 @@ struct TickTime {
     // handing the batches to GL); presenting and waiting for GL to finish,
     // where a software rasteriser spends its fill.
     double tick = 0, draw = 0, finish = 0;
-    double pixels = 0;  // the quads' pixels, into targets too (RenderStats)
+    double pixels = 0;   // the quads' pixels, into targets too (RenderStats)
+    bool asked = false;  // the game asked for a screen's pictures in the tick
 };
 
 struct Outcome {

@@ -199,6 +199,60 @@ TEST_P(ContextLoss, FramesTexturesAndMemoryComeThroughUnchanged) {
         heap.back(), early, late);
 }
 
+// A browser drops its context with no warning: nothing is read back first.
+// What was painted since (spa soap over the face; makeup strokes, enough
+// of them that older layers fold into one picture) must come back all the
+// same, and so after a second loss with more paint since the first.
+TEST(ContextLossWithoutWarning, PaintComesBack) {
+    const std::string soap =
+        "down 384 120\ntick\ndrag 230 420 405 420 8 0.14\ndrag 405 560 230 560 8 0.14\n"
+        "up 230 560\ntick\n";
+    struct Case {
+        const char* screen;
+        std::string thereAndPainted;  // after the row's reach
+        std::string paintMore;
+    };
+    const Case cases[] = {
+        {"spa", "wait 7\ntap-node spa/next.png\nwait 0.5\ntap-node spa/next.png\nwait 6.2\n" + soap,
+         "down 384 120\ntick\ndrag 250 640 400 700 8 0.14\nup 400 700\ntick\n"},
+        {"makeup", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const screens::Screen& screen = screens::find(c.screen);
+        ASSERT_EQ(screen.name, c.screen);
+        testing_support::TempDir tmp("lunetta-context-loss");
+        replay::Options o;
+        o.out = tmp.path();
+        replay::Runner run(o, stdout);
+        std::string why;
+        ASSERT_TRUE(run.open(&why)) << why;
+        replay::Outcome r = screens::reach(run, screen, kWidth, kHeight);
+        ASSERT_EQ(r.status, replay::kOk) << "line " << r.line << ": " << r.message;
+        r = run.runScript(replay::parseScript(c.thereAndPainted));
+        ASSERT_EQ(r.status, replay::kOk) << "line " << r.line << ": " << r.message;
+        Faults faults;
+        const unsigned long glErrors = eng::Renderer::instance().glErrorCount();
+        screens::Activity more(screen);
+        for (int loss = 0; loss < 2; ++loss) {
+            SCOPED_TRACE("loss " + std::to_string(loss + 1));
+            if (loss > 0) {
+                r = c.paintMore.empty() ? more.play(run, 12 * 60)
+                                        : run.runScript(replay::parseScript(c.paintMore));
+                ASSERT_EQ(r.status, replay::kOk) << "line " << r.line << ": " << r.message;
+            }
+            eng::Image before, after;
+            ASSERT_TRUE(run.readFrame(before));
+            ASSERT_EQ(line(run, "lose-context").status, replay::kOk);
+            ASSERT_TRUE(run.readFrame(after));
+            int worst = 0;
+            EXPECT_EQ(differing(before, after, &worst), 0) << "worst channel off by " << worst;
+        }
+        EXPECT_EQ(eng::Renderer::instance().glErrorCount(), glErrors);
+        EXPECT_TRUE(faults.lines.empty()) << faults.lines.front();
+    }
+}
+
 std::string testName(const ::testing::TestParamInfo<screens::Screen>& info) {
     std::string s = info.param.name;
     for (char& c : s)

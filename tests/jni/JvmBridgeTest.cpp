@@ -8,10 +8,12 @@
 
 #include "EventRecorder.h"
 #include "JvmHarness.h"
+#include "LocalRefs.h"
 #include "lunetta/HostBridge.h"
 
 namespace {
 
+namespace localrefs = jvmtest::localrefs;
 using jvmtest::HostCallSeen;
 using jvmtest::takeHostCalls;
 using jvmtest::u16;
@@ -28,7 +30,9 @@ protected:
     testing_support::EventRecorder events;
 };
 
-// The harness must see what -Xcheck:jni prints, or the checks below prove nothing.
+// The harness must hear checked JNI and count local references, or the checks
+// below prove nothing. Nothing here reads the VM's wording, which changes
+// between releases.
 TEST_F(JvmBridgeTest, HarnessSeesCheckedJniWarnings) {
     JNIEnv* e = jvmtest::env();
     const jmethodID count = e->GetStaticMethodID(jvmtest::hostCallsClass(), "count", "()I");
@@ -36,13 +40,24 @@ TEST_F(JvmBridgeTest, HarnessSeesCheckedJniWarnings) {
     jclass unchecked = e->FindClass("java/lang/String");  // no exception check in between
     e->ExceptionCheck();
     e->DeleteLocalRef(unchecked);
-    EXPECT_THAT(takeOutput(), HasSubstr("WARNING in native method"));
+    EXPECT_NE(takeVmOutput(), "") << "checked JNI let a call without an exception check pass";
 
+    const std::size_t before = localrefs::held();
     ASSERT_EQ(e->PushLocalFrame(1), 0);
     for (int i = 0; i < 100; ++i)
         e->NewStringUTF("kept");
+    EXPECT_EQ(localrefs::held(), before + 100);
     e->PopLocalFrame(nullptr);
-    EXPECT_THAT(takeOutput(), HasSubstr("WARNING: JNI local refs"));
+    takeVmOutput();  // some Java 17 releases warn of that frame too, later ones do not
+    EXPECT_EQ(localrefs::held(), before) << "a popped frame frees what it held";
+    EXPECT_THAT(localrefs::takeFaults(),
+                testing::ElementsAre(HasSubstr(std::to_string(localrefs::kRoom + 1))))
+        << "one frame over its room, reported once";
+
+    jstring kept = e->NewStringUTF("kept");
+    EXPECT_EQ(localrefs::held(), before + 1);
+    e->DeleteLocalRef(kept);
+    EXPECT_EQ(localrefs::held(), before);
 }
 
 TEST_F(JvmBridgeTest, EachHostMethodGetsItsArgument) {
@@ -131,25 +146,30 @@ TEST_F(JvmBridgeTest, ExceptionFromTheJavaMethodIsCleared) {
     EXPECT_EQ(takeHostCalls(), expected);
 }
 
-// A leaked reference per call would pass the checked capacity within a few
-// dozen calls and make -Xcheck:jni print a warning (TearDown fails on it).
+// Counted, not left to the VM's own reports (later Java 17 releases make none).
 TEST_F(JvmBridgeTest, TenThousandCallsLeaveNoLocalReference) {
     JNIEnv* e = jvmtest::env();
     const jmethodID clear = e->GetStaticMethodID(jvmtest::hostCallsClass(), "clear", "()V");
+    // In a frame of its own, so a leak is freed before the next test.
     ASSERT_EQ(e->PushLocalFrame(1), 0);
+    const std::size_t before = localrefs::held();
     for (int i = 0; i < 10000; ++i)
         lunetta::host::showChartBoostInterstital("mid");
+    EXPECT_EQ(localrefs::held(), before);
     e->PopLocalFrame(nullptr);
     EXPECT_EQ(jvmtest::hostCallCount(), 10000);
     e->CallStaticVoidMethod(jvmtest::hostCallsClass(), clear);
     ASSERT_FALSE(e->ExceptionCheck());
 
     // On a thread the bridge attached itself, where nothing else frees them.
-    std::thread worker([] {
+    std::size_t workerHeld = 1;
+    std::thread worker([&] {
         for (int i = 0; i < 10000; ++i)
             lunetta::host::openURL("https://quillmoth.example/");
+        workerHeld = localrefs::held();
     });
     worker.join();
+    EXPECT_EQ(workerHeld, 0u);
     EXPECT_EQ(jvmtest::hostCallCount(), 10000);
     e->CallStaticVoidMethod(jvmtest::hostCallsClass(), clear);
     ASSERT_FALSE(e->ExceptionCheck());

@@ -1,15 +1,16 @@
 #include "JvmHarness.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 #include <memory>
-#include <sstream>
+#include <mutex>
+#include <utility>
 
 #include "JniLayer.h"
+#include "LocalRefs.h"
 #include "eng/Log.h"
 
 extern "C" jint JNI_OnLoad(JavaVM* vm, void* reserved);
@@ -26,22 +27,70 @@ jclass gHostCalls = nullptr;
 std::unique_ptr<eng::HeadlessGL> gGl;
 std::string gGlWhy;
 
+// Java calls the entry's functions through these, so what a native method
+// leaves when it returns (the VM frees it) is forgotten by the counting.
+void* gEntries[10];
+
+template <std::size_t I, typename R, typename... A>
+R JNICALL tracked(JNIEnv* e, jclass c, A... a) {
+    localrefs::NativeFrame frame(e);
+    return reinterpret_cast<R(JNICALL*)(JNIEnv*, jclass, A...)>(gEntries[I])(e, c, a...);
+}
+
+using Ints = jintArray;
+using Floats = jfloatArray;
+
 struct NativeMethod {
     const char* name;
     const char* signature;
+    void* trampoline;
 };
-constexpr NativeMethod kNatives[] = {
-    {"nativeInit", "(II)V"},
-    {"nativeSurfaceChanged", "(II)V"},
-    {"nativeTouchesBegin", "([I[F[F)V"},
-    {"nativeTouchesMove", "([I[F[F)V"},
-    {"nativeTouchesEnd", "([I[F[F)V"},
-    {"nativeTouchesCancel", "([I[F[F)V"},
-    {"nativeBackKey", "()V"},
-    {"nativeOnPause", "()V"},
-    {"nativeOnResume", "()V"},
-    {"nativeRender", "()Z"},
+// clang-format off
+const NativeMethod kNatives[] = {
+    {"nativeInit", "(II)V", reinterpret_cast<void*>(&tracked<0, void, jint, jint>)},
+    {"nativeSurfaceChanged", "(II)V", reinterpret_cast<void*>(&tracked<1, void, jint, jint>)},
+    {"nativeTouchesBegin", "([I[F[F)V", reinterpret_cast<void*>(&tracked<2, void, Ints, Floats, Floats>)},
+    {"nativeTouchesMove", "([I[F[F)V", reinterpret_cast<void*>(&tracked<3, void, Ints, Floats, Floats>)},
+    {"nativeTouchesEnd", "([I[F[F)V", reinterpret_cast<void*>(&tracked<4, void, Ints, Floats, Floats>)},
+    {"nativeTouchesCancel", "([I[F[F)V", reinterpret_cast<void*>(&tracked<5, void, Ints, Floats, Floats>)},
+    {"nativeBackKey", "()V", reinterpret_cast<void*>(&tracked<6, void>)},
+    {"nativeOnPause", "()V", reinterpret_cast<void*>(&tracked<7, void>)},
+    {"nativeOnResume", "()V", reinterpret_cast<void*>(&tracked<8, void>)},
+    {"nativeRender", "()Z", reinterpret_cast<void*>(&tracked<9, jboolean>)},
 };
+// clang-format on
+static_assert(std::size(kNatives) == std::size(gEntries));
+
+// Everything the VM prints goes through here (its tty, checked JNI's reports,
+// unified logging); Java's System.out and System.err do not.
+std::mutex gVmOutputMutex;
+std::string gVmOutput;
+
+jint JNICALL vmPrint(FILE* stream, const char* format, va_list args) {
+    char small[1024];
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0) return n;
+    std::string text;
+    if (static_cast<std::size_t>(n) < sizeof small) {
+        text.assign(small, static_cast<std::size_t>(n));
+    } else {
+        text.resize(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(text.data(), text.size(), format, args);
+        text.pop_back();
+    }
+    std::fputs(text.c_str(), stream);
+    std::lock_guard lock(gVmOutputMutex);
+    gVmOutput += text;
+    return n;
+}
+
+std::string takeVmText() {
+    std::lock_guard lock(gVmOutputMutex);
+    return std::exchange(gVmOutput, {});
+}
 
 // The name the Java VM binds a native method to ("Java_a_b_C_m"); none of
 // our names need escaping.
@@ -68,24 +117,32 @@ public:
     void SetUp() override {
         eng::setLogQuiet(true);
         std::string classPath = std::string("-Djava.class.path=") + LUNETTA_JNI_TEST_CLASSPATH;
-        JavaVMOption options[] = {{const_cast<char*>("-Xcheck:jni"), nullptr},
-                                  {classPath.data(), nullptr}};
+        JavaVMOption options[] = {
+            {const_cast<char*>("-Xcheck:jni"), nullptr},
+            {classPath.data(), nullptr},
+            {const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&vmPrint)}};
         JavaVMInitArgs args{};
         args.version = JNI_VERSION_1_8;
-        args.nOptions = 2;
+        args.nOptions = static_cast<jint>(std::size(options));
         args.options = options;
         args.ignoreUnrecognized = JNI_FALSE;
-        ASSERT_EQ(JNI_CreateJavaVM(&gVm, reinterpret_cast<void**>(&gEnv), &args), JNI_OK);
+        JavaVM* realVm = nullptr;
+        ASSERT_EQ(JNI_CreateJavaVM(&realVm, reinterpret_cast<void**>(&gEnv), &args), JNI_OK);
+        localrefs::track(gEnv);
+        // The library gets a VM whose threads' references are counted too.
+        gVm = localrefs::trackingVm(realVm);
         ASSERT_EQ(JNI_OnLoad(gVm, nullptr), JNI_VERSION_1_4);
 
         gNativeClass = globalClass(kNativeClass);
         gHostCalls = globalClass("com/quillmoth/lunetta/test/HostCalls");
         ASSERT_TRUE(gNativeClass && gHostCalls);
         std::vector<JNINativeMethod> table;
-        for (const NativeMethod& m : kNatives) {
-            void* fn = dlsym(RTLD_DEFAULT, exportedName(kNativeClass, m.name).c_str());
-            ASSERT_NE(fn, nullptr) << "no exported entry for " << m.name;
-            table.push_back({const_cast<char*>(m.name), const_cast<char*>(m.signature), fn});
+        for (std::size_t i = 0; i < std::size(kNatives); ++i) {
+            const NativeMethod& m = kNatives[i];
+            gEntries[i] = dlsym(RTLD_DEFAULT, exportedName(kNativeClass, m.name).c_str());
+            ASSERT_NE(gEntries[i], nullptr) << "no exported entry for " << m.name;
+            table.push_back(
+                {const_cast<char*>(m.name), const_cast<char*>(m.signature), m.trampoline});
         }
         ASSERT_EQ(
             gEnv->RegisterNatives(gNativeClass, table.data(), static_cast<jint>(table.size())),
@@ -191,59 +248,27 @@ std::u16string u16(std::string_view ascii) {
     return std::u16string(ascii.begin(), ascii.end());
 }
 
-// --- output capture -------------------------------------------------------------
+// --- what each test leaves ------------------------------------------------------
 
-void JvmTest::startCapture() {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    path_ = "jvm-output-" + std::to_string(getpid()) + ".log";
-    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd_, 0) << "cannot write " << path_;
-    savedOut_ = dup(1);
-    savedErr_ = dup(2);
-    dup2(fd_, 1);
-    dup2(fd_, 2);
-}
-
-std::string JvmTest::stopCapture() {
-    if (fd_ < 0) return {};
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(savedOut_, 1);
-    dup2(savedErr_, 2);
-    close(savedOut_);
-    close(savedErr_);
-    std::string text;
-    char buf[4096];
-    lseek(fd_, 0, SEEK_SET);
-    for (ssize_t got; (got = read(fd_, buf, sizeof buf)) > 0;)
-        text.append(buf, static_cast<std::size_t>(got));
-    close(fd_);
-    fd_ = -1;
-    unlink(path_.c_str());
-    if (!text.empty()) {
-        std::fputs(text.c_str(), stdout);
-        std::fflush(stdout);
-    }
-    return text;
-}
-
-std::string JvmTest::takeOutput() {
-    std::string text = stopCapture();
-    startCapture();
-    return text;
+std::string JvmTest::takeVmOutput() {
+    return takeVmText();
 }
 
 void JvmTest::SetUp() {
     ASSERT_NE(gVm, nullptr) << "no Java VM";
-    startCapture();
+    takeVmText();
+    localrefs::takeFaults();
+    refsAtStart_ = localrefs::held();
 }
 
 void JvmTest::TearDown() {
-    const std::string text = stopCapture();
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("WARNING") != std::string::npos) ADD_FAILURE() << "JVM: " << line;
+    // Printed whole above as it came; a test that floods it gets the start here.
+    if (const std::string text = takeVmText(); !text.empty())
+        ADD_FAILURE() << "the Java VM printed during the test:\n"
+                      << text.substr(0, 2000) << (text.size() > 2000 ? "[...]" : "");
+    for (const std::string& fault : localrefs::takeFaults())
+        ADD_FAILURE() << fault;
+    EXPECT_EQ(localrefs::held(), refsAtStart_) << "local references the test's thread kept";
     EXPECT_FALSE(gEnv->ExceptionCheck()) << "a Java exception stayed pending";
     if (gEnv->ExceptionCheck()) gEnv->ExceptionClear();
 }

@@ -6,13 +6,17 @@
 // go through Java exactly as the Android host makes them. A headless GL
 // context stands for the host's surface and is current on the main thread.
 //
-// Desktop HotSpot only prints "WARNING ..." where Android's checked JNI
-// aborts, so every JvmTest captures the process's standard output and error
-// around its body and fails on any such line (the captured text is echoed
-// afterwards, and stays in jvm-output-<pid>.log if the process dies).
+// Desktop HotSpot only reports where Android's checked JNI aborts, so every
+// JvmTest fails on anything the VM itself printed during its body (checked
+// JNI's reports and the VM's warnings reach the harness through the VM's
+// vfprintf hook, and still go to the terminal), on a JNI frame that held more
+// local references than it had room for, and on local references the test's
+// thread kept (LocalRefs.h counts them; the VM's own reports of them are gone
+// from later Java 17 releases).
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -48,14 +52,11 @@ class JvmTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // What the process printed since the capture began; the capture goes on.
-    std::string takeOutput();
+    // What the VM printed since the test began or the last take.
+    std::string takeVmOutput();
 
 private:
-    void startCapture();
-    std::string stopCapture();
-    std::string path_;
-    int fd_ = -1, savedOut_ = -1, savedErr_ = -1;
+    std::size_t refsAtStart_ = 0;
 };
 
 }  // namespace jvmtest

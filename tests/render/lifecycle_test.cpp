@@ -81,16 +81,45 @@ TEST_F(DirectorDrawTest, AFrameIsTheSameBeforeAndAfterAContextLoss) {
     EXPECT_GT(pixelUp(after, 34, 50)[2], 100) << "the target's blue is there";
 }
 
-TEST_F(DirectorDrawTest, ATargetWithoutASnapshotComesBackClear) {
-    const std::string b = writePicture("b.png", solid(8, 8, {255, 0, 0, 255}));
+// Lost without warning, nothing read back first (a browser does it): a
+// target comes back as it was drawn. `copy` was drawn from `source`, which
+// changed afterwards: it comes back as it was, not as `source` is now.
+TEST_F(DirectorDrawTest, TargetsLostWithoutWarningComeBackAsDrawn) {
+    const std::string red = writePicture("r.png", solid(8, 8, {255, 0, 0, 255}));
     Scene* scene = runScene();
-    RenderTexture* rt = RenderTexture::create(16, 16);
-    rt->setPosition(32, 32);
-    rt->beginWithClear(0, 1, 0, 1);
-    rt->end();
-    scene->addChild(rt);
-    EXPECT_TRUE(near(pixelUp(frame(), 32, 32), {0, 255, 0, 255}));
-    // Lost without warning: the old texels cannot be had, the target is clear.
+    RenderTexture* painted = RenderTexture::create(16, 16);
+    painted->setPosition(12, 12);
+    painted->beginWithClear(0, 1, 0, 1);
+    painted->end();
+    Sprite* dot = Sprite::create(red);
+    dot->setPosition(4, 4);
+    // Stamps, as the paint layers draw them: each its own begin and end.
+    for (const bool greenOnly : {false, true}) {
+        painted->begin();
+        if (greenOnly) Renderer::instance().setColorMask(false, true, false, true);
+        painted->drawNode(dot);
+        Renderer::instance().setColorMask(true, true, true, true);
+        painted->end();
+        dot->setPosition(12, 12);
+    }
+    scene->addChild(painted);
+    RenderTexture* source = RenderTexture::create(16, 16);
+    source->setPosition(8, 8);
+    source->beginWithClear(0, 0, 1, 1);
+    source->end();
+    RenderTexture* copy = RenderTexture::create(16, 16);
+    copy->setPosition(48, 48);
+    copy->beginWithClear(0, 0, 0, 0);
+    copy->drawNode(source);
+    copy->end();
+    source->clear(1, 1, 1, 1);
+    scene->addChild(copy);
+    const Image before = frame();
+    EXPECT_TRUE(near(pixelUp(before, 8, 8), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(pixelUp(before, 15, 15), {0, 0, 0, 255})) << "red's green over green";
+    EXPECT_TRUE(near(pixelUp(before, 6, 17), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(pixelUp(before, 48, 48), {0, 0, 255, 255}));
+
     std::string why;
     ASSERT_TRUE(gl().recreateContext(&why)) << why;
     Renderer::instance().invalidateStateCache();
@@ -99,11 +128,13 @@ TEST_F(DirectorDrawTest, ATargetWithoutASnapshotComesBackClear) {
     TextureCache::instance().reloadAllTextures();
     director().setGLDefaultValues();
     gl().bindViewFramebuffer();
-    EXPECT_TRUE(near(pixelUp(frame(), 32, 32), {0, 0, 0, 255}));
-    // And it still draws.
-    rt->beginWithClear(0, 0, 1, 1);
-    rt->end();
-    EXPECT_TRUE(near(pixelUp(frame(), 32, 32), {0, 0, 255, 255}));
+    const Image after = frame();
+    for (const auto [x, y] : {std::pair{8, 8}, {15, 15}, {6, 17}, {48, 48}})
+        EXPECT_TRUE(near(pixelUp(after, x, y), pixelUp(before, x, y), 1)) << x << ", " << y;
+    // And it still draws, and a clear of the whole target starts it afresh.
+    painted->beginWithClear(0, 0, 1, 1);
+    painted->end();
+    EXPECT_TRUE(near(pixelUp(frame(), 12, 12), {0, 0, 255, 255}));
 }
 
 TEST_F(DirectorDrawTest, TimedTransitionsFadeThroughBlackOrCrossFade) {

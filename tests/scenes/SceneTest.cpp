@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 
+#include "LevelSelection.h"
 #include "RunState.h"
 #include "eng/Application.h"
 #include "eng/Audio.h"
@@ -221,6 +222,32 @@ eng::Point SceneTest::placeOf(std::span<const lunetta::NodeRow> rows, std::strin
 eng::Point SceneTest::landingOf(std::span<const lunetta::NodeRow> rows, std::string_view name,
                                 int index) {
     return rowPlace(rows, name, index, true);
+}
+
+void SceneTest::expectBackAtEveryStage(const std::function<void()>& enter,
+                                       std::span<const Stage> stages, const char* to,
+                                       const char* levelKey) {
+    for (const Stage& s : stages) {
+        enter();
+        s.reach();
+        events.clear();
+        pressBack();
+        EXPECT_EQ(screen(), to) << s.name;
+        EXPECT_EQ(events.count(eng::EventKind::SettingWrite), 0u) << s.name;
+        EXPECT_EQ(eng::Settings::instance().getInt(levelKey), 0) << s.name;
+        EXPECT_EQ(LevelSelection::CurrentLevel, 0) << s.name;
+        EXPECT_TRUE(eng::Audio::instance().liveEffects().empty()) << s.name;
+    }
+}
+
+void SceneTest::expectRescueEnds(const char* levelKey) {
+    ASSERT_TRUE(nextButton()->isVisible());
+    tap(nextButton()->position());
+    ASSERT_EQ(screen(), "LevelSelection");
+    EXPECT_EQ(eng::Settings::instance().getInt(levelKey), 1);
+    tick();
+    EXPECT_EQ(find("level selection/lock/2.png"), nullptr);
+    EXPECT_NE(find("level selection/lock/3.png"), nullptr);
 }
 
 }  // namespace scene_tests

@@ -9,6 +9,7 @@
 //       tapImage("mainscene/button.png");
 //       EXPECT_EQ(screen(), "SelectionScene");
 //   }
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -128,9 +129,49 @@ protected:
     // does not have fails its test.
     void expectNoMissingAssets() const;
 
+    // A stage a test brings a screen to, by name.
+    struct Stage {
+        const char* name;
+        std::function<void()> reach;
+    };
+    // For each stage: `enter` opens the screen afresh, the stage is reached
+    // and the back key pressed; `to` then runs, nothing is written, the
+    // station record `levelKey` and the current level stay 0 and no sound
+    // plays on.
+    void expectBackAtEveryStage(const std::function<void()>& enter, std::span<const Stage> stages,
+                                const char* to, const char* levelKey);
+    // The end of a rescue, with its next button showing: a tap returns to the
+    // map with `levelKey` at 1, station 2 open and station 3 still locked.
+    void expectRescueEnds(const char* levelKey);
+
     static std::unique_ptr<eng::HeadlessGL> gl;
     std::unique_ptr<testing_support::TempDir> data;
     std::string dataDir;
+};
+
+// One screen's fixture: its layout rows read by name, where it is entered.
+//
+//   class SnowTest : public scene_tests::ScreenTest<SnowScene> { ... };
+//   press(placed("dryerIcon"));
+//   EXPECT_EQ(made("cutter")->position(), placed("cutter"));
+template <class S>
+class ScreenTest : public SceneTest {
+protected:
+    // The window the tests run in, in design units.
+    static constexpr float kW = 768, kH = 1024;
+
+    static std::span<const lunetta::NodeRow> rows() { return S::layout(); }
+    static eng::Point placed(std::string_view name, int index = 0) {
+        return placeOf(S::layout(), name, index);
+    }
+    static eng::Point landed(std::string_view name, int index = 0) {
+        return landingOf(S::layout(), name, index);
+    }
+    eng::Sprite* made(std::string_view name, int index = 0) {
+        return SceneTest::made(S::layout(), name, index);
+    }
+    // A point of the screen's own, outside its table, in fractions of the window.
+    static eng::Point window(float x, float y) { return lunetta::inWindow({x, y}, kW, kH); }
 };
 
 }  // namespace scene_tests

@@ -11,7 +11,7 @@
 #include "eng/Settings.h"
 
 using namespace eng;
-using scene_tests::SceneTest;
+using scene_tests::ScreenTest;
 
 namespace {
 
@@ -25,17 +25,9 @@ const std::string kIcons[3] = {kPet + "grid/potion 1 button 2.png",
 const std::string kPourers[3] = {kPet + "grid/potion 1 button.png",
                                  kPet + "grid/Potion 2 button.png",
                                  kPet + "grid/Potion3 button.png"};
-constexpr float kW = 768, kH = 1024;
 
-class ForestTest : public SceneTest {
+class ForestTest : public ScreenTest<ForestScene> {
 protected:
-    // Where the forest's layout makes a node, or where its slide brings it.
-    static Point placed(const char* name, int index = 0) {
-        return placeOf(ForestScene::layout(), name, index);
-    }
-    static Point landed(const char* name, int index = 0) {
-        return landingOf(ForestScene::layout(), name, index);
-    }
     // Straight into the scene for princess 2, as the map's station 1 would.
     void openForest() { openScreen<ForestScene>(2); }
     // A fresh scene, as every entry builds one.
@@ -448,10 +440,7 @@ TEST_F(ForestTest, OnceTheBeesAreGoneEveryTouchUpStopsAllSounds) {
 
 TEST_F(ForestTest, TheBackKeyReturnsToTheMapAtAnyStageAndRecordsNothing) {
     startGame();
-    struct Stage {
-        const char* name;
-        std::function<void()> reach;
-    } stages[] = {
+    const Stage stages[] = {
         {"clearing", [] {}},
         {"princess brushing", [this] { clearAll(); }},
         {"pet entrance",
@@ -471,17 +460,7 @@ TEST_F(ForestTest, TheBackKeyReturnsToTheMapAtAnyStageAndRecordsNothing) {
          }},
         {"next button shown", [this] { playToNextButton(); }},
     };
-    for (const auto& s : stages) {
-        enterForest();
-        s.reach();
-        events.clear();
-        pressBack();
-        EXPECT_EQ(screen(), "LevelSelection") << s.name;
-        EXPECT_EQ(events.count(EventKind::SettingWrite), 0u) << s.name;
-        EXPECT_EQ(Settings::instance().getInt("level2"), 0) << s.name;
-        EXPECT_EQ(LevelSelection::CurrentLevel, 0) << s.name;
-        EXPECT_TRUE(Audio::instance().liveEffects().empty()) << s.name;
-    }
+    expectBackAtEveryStage([this] { enterForest(); }, stages, "LevelSelection", "level2");
 }
 
 TEST_F(ForestTest, PrincessTwoIsRescuedFromTheMapToStationTwo) {
@@ -508,10 +487,5 @@ TEST_F(ForestTest, PrincessTwoIsRescuedFromTheMapToStationTwo) {
     wait(1.0);
     shot("forest-4-done");
     EXPECT_EQ(node(kPet + "4.png")->opacity(), 255);
-    tap(nextButton()->position());
-    ASSERT_EQ(screen(), "LevelSelection");
-    EXPECT_EQ(Settings::instance().getInt("level2"), 1);
-    tick();
-    EXPECT_EQ(find("level selection/lock/2.png"), nullptr);
-    EXPECT_NE(find("level selection/lock/3.png"), nullptr);
+    expectRescueEnds("level2");
 }

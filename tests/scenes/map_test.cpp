@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "LevelSelection.h"
 #include "Progress.h"
 #include "SceneTest.h"
+#include "ScreenAssets.h"
 #include "SelectionScene.h"
 #include "eng/Settings.h"
+#include "eng/TextureCache.h"
 
 using namespace eng;
 using scene_tests::SceneTest;
@@ -276,4 +279,44 @@ TEST_F(MapTest, AStationsBackKeyReturnsToTheSameMapAndStoresNothing) {
               lunetta::placeOf(LevelSelection::stationRow(1, 3, false), 768, 1024));
     EXPECT_EQ(Settings::instance().getInt("level3"), 3);
     EXPECT_EQ(Settings::instance().getInt("level1"), 1);
+}
+
+// A child comes back to the selection and the map again and again: their
+// pictures stay cached through a station, the station's own go when it is left.
+TEST_F(MapTest, TheSelectionsAndTheMapsPicturesStayCachedThroughAStation) {
+    using lunetta::ScreenId;
+    startGame();
+    lunetta::changeScreen(ScreenId::Selection);
+    wait(4.5);
+    ASSERT_EQ(screen(), "SelectionScene");
+    SelectionScene::charSelected = 1;
+    lunetta::changeScreen(ScreenId::Map);
+    tick();
+    openStation(1);
+    ASSERT_EQ(screen(), "StoneScene");
+    const auto& cache = TextureCache::instance();
+    std::vector<std::string> comeBackTo;
+    for (ScreenId id : {ScreenId::Selection, ScreenId::Map})
+        for (const std::string& p : lunetta::screenPictures(id)) {
+            EXPECT_NE(cache.textureForKey(p), nullptr) << p;
+            comeBackTo.push_back(p);
+        }
+    const auto stone = lunetta::screenPictures(ScreenId::Stone);
+    const auto stoneFiles = lunetta::screenAssets(ScreenId::Stone);
+    const auto atlasPicture = [&](const std::string& p) {
+        const std::string plist = p.substr(0, p.size() - 3) + "plist";
+        return std::find(stoneFiles.begin(), stoneFiles.end(), plist) != stoneFiles.end();
+    };
+    pressBack();
+    ASSERT_EQ(screen(), "LevelSelection");
+    int gone = 0;
+    for (const std::string& p : stone) {
+        // Atlases' pictures stay with their frames, as before.
+        if (atlasPicture(p) ||
+            std::find(comeBackTo.begin(), comeBackTo.end(), p) != comeBackTo.end())
+            continue;
+        EXPECT_EQ(cache.textureForKey(p), nullptr) << p;
+        ++gone;
+    }
+    EXPECT_GT(gone, 10);
 }

@@ -10,21 +10,14 @@
 #include "eng/Settings.h"
 
 using namespace eng;
-using scene_tests::SceneTest;
+using scene_tests::ScreenTest;
 
 namespace {
 
 const std::string kDir = "Lunetta png/rock scene/";
-constexpr float kW = 768, kH = 1024;
 
-class RockPetTest : public SceneTest {
+class RockPetTest : public ScreenTest<RockPetScene> {
 protected:
-    static Point placed(const char* name, int index = 0) {
-        return placeOf(RockPetScene::layout(), name, index);
-    }
-    static Point landed(const char* name, int index = 0) {
-        return landingOf(RockPetScene::layout(), name, index);
-    }
     void enterPet() { enterScreen<RockPetScene>(1); }
     void openPet() { openScreen<RockPetScene>(1); }
 

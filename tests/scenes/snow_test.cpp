@@ -11,30 +11,19 @@
 #include "eng/Settings.h"
 
 using namespace eng;
-using scene_tests::SceneTest;
+using scene_tests::ScreenTest;
 
 namespace {
 
-constexpr float kW = 768, kH = 1024;
 // The dryer's nozzle and the cutter's blades, from the finger.
 constexpr Point kNozzle{-80, 80};
 constexpr Point kBlades{-120, 80};
 
-class SnowTest : public SceneTest {
+class SnowTest : public ScreenTest<SnowScene> {
 protected:
-    static Point placed(const char* name, int index = 0) {
-        return placeOf(SnowScene::layout(), name, index);
-    }
-    static Point landed(const char* name, int index = 0) {
-        return landingOf(SnowScene::layout(), name, index);
-    }
     // Straight into the scene for princess 3, as the map's station 1 would.
     void openSnow() { openScreen<SnowScene>(3); }
     void enterSnow() { enterScreen<SnowScene>(3); }
-    // The node a layout row made.
-    Sprite* made(const char* name, int index = 0) {
-        return SceneTest::made(SnowScene::layout(), name, index);
-    }
     Sprite* pile(int n) { return made("pile", n); }
     Sprite* chain(int n) { return made("chain", n); }
     Sprite* tangle(int n) { return made("tangle", n); }
@@ -589,10 +578,7 @@ TEST_F(SnowTest, TheNextButtonRecordsStationOneOnlyOverNoProgress) {
 
 TEST_F(SnowTest, TheBackKeyReturnsToTheMapAtAnyStageAndRecordsNothing) {
     startGame();
-    struct Stage {
-        const char* name;
-        std::function<void()> reach;
-    } stages[] = {
+    const Stage stages[] = {
         {"start", [] {}},
         {"dryer blowing",
          [this] {
@@ -613,17 +599,7 @@ TEST_F(SnowTest, TheBackKeyReturnsToTheMapAtAnyStageAndRecordsNothing) {
              tap({600, 300});
          }},
     };
-    for (const auto& s : stages) {
-        enterSnow();
-        s.reach();
-        events.clear();
-        pressBack();
-        EXPECT_EQ(screen(), "LevelSelection") << s.name;
-        EXPECT_EQ(events.count(EventKind::SettingWrite), 0u) << s.name;
-        EXPECT_EQ(Settings::instance().getInt("level3"), 0) << s.name;
-        EXPECT_EQ(LevelSelection::CurrentLevel, 0) << s.name;
-        EXPECT_TRUE(Audio::instance().liveEffects().empty()) << s.name;
-    }
+    expectBackAtEveryStage([this] { enterSnow(); }, stages, "LevelSelection", "level3");
 }
 
 TEST_F(SnowTest, PrincessThreeIsRescuedFromTheMapToStationTwo) {
@@ -652,10 +628,5 @@ TEST_F(SnowTest, PrincessThreeIsRescuedFromTheMapToStationTwo) {
     ASSERT_TRUE(nextButton()->isVisible());
     wait(1.0);
     shot("snow-4-done");
-    tap(nextButton()->position());
-    ASSERT_EQ(screen(), "LevelSelection");
-    EXPECT_EQ(Settings::instance().getInt("level3"), 1);
-    tick();
-    EXPECT_EQ(find("level selection/lock/2.png"), nullptr);
-    EXPECT_NE(find("level selection/lock/3.png"), nullptr);
+    expectRescueEnds("level3");
 }

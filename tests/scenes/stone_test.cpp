@@ -9,23 +9,17 @@
 #include "eng/ParticleSystem.h"
 #include "eng/ProgressTimer.h"
 #include "eng/Settings.h"
+#include "eng/Texture.h"
 
 using namespace eng;
-using scene_tests::SceneTest;
+using scene_tests::ScreenTest;
 
 namespace {
 
 const std::string kDir = "Lunetta png/rock scene/princess rock scene/";
-constexpr float kW = 768, kH = 1024;
 
-class StoneTest : public SceneTest {
+class StoneTest : public ScreenTest<StoneScene> {
 protected:
-    static Point placed(const char* name, int index = 0) {
-        return placeOf(StoneScene::layout(), name, index);
-    }
-    static Point landed(const char* name, int index = 0) {
-        return landingOf(StoneScene::layout(), name, index);
-    }
     // Straight into the scene for princess 1, as the map's station 1 would.
     void openStone() { openScreen<StoneScene>(1); }
 
@@ -260,6 +254,21 @@ TEST_F(StoneTest, EachWoundOpensItsPopupOnceAndHealsInEightyFiveMoves) {
     EXPECT_FLOAT_EQ(spray()->position().x, 1.2f * kW);  // no wound left: it stays away
 }
 
+// The dimmer is one colour: a few pixels stretched over the window, not a
+// window-sized texture held for a layer that mostly stays invisible.
+TEST_F(StoneTest, TheDimmerCoversTheWindowFromATinyPicture) {
+    openStone();
+    clearRocks();
+    openPopup(armwound());
+    ASSERT_EQ(dimmer()->opacity(), 255);
+    const Rect box = dimmer()->boundingBox();
+    EXPECT_NEAR(box.origin.x, 0, 1e-3);
+    EXPECT_NEAR(box.origin.y, 0, 1e-3);
+    EXPECT_NEAR(box.size.width, 768, 1e-3);
+    EXPECT_NEAR(box.size.height, 1024, 1e-3);
+    EXPECT_LE(dimmer()->texture()->width() * dimmer()->texture()->height(), 16 * 16);
+}
+
 TEST_F(StoneTest, WithAFlyLeftSheSmilesButTheNextButtonWaitsForTheLastFly) {
     openStone();
     swatFlies({2, 3, 4});
@@ -335,12 +344,7 @@ TEST_F(StoneTest, PrincessOneIsRescuedFromTheMapToStationTwo) {
     tap({700, 100});
     ASSERT_TRUE(nextButton()->isVisible());
     EXPECT_EQ(node(pet + "red-body.png")->opacity(), 255);
-    tap(nextButton()->position());
-    ASSERT_EQ(screen(), "LevelSelection");
-    EXPECT_EQ(Settings::instance().getInt("level1"), 1);
-    tick();
-    EXPECT_EQ(find("level selection/lock/2.png"), nullptr);
-    EXPECT_NE(find("level selection/lock/3.png"), nullptr);
+    expectRescueEnds("level1");
 }
 
 TEST_F(StoneTest, ASprayMovedOntoBothWoundsAtOnceOpensOneCloseUpAndTheSceneStillFinishes) {

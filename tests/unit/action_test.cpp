@@ -455,3 +455,81 @@ TEST_F(ActionTest, ToActionsStartFromWhatTheNodeHoldsAtTheirFirstStep) {
         }
     }
 }
+
+TEST_F(ActionTest, SpawnRunsItsStepsSideBySideAsOneStepOfASequence) {
+    node->runAction(Sequence::create(
+        {Spawn::create({MoveTo::create(1, {60, 0}), ScaleTo::create(0.5, 2.0f), note("a")}),
+         note("after"), MoveTo::create(0.5, {0, 0})}));
+    EXPECT_EQ(node->runningActionCount(), 1u);
+    tick(30);
+    EXPECT_NEAR(node->position().x, 30, 1e-3);
+    EXPECT_FLOAT_EQ(node->scaleX(), 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"a"}));
+    tick(29);
+    EXPECT_EQ(log.size(), 1u);
+    tick();  // the longest step ends on tick 60, and the sequence goes on
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "after"}));
+    tick(30);
+    EXPECT_NEAR(node->position().x, 0, 1e-3);
+    EXPECT_EQ(node->runningActionCount(), 0u);
+}
+
+TEST_F(ActionTest, SpawnHandsOnWhatItsLongestStepLeavesOfTheTick) {
+    // 1.5 ticks long (0.025 s): the move after it is half a tick in at tick 2.
+    const auto start = director().ticks();
+    node->runAction(
+        Sequence::create({Spawn::create({DelayTime::create(0.01), DelayTime::create(0.025)}),
+                          note("spawned"), MoveTo::create(1, {60, 0})}));
+    tick();
+    EXPECT_TRUE(log.empty());
+    tick();
+    EXPECT_EQ(director().ticks() - start, 2u);
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_NEAR(node->position().x, 0.5, 1e-3);
+    EXPECT_DOUBLE_EQ(Spawn::create({DelayTime::create(0.5), DelayTime::create(2)})->duration(), 2);
+}
+
+TEST_F(ActionTest, SpawnRepeatsAndStopsWithAllItsSteps) {
+    int passes = 0;
+    node->runAction(RepeatForever::create(
+        Spawn::create({MoveTo::create(0.5, {30, 0}),
+                       Sequence::create({DelayTime::create(1), CallFunc::create([&] {
+                                             ++passes;
+                                             node->setPosition(0, 0);
+                                         })})})));
+    tick(120);
+    EXPECT_EQ(passes, 2);
+    tick(15);
+    EXPECT_NEAR(node->position().x, 15, 1e-3);
+    node->stopAllActions();
+    tick(60);
+    EXPECT_NEAR(node->position().x, 15, 1e-3);
+    EXPECT_EQ(passes, 2);
+
+    // A step that stops the node's actions ends the spawn there: later steps never run.
+    Node* other = addNode(scene);
+    other->runAction(Spawn::create({CallFunc::create([other] { other->stopAllActions(); }),
+                                    note("never"), MoveTo::create(1, {9, 9})}));
+    tick(5);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(other->position(), (Point{0, 0}));
+}
+
+TEST_F(ActionTest, BoundCallBackGetsItsArgumentsAndNeverOutlivesItsTarget) {
+    struct Screen : Node {
+        void land(int which, Point at) { landed.push_back({which, at}); }
+        std::vector<std::pair<int, Point>> landed;
+    };
+    auto* screen = new Screen;
+    int which = 2;
+    node->runAction(Sequence::create({CallFunc::create(screen, &Screen::land, which, Point{3, 4}),
+                                      CallFunc::create(screen, &Screen::land, 4, Point{})}));
+    which = 3;  // copied when bound
+    tick();
+    EXPECT_EQ(screen->landed, (std::vector<std::pair<int, Point>>{{2, {3, 4}}, {4, {}}}));
+
+    node->runAction(Sequence::create(
+        {DelayTime::create(0.5), CallFunc::create(screen, &Screen::land, 1, Point{})}));
+    screen->release();
+    tick(60);  // no crash, nothing called on the freed screen (ASan checks it)
+}

@@ -127,6 +127,32 @@ private:
     bool currentStarted_ = false;
 };
 
+// Runs its steps side by side from the same start, each stepped in list
+// order within a tick; it ends on the tick its longest step ends, handing
+// what that step leaves of the tick on. It is one action, so it can be a
+// step of a sequence or the body of a repeat.
+//
+//   cutter->runAction(Sequence::create({Spawn::create({MoveTo::create(0.5, chain),
+//                                                      RotateTo::create(0.5, -90)}),
+//                                       CallFunc::create(this, &Snow::snip)}));
+class Spawn : public Action {
+public:
+    static Spawn* create(std::initializer_list<Action*> steps);
+    static Spawn* create(const std::vector<Action*>& steps);
+    bool init(const std::vector<Action*>& steps);
+    ~Spawn() override;
+
+    void startWithTarget(Node* target) override;
+    TimeUnits step(TimeUnits dt) override;
+    void stop() override;
+    // The longest step's.
+    TimeUnits durationUnits() const override;
+    std::size_t stepCount() const { return steps_.size(); }
+
+private:
+    std::vector<Action*> steps_;
+};
+
 // Repeats its body for ever; a body of zero length runs once per tick.
 class RepeatForever : public Action {
 public:

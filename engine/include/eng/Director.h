@@ -3,7 +3,8 @@
 // design space and the view.
 //
 // One tick, in this order:
-//   1. the clock moves by exactly one animation interval;
+//   1. the clock moves by exactly one animation interval; a change waiting
+//      for its screen's pictures is made once they are ready;
 //   2. the input the host handed over since the last tick (touches, the back
 //      key) is delivered to the running scene;
 //   3. a running transition advances; the actions, then the scheduled
@@ -76,8 +77,14 @@ public:
     // Of several requests before the change takes effect, the first wins; the
     // others are ignored (and freed with the autorelease pool).
     void replaceScene(Scene* scene);
-    // From a replaceScene until the change takes effect.
-    bool isSceneChangePending() const { return pending_ != nullptr; }
+    // A change whose scene is made only once `ready()` holds: at the start
+    // of each tick until it does (the running scene still drawn meanwhile,
+    // reacting to nothing, as after replaceScene), then made with `make()`
+    // and replaced by it. Ignored, like a second replaceScene, while another
+    // change is pending.
+    void replaceSceneWhen(std::function<bool()> ready, std::function<Scene*()> make);
+    // From a replaceScene (or replaceSceneWhen) until the change takes effect.
+    bool isSceneChangePending() const { return pending_ != nullptr || gatedReady_ != nullptr; }
     Scene* runningScene() const { return running_; }
     // The running screen's class name: the scene's first child's type.
     std::string runningScreenName() const;
@@ -144,6 +151,8 @@ private:
     bool ended_ = false;
     Scene* running_ = nullptr;
     Scene* pending_ = nullptr;
+    std::function<bool()> gatedReady_;
+    std::function<Scene*()> gatedMake_;
     std::function<void()> onEnd_;
     ActionManager actions_;
     Scheduler scheduler_;

@@ -11,6 +11,7 @@
 //
 // Nothing here throws; failures come back as false or an empty optional.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ bool exists(const std::string& path);
 // an error opening or reading it); `why`, when given, gets a short reason.
 std::optional<std::string> readFile(const std::string& path, std::string* why = nullptr);
 std::optional<std::string> readAsset(std::string_view relative);
+// Called with the path at every readFile, on the thread reading (a test
+// lists what the game opens). Set it while no other thread reads; null: none.
+void setReadObserver(std::function<void(const std::string&)> observer);
 
 // Writes through a temporary file beside `path`: write, fsync, rename over the
 // old file, fsync the folder. On failure the old file is untouched and the

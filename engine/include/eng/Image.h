@@ -43,6 +43,9 @@ struct Image {
 // Any PNG colour type and depth, converted to 8-bit RGBA. On failure `why`
 // gets a short reason ("not a PNG", "too large: 5000 x 10", "damaged: ...").
 std::optional<Image> decodePng(const void* data, std::size_t size, std::string* why = nullptr);
+// The size a PNG's header gives, without decoding it: false when it is not a
+// PNG or its size is out of bounds (decodePng then refuses it too).
+bool pngSize(const void* data, std::size_t size, int* width, int* height);
 // An 8-bit RGBA PNG of the image.
 std::optional<std::string> encodePng(const Image& image, std::string* why = nullptr);
 

@@ -3,11 +3,13 @@
 //
 //   CallFunc::create(this, &StoneScene::popuparmfun)    // a member of the screen
 //   CallFunc::create(this, &Scene::onDone)              // void onDone(Node* sender)
+//   CallFunc::create(this, &StoneScene::restWings, 2)   // void restWings(int fly)
 //   FlipX::create(true)
 //
 // A call-back's target is watched, not retained: if the target has died, the
 // call-back does nothing.
 #include <functional>
+#include <type_traits>
 
 #include "eng/Action.h"
 
@@ -32,6 +34,16 @@ public:
     template <class T>
     static CallFunc* create(T* target, void (T::*fn)(Node*)) {
         return make(target, [target, fn](Node* sender) { (target->*fn)(sender); });
+    }
+    // The member is called with the arguments given here, copied now: a
+    // fly's index, a tool, a place.
+    //   CallFunc::create(this, &StoneScene::restWings, 2)
+    template <class T, class... P, class... A>
+    requires(sizeof...(A) > 0 &&
+             std::is_invocable_v<void (T::*)(P...), T*,
+                                 A&...>) static CallFunc* create(T* target, void (T::*fn)(P...),
+                                                                 A... args) {
+        return make(target, [target, fn, args...](Node*) { (target->*fn)(args...); });
     }
     static CallFunc* create(std::function<void()> fn);
     bool init(Ref* watched, std::function<void(Node*)> fn);

@@ -20,8 +20,7 @@
 // goes under the writable folder. The texture cache then holds the new
 // picture under that path (the file need not be decoded to show it).
 //
-// Contents survive a lost GL context when Renderer::prepareForContextLoss()
-// ran before it (Renderer.h).
+// Contents survive a lost GL context, announced or not (Renderer.h).
 //
 //   auto* rt = RenderTexture::create(768, 1024);
 //   rt->setPosition(384, 512);

@@ -34,9 +34,11 @@
 //   TextureCache::instance().reloadAllTextures();  // files and render targets
 //   ... post "event_come_to_foreground" ...
 //   Director::instance().setGLDefaultValues();
-// Render targets keep their contents only if prepareForContextLoss() ran
-// while the old context was still current (the host calls it when the app
-// goes to the background).
+// Render targets come back with their contents either way: from what
+// prepareForContextLoss() read back while the old context was still current
+// (the host calls it when the app goes to the background), or, for a loss
+// with no warning, from their last snapshot with what was drawn into them
+// since then drawn again (redraw).
 #include <cstdint>
 #include <vector>
 
@@ -156,6 +158,9 @@ public:
     // Reads every render target back to memory so the next context can have
     // their contents; call while the old context is still current.
     void prepareForContextLoss();
+    // Draws again into a target, just refilled from its snapshot, what was
+    // drawn into it since that snapshot (Texture2D::restore calls it).
+    void redraw(Texture2D* target);
     // Deletes the renderer's own GL objects (the context stays); the next
     // draw creates them again.
     void releaseGLObjects();
@@ -198,6 +203,11 @@ private:
     void applyBlend(BlendFunc b);
     // The pending clear goes to GL now (before anything else touches the target).
     void resolveClear();
+    // The open target keeps the batch (or the clear) for a redraw.
+    void keepForRedraw(std::size_t count);
+    void keepClearForRedraw(Color4F c);
+    // The scissor box as GL counts it.
+    void applyScissorBox(bool enabled, const int box[4]);
     bool replacesWholeTarget(const QuadVertices& q, BlendFunc b) const;
     bool texelExact(const QuadVertices& q, const Texture2D& t) const;
     bool loadProgram(int index, const char* fragmentSource);
@@ -246,6 +256,7 @@ private:
 
     // The open render target and what to return to.
     Texture2D* target_ = nullptr;
+    bool redrawing_ = false;  // drawing a journal again, not into it
     int savedFramebuffer_ = 0;
     int savedViewW_ = 0, savedViewH_ = 0;
     float savedProjection_[4] = {1, 1, 0, 0};

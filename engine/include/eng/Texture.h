@@ -20,6 +20,7 @@
 //   Texture2D* t = TextureCache::instance().addImage("spa/tabel.png");
 //   Size s = t->size();      // pixels
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@
 
 namespace eng {
 
+struct TargetJournal;
+
 class Texture2D : public Ref {
 public:
     enum class Kind : std::uint8_t { File, Memory, Target };
@@ -37,6 +40,9 @@ public:
     // `path` names the file it came from ("" for a picture made in memory,
     // which is then kept in memory for restores).
     static Texture2D* createWithImage(Image image, std::string path);
+    // The same from an image already premultiplied (premultiplyAlpha), as
+    // the preloader's workers leave it.
+    static Texture2D* createWithPremultipliedImage(Image image, std::string path);
     // The placeholder shown for a missing or damaged picture: a magenta and
     // white checker of `w` x `h` pixels (16 x 16 by default).
     static Texture2D* createPlaceholder(int w = 16, int h = 16);
@@ -89,13 +95,19 @@ public:
     // Makes the texture anew in the current context: files are read again
     // (a file that has gone shows the placeholder pattern at the same size),
     // memory pictures re-uploaded, targets refilled from their snapshot or
-    // cleared when there is none.
+    // cleared when there is none, then what was drawn into them since drawn
+    // again (Renderer::redraw).
     void restore();
     // Sampling of this texture, bound now: nearest for a draw that puts each
     // texel on exactly one pixel (the renderer decides), linear otherwise.
     void setNearestSampling(bool nearest);
     // Targets: copies the texels to memory (needs the context that drew them).
+    // The copy is kept for restores until the whole target is cleared.
     void takeSnapshot();
+    // Targets: the whole target was cleared; the snapshot says nothing now.
+    void dropSnapshot();
+    // Targets: what was drawn since the snapshot (the renderer keeps it).
+    TargetJournal& journal();
     // Targets: the texels, bottom row first (y up, like target space), premultiplied.
     std::vector<std::uint8_t> readPixels();
 
@@ -129,6 +141,7 @@ private:
     int tilesX_ = 0, tilesY_ = 0;
     std::vector<std::uint8_t> clearTiles_;  // 1 per clear tile, rows top first
     unsigned pixelVersion_ = 0;
+    std::unique_ptr<TargetJournal> journal_;  // targets, once drawn into
 };
 
 }  // namespace eng

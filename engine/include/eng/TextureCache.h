@@ -15,7 +15,12 @@
 //   Texture2D* t = cache.addImage("Lunetta png/bar.png");
 //   cache.removeTextureForKey(path);  // the next addImage reads the file again
 //   cache.removeUnusedTextures();     // drops what only the cache holds
+//
+// A picture not yet cached is taken from the preloader (Preload.h) when it
+// was decoded ahead, waited for when it is being decoded, or read here.
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -38,7 +43,13 @@ public:
     // Drops the cache's hold; sprites that show it keep it.
     void removeTextureForKey(std::string_view path);
     void removeTexture(Texture2D* texture);
+    // Drops what only the cache holds, but the pictures kept.
     void removeUnusedTextures();
+    // Keeps the picture of `path` cached past removeUnusedTextures, once it
+    // is loaded (the screens a child comes back to); removeTextureForKey
+    // still drops it, removeAllTextures drops it and forgets every keep.
+    void keep(std::string_view path);
+    void forgetKept();
     void removeAllTextures();
     // Every live texture (cached or not, render targets included) is made
     // anew in the current context from its source.
@@ -48,11 +59,22 @@ public:
     Texture2D* placeholder();
     // Forgets which paths were already reported missing (tests).
     void resetReports();
+    // Called with the resolved path at every addImage(path), cached or not:
+    // a test checks each screen's asset list against it. Null: none.
+    void setLookupObserver(std::function<void(const std::string&)> observer) {
+        lookupObserver_ = std::move(observer);
+    }
+    // The size of the picture at `path` without decoding it when it is not
+    // cached (its PNG header); a file that is not a readable PNG loads
+    // through addImage, as a sprite of it would, and gives that size.
+    Size pictureSize(std::string_view path);
 
 private:
     TextureCache() = default;
     std::map<std::string, Texture2D*, std::less<>> textures_;
+    std::set<std::string, std::less<>> kept_;
     Texture2D* placeholder_ = nullptr;
+    std::function<void(const std::string&)> lookupObserver_;
 };
 
 // Reports a missing or damaged asset once per path: a warning line and an

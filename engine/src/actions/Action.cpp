@@ -1,5 +1,7 @@
 #include "eng/Action.h"
 
+#include <algorithm>
+
 #include "eng/Create.h"
 #include "eng/Director.h"
 
@@ -102,6 +104,68 @@ TimeUnits Sequence::durationUnits() const {
     TimeUnits d = 0;
     for (const Action* a : steps_)
         d = addTime(d, a->durationUnits());
+    return d;
+}
+
+// --- Spawn -----------------------------------------------------------------------
+
+Spawn* Spawn::create(std::initializer_list<Action*> steps) {
+    return create(std::vector<Action*>(steps));
+}
+
+Spawn* Spawn::create(const std::vector<Action*>& steps) {
+    return createObject<Spawn>(steps);
+}
+
+bool Spawn::init(const std::vector<Action*>& steps) {
+    for (Action* a : steps) {
+        if (!a) continue;  // as in a sequence: a gap, not a crash
+        a->retain();
+        steps_.push_back(a);
+    }
+    return true;
+}
+
+Spawn::~Spawn() {
+    for (Action* a : steps_)
+        a->release();
+}
+
+void Spawn::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    for (Action* a : steps_)
+        a->startWithTarget(target);
+}
+
+TimeUnits Spawn::step(TimeUnits dt) {
+    if (done_) return dt;
+    TimeUnits left = dt;
+    bool allDone = true;
+    for (Action* s : steps_) {
+        if (!target_ || Director::instance().isSceneChangePending()) return 0;
+        if (s->isDone()) continue;  // ended on an earlier tick
+        const TimeUnits rest = s->step(dt);
+        if (!target_) return 0;  // stopped from inside a step
+        if (s->isDone())
+            left = std::min(left, rest);
+        else
+            allDone = false;
+    }
+    if (!allDone) return 0;
+    done_ = true;
+    return left;
+}
+
+void Spawn::stop() {
+    for (Action* a : steps_)
+        if (!a->isDone()) a->stop();
+    Action::stop();
+}
+
+TimeUnits Spawn::durationUnits() const {
+    TimeUnits d = 0;
+    for (const Action* a : steps_)
+        d = std::max(d, a->durationUnits());
     return d;
 }
 

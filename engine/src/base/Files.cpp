@@ -167,7 +167,19 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+namespace {
+std::function<void(const std::string&)>& readObserver() {
+    static auto* o = new std::function<void(const std::string&)>();
+    return *o;
+}
+}  // namespace
+
+void setReadObserver(std::function<void(const std::string&)> observer) {
+    readObserver() = std::move(observer);
+}
+
 std::optional<std::string> readFile(const std::string& path, std::string* why) {
+    if (readObserver()) readObserver()(path);
     // O_NONBLOCK so that a pipe at this path cannot hang us before the check below.
     const int fd = gCalls->open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
     if (fd < 0) {

@@ -4,6 +4,7 @@
 #include "eng/Application.h"
 #include "eng/Events.h"
 #include "eng/Log.h"
+#include "eng/Preload.h"
 #include "eng/Scene.h"
 #include "eng/TextureCache.h"
 
@@ -34,6 +35,9 @@ void Director::reset() {
 }
 
 void Director::releaseAll() {
+    gatedReady_ = nullptr;
+    gatedMake_ = nullptr;
+    Preloader::instance().clear();
     if (pending_) {
         pending_->release();
         pending_ = nullptr;
@@ -91,6 +95,16 @@ void Director::replaceScene(Scene* scene) {
     if (!scene || pending_) return;
     scene->retain();
     pending_ = scene;
+}
+
+void Director::replaceSceneWhen(std::function<bool()> ready, std::function<Scene*()> make) {
+    if (pending_ || gatedReady_ || !ready || !make) return;
+    if (ready()) {
+        replaceScene(make());
+        return;
+    }
+    gatedReady_ = std::move(ready);
+    gatedMake_ = std::move(make);
 }
 
 void Director::enterScene(Scene* scene, const std::string& how) {
@@ -188,6 +202,12 @@ void Director::tick() {
     }
     ++ticks_;
     events::setClock(ticks_, gameTime());
+    Preloader::instance().pump();
+    if (gatedReady_ && gatedReady_()) {
+        auto make = std::exchange(gatedMake_, nullptr);
+        gatedReady_ = nullptr;
+        replaceScene(make());
+    }
     auto* tr = dynamic_cast<TransitionScene*>(running_);
     if (tr)
         touches_.dropAll();  // no input during a timed hand-over
@@ -202,7 +222,10 @@ void Director::tick() {
     AutoreleasePool::drain();
     // A screen that is gone leaves its pictures to the cache alone: drop them,
     // so each screen peaks with its own textures only.
-    if (leaving) TextureCache::instance().removeUnusedTextures();
+    if (leaving) {
+        TextureCache::instance().removeUnusedTextures();
+        Preloader::instance().screenChanged();
+    }
 }
 
 void Director::end() {

@@ -136,6 +136,22 @@ void setWhy(std::string* why, std::string text) {
 
 }  // namespace
 
+bool pngSize(const void* data, std::size_t size, int* width, int* height) {
+    // The signature, then the first chunk: its length, "IHDR", width and height.
+    const auto* b = static_cast<const unsigned char*>(data);
+    if (!data || size < 24 || png_sig_cmp(b, 0, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0)
+        return false;
+    const auto be32 = [](const unsigned char* p) {
+        return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+               (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+    };
+    const std::uint32_t w = be32(b + 16), h = be32(b + 20);
+    if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide) return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
 std::optional<Image> decodePng(const void* data, std::size_t size, std::string* why) {
     if (!data || size < 8 || png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) != 0) {
         setWhy(why, "not a PNG");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "GL.h"
+#include "TargetJournal.h"
 #include "eng/Log.h"
 #include "eng/Texture.h"
 
@@ -281,6 +282,67 @@ void Renderer::prepareForContextLoss() {
         if (t->kind() == Texture2D::Kind::Target) t->takeSnapshot();
 }
 
+// --- redrawing a target after a loss -------------------------------------------------
+
+void Renderer::keepClearForRedraw(Color4F c) {
+    TargetJournal& j = target_->journal();
+    if (mask_[0] && mask_[1] && mask_[2] && mask_[3] && !scissorOn_) {
+        // Nothing before a whole clear shows any more.
+        target_->dropSnapshot();
+    }
+    TargetJournal::Step step;
+    step.clear = c;
+    std::copy(std::begin(mask_), std::end(mask_), step.mask);
+    step.scissorOn = scissorOn_;
+    std::copy(std::begin(scissor_), std::end(scissor_), step.scissor);
+    j.steps.push_back(step);
+}
+
+void Renderer::keepForRedraw(std::size_t count) {
+    TargetJournal& j = target_->journal();
+    if (j.needsSnapshot) return;  // read back at the end anyway
+    if (batchTexture_->kind() == Texture2D::Kind::Target ||
+        j.quads.size() + count > TargetJournal::kMaxQuads) {
+        j.reset();
+        j.needsSnapshot = true;
+        return;
+    }
+    TargetJournal::Step step;
+    step.texture = batchTexture_;
+    step.texture->retain();
+    step.blend = batchBlend_;
+    step.program = batchProgram_;
+    std::copy(std::begin(mask_), std::end(mask_), step.mask);
+    step.scissorOn = scissorOn_;
+    std::copy(std::begin(scissor_), std::end(scissor_), step.scissor);
+    step.first = j.quads.size();
+    step.count = count;
+    j.quads.insert(j.quads.end(), quads_.begin(), quads_.begin() + static_cast<long>(count));
+    j.steps.push_back(step);
+}
+
+void Renderer::redraw(Texture2D* t) {
+    if (!t || t->kind() != Texture2D::Kind::Target || t->journal().empty()) return;
+    if (!beginTarget(t)) return;
+    redrawing_ = true;
+    const TargetJournal& j = t->journal();
+    for (const TargetJournal::Step& step : j.steps) {
+        setColorMask(step.mask[0], step.mask[1], step.mask[2], step.mask[3]);
+        applyScissorBox(step.scissorOn, step.scissor);
+        if (!step.texture) {
+            clear(step.clear);
+            continue;
+        }
+        for (std::size_t i = 0; i < step.count; ++i)
+            *addQuad(step.texture, step.blend, step.program) = j.quads[step.first + i];
+        flush();
+    }
+    setColorMask(true, true, true, true);
+    applyScissorBox(false, scissor_);
+    endTarget();
+    redrawing_ = false;
+}
+
 void Renderer::releaseGLObjects() {
     flush();
     for (ProgramInfo& p : programs_) {
@@ -371,6 +433,10 @@ void Renderer::endTarget() {
         return;
     }
     flush();
+    if (!redrawing_ && target_->journal().needsSnapshot) {
+        // Read back while the texels are known good (before any loss).
+        target_->takeSnapshot();
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer_));
     sceneHolds_ = SceneHolds::Nothing;
     viewW_ = savedViewW_;
@@ -387,6 +453,7 @@ void Renderer::endTarget() {
 void Renderer::clear(Color4F c) {
     ensureReady();
     flush();
+    if (target_ && !redrawing_) keepClearForRedraw(c);
     // Kept until something draws or the target changes: a first quad that
     // replaces every pixel makes it unnecessary.
     clearPending_ = true;
@@ -494,6 +561,10 @@ void Renderer::setScissor(bool enabled, int x, int y, int w, int h) {
     // GL counts rows in the framebuffer; a render target's are upside down.
     const int glY = projection_[1] < 0 ? viewH_ - y - h : y;
     const int box[4] = {x, glY, w, h};
+    applyScissorBox(enabled, box);
+}
+
+void Renderer::applyScissorBox(bool enabled, const int box[4]) {
     if (stateKnown_ && enabled == scissorOn_ && (!enabled || std::equal(box, box + 4, scissor_)))
         return;
     ensureReady();
@@ -501,7 +572,7 @@ void Renderer::setScissor(bool enabled, int x, int y, int w, int h) {
     scissorOn_ = enabled;
     if (enabled) {
         std::copy(box, box + 4, scissor_);
-        glScissor(x, glY, w, h);
+        glScissor(box[0], box[1], box[2], box[3]);
         glEnable(GL_SCISSOR_TEST);
     } else {
         glDisable(GL_SCISSOR_TEST);
@@ -636,6 +707,7 @@ void Renderer::flush() {
     }
     const std::size_t count = quadCount_;
     quadCount_ = 0;
+    if (target_ && !redrawing_) keepForRedraw(count);
     ensureReady();
     // May upload (and so bind, and clear a new target) first; the cache binds after.
     const unsigned texName = batchTexture_->glName();

@@ -6,6 +6,7 @@
 
 #include "GL.h"
 #include "PixelOrder.h"
+#include "TargetJournal.h"
 #include "eng/Files.h"
 #include "eng/Log.h"
 #include "eng/Renderer.h"
@@ -51,6 +52,11 @@ std::vector<std::uint8_t> checker(int w, int h) {
 }  // namespace
 
 Texture2D* Texture2D::createWithImage(Image image, std::string path) {
+    premultiplyAlpha(image.rgba);
+    return createWithPremultipliedImage(std::move(image), std::move(path));
+}
+
+Texture2D* Texture2D::createWithPremultipliedImage(Image image, std::string path) {
     if (image.width <= 0 || image.height <= 0) return nullptr;
     auto* t = new Texture2D();
     t->kind_ = path.empty() ? Kind::Memory : Kind::File;
@@ -59,7 +65,6 @@ Texture2D* Texture2D::createWithImage(Image image, std::string path) {
     t->width_ = image.width;
     t->height_ = image.height;
     t->pixels_ = std::move(image.rgba);
-    premultiplyAlpha(t->pixels_);
     t->findOpaqueBlocks(t->pixels_);
     registry().push_back(t);
     t->autorelease();
@@ -173,7 +178,8 @@ void Texture2D::upload(const std::uint8_t* rows) {
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     }
     r.checkGL("texture upload");
-    if (!keepPixels_) {
+    // A target's snapshot is what a later restore starts from.
+    if (!keepPixels_ && kind_ != Kind::Target) {
         pixels_.clear();
         pixels_.shrink_to_fit();
     }
@@ -201,6 +207,7 @@ void Texture2D::restore() {
             break;
         case Kind::Target:
             upload(pixels_.empty() ? nullptr : pixels_.data());
+            if (journal_ && !journal_->empty()) Renderer::instance().redraw(this);
             break;
         case Kind::File: {
             std::string why = "cannot be read";
@@ -335,6 +342,18 @@ void Texture2D::takeSnapshot() {
     if (kind_ != Kind::Target) return;
     if (generation_ != Renderer::instance().generation() || name_ == 0) return;  // nothing drawn
     pixels_ = readRows();
+    if (journal_) journal_->reset();
+}
+
+void Texture2D::dropSnapshot() {
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+    if (journal_) journal_->reset();
+}
+
+TargetJournal& Texture2D::journal() {
+    if (!journal_) journal_ = std::make_unique<TargetJournal>();
+    return *journal_;
 }
 
 void Texture2D::setNearestSampling(bool nearest) {

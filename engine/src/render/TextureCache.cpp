@@ -5,6 +5,7 @@
 #include "eng/Events.h"
 #include "eng/Files.h"
 #include "eng/Log.h"
+#include "eng/Preload.h"
 
 namespace eng {
 namespace {
@@ -32,15 +33,26 @@ TextureCache& TextureCache::instance() {
 
 Texture2D* TextureCache::addImage(std::string_view relative) {
     const std::string path = files::assetPath(relative);
+    if (lookupObserver_) lookupObserver_(path);
     if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+    // Decoded ahead when the screen change asked for it; the same bytes
+    // decoded the same way either way.
     std::string why = "missing";
     std::optional<Image> img;
-    if (auto bytes = files::readFile(path)) img = decodePng(bytes->data(), bytes->size(), &why);
+    bool premultiplied = false;
+    if (auto ahead = Preloader::instance().take(path)) {
+        img = std::move(ahead->image);
+        why = std::move(ahead->why);
+        premultiplied = true;
+    } else if (auto bytes = files::readFile(path)) {
+        img = decodePng(bytes->data(), bytes->size(), &why);
+    }
     if (!img) {
         reportMissingAsset(path, why);
         return placeholder();
     }
-    Texture2D* t = Texture2D::createWithImage(std::move(*img), path);
+    Texture2D* t = premultiplied ? Texture2D::createWithPremultipliedImage(std::move(*img), path)
+                                 : Texture2D::createWithImage(std::move(*img), path);
     t->retain();
     textures_.emplace(path, t);
     return t;
@@ -53,6 +65,15 @@ Texture2D* TextureCache::addImage(std::string_view relative, Image image) {
     t->retain();
     textures_.emplace(t->path(), t);
     return t;
+}
+
+Size TextureCache::pictureSize(std::string_view relative) {
+    if (Texture2D* t = textureForKey(relative)) return t->size();
+    int width = 0, height = 0;
+    if (auto bytes = files::readFile(files::assetPath(relative));
+        bytes && pngSize(bytes->data(), bytes->size(), &width, &height))
+        return {static_cast<float>(width), static_cast<float>(height)};
+    return addImage(relative)->size();
 }
 
 Texture2D* TextureCache::placeholder() {
@@ -86,9 +107,17 @@ void TextureCache::removeTexture(Texture2D* texture) {
     }
 }
 
+void TextureCache::keep(std::string_view path) {
+    kept_.insert(files::assetPath(path));
+}
+
+void TextureCache::forgetKept() {
+    kept_.clear();
+}
+
 void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->refCount() == 1) {
+        if (it->second->refCount() == 1 && !kept_.contains(it->first)) {
             Texture2D* t = it->second;
             it = textures_.erase(it);
             t->release();
@@ -99,6 +128,7 @@ void TextureCache::removeUnusedTextures() {
 }
 
 void TextureCache::removeAllTextures() {
+    kept_.clear();
     auto all = std::move(textures_);
     textures_.clear();
     for (auto& [path, t] : all)
@@ -108,10 +138,13 @@ void TextureCache::removeAllTextures() {
 void TextureCache::reloadAllTextures() {
     // A copy: a restore may log, and a log observer may create textures.
     const std::vector<Texture2D*> live = Texture2D::all();
-    for (Texture2D* t : live) {
+    for (Texture2D* t : live)
         t->retain();
-        t->restore();
-    }
+    // Pictures first: a target draws them again into itself as it comes back.
+    for (Texture2D* t : live)
+        if (t->kind() != Texture2D::Kind::Target) t->restore();
+    for (Texture2D* t : live)
+        if (t->kind() == Texture2D::Kind::Target) t->restore();
     for (Texture2D* t : live)
         t->release();
 }

@@ -25,6 +25,36 @@ void noFlush(png_structp) {}
 
 void pngWarning(png_structp, png_const_charp) {}
 
+std::vector<unsigned char> encodeRows(const std::vector<unsigned char>& rgba, int w, int h,
+                                      int filters) {
+    std::vector<unsigned char> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    if (!png) throw std::runtime_error("png_create_write_struct failed");
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        throw std::runtime_error("png_create_info_struct failed");
+    }
+    try {
+        png_set_write_fn(png, &out, appendBytes, noFlush);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                     PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
+        // Inflating costs the same at any level; the highest gives the smallest files.
+        png_set_compression_level(png, 9);
+        png_write_info(png, info);
+        for (int y = 0; y < h; ++y)
+            png_write_row(png, rgba.data() + static_cast<size_t>(y) * w * 4);
+        png_write_end(png, nullptr);
+    } catch (...) {
+        png_destroy_write_struct(&png, &info);
+        throw;
+    }
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
 }  // namespace
 
 std::vector<unsigned char> encodePng(cairo_surface_t* surface) {
@@ -59,30 +89,12 @@ std::vector<unsigned char> encodePng(cairo_surface_t* surface) {
         }
     }
 
-    std::vector<unsigned char> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
-    if (!png) throw std::runtime_error("png_create_write_struct failed");
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        throw std::runtime_error("png_create_info_struct failed");
-    }
-    try {
-        png_set_write_fn(png, &out, appendBytes, noFlush);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
-                     PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        png_set_compression_level(png, 6);
-        png_write_info(png, info);
-        for (int y = 0; y < h; ++y)
-            png_write_row(png, rgba.data() + static_cast<size_t>(y) * w * 4);
-        png_write_end(png, nullptr);
-    } catch (...) {
-        png_destroy_write_struct(&png, &info);
-        throw;
-    }
-    png_destroy_write_struct(&png, &info);
-    return out;
+    // Unfiltered rows decode fastest (no per-byte prediction to undo) and,
+    // for flat-filled art like ours, usually compress smallest too; a picture
+    // that the row filters make smaller keeps them.
+    std::vector<unsigned char> plain = encodeRows(rgba, w, h, PNG_FILTER_NONE);
+    std::vector<unsigned char> filtered = encodeRows(rgba, w, h, PNG_ALL_FILTERS);
+    return filtered.size() < plain.size() ? filtered : plain;
 }
 
 void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {

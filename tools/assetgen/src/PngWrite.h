@@ -1,5 +1,6 @@
 // Writes a cairo image surface as an 8-bit RGBA PNG with straight (not premultiplied)
-// alpha. No time or text chunks, fixed compression: the same pixels give the same bytes.
+// alpha. No time or text chunks, fixed compression and filter choice: the same pixels give
+// the same bytes.
 #pragma once
 
 #include <cairo.h>

@@ -11,13 +11,11 @@
 #include "eng/Settings.h"
 #include "lunetta/HostLifecycle.h"
 
-namespace lunetta::desktop {
+namespace replay {
 namespace {
 
-using replay::Op;
-
 // As the runner hands a touch over: design units to view pixels, touch 0.
-void handTouch(replay::Phase phase, double x, double y) {
+void handTouch(Phase phase, double x, double y) {
     eng::Director& d = eng::Director::instance();
     const eng::Point view = d.convertToView({static_cast<float>(x), static_cast<float>(y)});
     const eng::TouchPoint p{0, view.x, view.y};
@@ -26,7 +24,7 @@ void handTouch(replay::Phase phase, double x, double y) {
 
 }  // namespace
 
-ScriptPlayer::ScriptPlayer(replay::Script script, std::string name, Window window)
+ScriptPlayer::ScriptPlayer(Script script, std::string name, Window window)
     : script_(std::move(script)), name_(std::move(name)), window_(std::move(window)) {}
 
 std::optional<ScriptPlayer::Surface> ScriptPlayer::prelude() {
@@ -52,9 +50,10 @@ void ScriptPlayer::afterTick() {
 
 void ScriptPlayer::runDue() {
     while (playing_ && pending_ == 0) {
+        if (window_.waiting && window_.waiting()) return;
         if (step_ < steps_.size()) {
-            const replay::Step& s = steps_[step_++];
-            if (s.kind == replay::Step::Kind::Ticks)
+            const Step& s = steps_[step_++];
+            if (s.kind == Step::Kind::Ticks)
                 pending_ = s.ticks;
             else
                 handTouch(s.phase, s.x, s.y);
@@ -63,7 +62,7 @@ void ScriptPlayer::runDue() {
         if (next_ >= script_.commands.size()) {
             playing_ = false;
             std::printf("lunetta: %s played to its end after %ld ticks, on %s\n", name_.c_str(),
-                        ticks_, replay::screenDescription().c_str());
+                        ticks_, screenDescription().c_str());
             std::fflush(stdout);
             return;
         }
@@ -71,13 +70,21 @@ void ScriptPlayer::runDue() {
     }
 }
 
-void ScriptPlayer::fail(const replay::Command& c, const std::string& why) {
+void ScriptPlayer::fail(const Command& c, const std::string& why) {
     std::fprintf(stderr, "lunetta: %s:%d: %s\n", name_.c_str(), c.line, why.c_str());
     status_ = 1;
+    failedLine_ = c.line;
+    failure_ = why;
     playing_ = false;
 }
 
-bool ScriptPlayer::write(const replay::Command& c, const std::string& bytes) {
+bool ScriptPlayer::write(const Command& c, const std::string& bytes) {
+    if (window_.output) {
+        std::string why;
+        if (window_.output(c.text, bytes, &why)) return true;
+        fail(c, "cannot write " + c.text + ": " + why);
+        return false;
+    }
     if (c.text == "-") {
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
             std::fflush(stdout) == 0)
@@ -89,13 +96,13 @@ bool ScriptPlayer::write(const replay::Command& c, const std::string& bytes) {
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
     std::string why = ec ? ec.message() : "";
-    if (!ec && replay::writeOutput(path.string(), bytes, why)) return true;
+    if (!ec && writeOutput(path.string(), bytes, why)) return true;
     fail(c, "cannot write " + path.string() + ": " + why);
     return false;
 }
 
-void ScriptPlayer::run(const replay::Command& c) {
-    steps_ = replay::timedSteps(c);
+void ScriptPlayer::run(const Command& c) {
+    steps_ = timedSteps(c);
     step_ = 0;
     if (!steps_.empty() || c.op == Op::Wait || c.op == Op::Tick) return;
     switch (c.op) {
@@ -107,7 +114,7 @@ void ScriptPlayer::run(const replay::Command& c) {
         }
         case Op::TapNode: {
             long seen = 0;
-            const eng::Node* found = replay::findShownNode(c.text, c.count, &seen);
+            const eng::Node* found = findShownNode(c.text, c.count, &seen);
             if (!found && seen == 0) {
                 fail(c, "tap-node: no visible node shows '" + c.text + "'");
                 return;
@@ -117,8 +124,8 @@ void ScriptPlayer::run(const replay::Command& c) {
                             "', not " + std::to_string(c.count));
                 return;
             }
-            const eng::Point centre = replay::worldCentre(*found);
-            steps_ = replay::tapSteps(centre.x, centre.y);
+            const eng::Point centre = worldCentre(*found);
+            steps_ = tapSteps(centre.x, centre.y);
             return;
         }
         case Op::Back:
@@ -142,22 +149,25 @@ void ScriptPlayer::run(const replay::Command& c) {
             return;
         }
         case Op::Dump:
-            write(c, replay::treeDumpJson() + "\n");
+            write(c, treeDumpJson() + "\n");
             return;
         case Op::Settings:
-            write(c, replay::settingsJson() + "\n");
+            write(c, settingsJson() + "\n");
             return;
         case Op::Setting: {
             auto& store = eng::Settings::instance();
+            if (window_.mute) window_.mute(true);
             if (c.value == "true" || c.value == "false")
                 store.setBool(c.text, c.value == "true");
             else
                 store.setInt(c.text, std::stoi(c.value));
-            if (!store.flush()) fail(c, "setting: the settings store cannot be written");
+            const bool flushed = store.flush();
+            if (window_.mute) window_.mute(false);
+            if (!flushed) fail(c, "setting: the settings store cannot be written");
             return;
         }
         case Op::ExpectScene: {
-            const std::string now = replay::screenDescription();
+            const std::string now = screenDescription();
             if (now == c.text || eng::Director::instance().runningScreenName() == c.text) return;
             fail(c, "expect scene " + c.text + ": the running screen is " +
                         (now.empty() ? std::string("none") : now));
@@ -168,4 +178,4 @@ void ScriptPlayer::run(const replay::Command& c) {
     }
 }
 
-}  // namespace lunetta::desktop
+}  // namespace replay

@@ -1,0 +1,79 @@
+#include "Tool.h"
+
+#include <algorithm>
+
+#include "Layout.h"
+#include "RescueHelpers.h"
+#include "eng/Audio.h"
+#include "eng/InstantActions.h"
+#include "eng/Node.h"
+
+namespace lunetta {
+
+Tool::Tool(const Layout& nodes, const ToolRow& row)
+    : node_(nodes.node(row.node, row.index)),
+      twin_(row.twin ? nodes.node(row.twin) : nullptr),
+      icon_(row.icon ? nodes.node(row.icon) : nullptr),
+      home_(row.landed ? nodes.to(row.node, row.index) : nodes.at(row.node, row.index)),
+      heldSound_(row.heldSound),
+      reveal_(row.reveal),
+      state_(row.ready ? ToolState::OnTable : ToolState::Away) {}
+
+void Tool::take() {
+    if (!node_) return;
+    node_->stopAllActions();
+    if (twin_) twin_->stopAllActions();
+    show(true);
+    state_ = ToolState::InHand;
+}
+
+void Tool::grip() {
+    if (held_) return;  // a second grip would start a second loop
+    held_ = true;
+    if (heldSound_) sound_ = eng::Audio::instance().playEffect(heldSound_, true);
+}
+
+void Tool::follow(eng::Point p) {
+    if (!held_) return;
+    node_->setPosition(p);
+    if (twin_) twin_->setPosition(p);
+}
+
+void Tool::place() {
+    letGo(ToolState::Away);
+}
+
+void Tool::release(eng::Action* then) {
+    letGo(ToolState::Away);
+    // The glide runs on the tool's node, which dies before the screen that holds this tool.
+    lunetta::sendHome(
+        node_, home_,
+        eng::Sequence::create({eng::CallFunc::create([this] { backOnTable(); }), then}));
+}
+
+void Tool::backOnTable() {
+    show(false);
+    state_ = ToolState::OnTable;
+}
+
+void Tool::letGo(ToolState to) {
+    held_ = false;
+    state_ = to;
+    if (!sound_) return;
+    // The screen may have silenced every sound already; a stop is sent only to a live loop.
+    eng::Audio& audio = eng::Audio::instance();
+    const auto live = audio.loopingEffects();
+    if (std::find(live.begin(), live.end(), sound_) != live.end()) audio.stopEffect(sound_);
+    sound_ = 0;
+}
+
+void Tool::show(bool out) {
+    if (!icon_) return;  // its own tray picture
+    icon_->setVisible(!out);
+    if (reveal_ == Reveal::Visible)
+        node_->setVisible(out);
+    else
+        node_->setOpacity(out ? 255 : 0);
+}
+
+}  // namespace lunetta

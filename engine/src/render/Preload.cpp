@@ -1,0 +1,348 @@
+#include "eng/Preload.h"
+
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "eng/Files.h"
+#include "eng/TextureCache.h"
+
+#if LUNETTA_THREADS
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
+
+namespace eng {
+namespace {
+
+bool isPicture(std::string_view path) {
+    return path.size() >= 4 && path.substr(path.size() - 4) == ".png";
+}
+
+Decoded decodeFile(const std::string& path) {
+    Decoded d;
+    d.why = "missing";
+    if (auto bytes = files::readFile(path))
+        d.image = decodePng(bytes->data(), bytes->size(), &d.why);
+    // Here too, off the game thread, as the texture would do it.
+    if (d.image) premultiplyAlpha(d.image->rgba);
+    return d;
+}
+
+#if LUNETTA_THREADS
+using Mutex = std::mutex;
+using Lock = std::unique_lock<std::mutex>;
+#else
+// One thread: nothing to lock, nothing to wait for.
+struct Mutex {};
+struct Lock {
+    explicit Lock(Mutex&) {}
+    void lock() {}
+    void unlock() {}
+};
+#endif
+
+}  // namespace
+
+struct Preloader::State {
+    enum class Stage { Fetching, Queued, Decoding, Done };
+    struct Entry {
+        Stage stage = Stage::Fetching;
+        bool picture = false;
+        int age = 0;  // screen changes since it was asked for
+        Decoded result;
+    };
+
+    mutable Mutex m;
+#if LUNETTA_THREADS
+    std::condition_variable changed;  // an entry moved on, or work was queued
+    std::vector<std::thread> workers;
+#endif
+    std::map<std::string, Entry, std::less<>> entries;
+    std::deque<std::string> queue;  // fetched pictures waiting for a decoder
+    FetchStep fetch;
+    int threads = 2;
+    bool stopping = false;
+    std::size_t decoded = 0, taken = 0, requests = 0;
+    // Bumped by clear(): an arrival from before it finds nothing to mark.
+    std::uint64_t epoch = 0;
+
+    // With the lock held: the file is there (or never will be).
+    void arrived(const std::string& path, bool ok) {
+        auto it = entries.find(path);
+        if (it == entries.end() || it->second.stage != Stage::Fetching) return;
+        Entry& e = it->second;
+        if (!e.picture) {
+            e.stage = Stage::Done;
+        } else if (!ok) {
+            e.result.why = "missing";
+            e.stage = Stage::Done;
+        } else {
+            e.stage = Stage::Queued;
+            queue.push_back(path);
+        }
+#if LUNETTA_THREADS
+        changed.notify_all();
+#endif
+    }
+
+    // With the lock held: decodes the next queued picture, the lock let go
+    // meanwhile. False when nothing is queued.
+    bool decodeOne(Lock& lock) {
+        if (queue.empty()) return false;
+        const std::string path = std::move(queue.front());
+        queue.pop_front();
+        decodeEntry(lock, path);
+        return true;
+    }
+
+    void decodeEntry(Lock& lock, const std::string& path) {
+        entries.find(path)->second.stage = Stage::Decoding;
+        lock.unlock();
+        Decoded d = decodeFile(path);
+        lock.lock();
+        // Only the decoder erases a Decoding entry's slot, so it is still there.
+        Entry& e = entries.find(path)->second;
+        e.result = std::move(d);
+        e.stage = Stage::Done;
+        ++decoded;
+#if LUNETTA_THREADS
+        changed.notify_all();
+#endif
+    }
+
+    // With the lock held: a queued picture decoded on the calling thread.
+    void decodeHere(Lock& lock, const std::string& path) {
+        for (auto q = queue.begin(); q != queue.end(); ++q)
+            if (*q == path) {
+                queue.erase(q);
+                break;
+            }
+        decodeEntry(lock, path);
+    }
+
+    // With the lock held: until the entry is neither queued nor decoding
+    // (nor fetching by the default step). Returns the entry, or null.
+    Entry* settle(Lock& lock, const std::string& path, bool waitForFetch) {
+        for (;;) {
+            auto it = entries.find(path);
+            if (it == entries.end()) return nullptr;
+            Entry& e = it->second;
+            if (e.stage == Stage::Queued) {
+                decodeHere(lock, path);
+                continue;
+            }
+#if LUNETTA_THREADS
+            if (e.stage == Stage::Decoding || (e.stage == Stage::Fetching && waitForFetch)) {
+                changed.wait(lock);
+                continue;
+            }
+#else
+            (void)waitForFetch;
+#endif
+            return &e;
+        }
+    }
+
+#if LUNETTA_THREADS
+    void work() {
+        Lock lock(m);
+        for (;;) {
+            changed.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (stopping) return;
+            decodeOne(lock);
+        }
+    }
+
+    // With the lock held.
+    void startWorkers() {
+        if (!workers.empty()) return;
+        for (int i = 0; i < threads; ++i)
+            workers.emplace_back([this] { work(); });
+    }
+
+    // Without the lock held.
+    void stopWorkers() {
+        {
+            Lock lock(m);
+            stopping = true;
+        }
+        changed.notify_all();
+        for (std::thread& t : workers)
+            t.join();
+        workers.clear();
+        Lock lock(m);
+        stopping = false;
+    }
+#endif
+};
+
+Preloader& Preloader::instance() {
+    // Never destroyed: its workers may still be waiting at exit.
+    static auto* p = new Preloader();
+    return *p;
+}
+
+Preloader::Preloader() : state_(std::make_unique<State>()) {}
+Preloader::~Preloader() = default;
+
+bool preloadHasThreads() {
+    return LUNETTA_THREADS != 0;
+}
+
+void Preloader::prefetch(std::span<const std::string> paths) {
+    State& s = *state_;
+    std::vector<std::string> toFetch;
+    {
+        Lock lock(s.m);
+        ++s.requests;
+        for (const std::string& relative : paths) {
+            std::string path = files::assetPath(relative);
+            const bool picture = isPicture(path);
+            if (picture && TextureCache::instance().textureForKey(path)) continue;
+            auto [it, added] = s.entries.try_emplace(path);
+            if (!added) continue;
+            it->second.picture = picture;
+            toFetch.push_back(std::move(path));
+        }
+#if LUNETTA_THREADS
+        if (!toFetch.empty()) s.startWorkers();
+#endif
+    }
+    // The fetch step is called without the lock: it may answer at once.
+    const std::uint64_t epoch = s.epoch;
+    for (const std::string& path : toFetch) {
+        auto arrived = [&s, path, epoch](bool ok) {
+            Lock lock(s.m);
+            if (s.epoch == epoch) s.arrived(path, ok);
+        };
+        if (s.fetch)
+            s.fetch(path, std::move(arrived));
+        else
+            arrived(true);
+    }
+}
+
+bool Preloader::ready(std::span<const std::string> paths) const {
+    const State& s = *state_;
+    Lock lock(s.m);
+    for (const std::string& relative : paths) {
+        const std::string path = files::assetPath(relative);
+        auto it = s.entries.find(path);
+        if (it != s.entries.end()) {
+            if (it->second.stage != State::Stage::Done) return false;
+            continue;
+        }
+        // Taken already, or never asked for: a picture counts once cached.
+        if (!isPicture(path) || !TextureCache::instance().textureForKey(path)) return false;
+    }
+    return true;
+}
+
+void Preloader::wait(std::span<const std::string> paths) {
+    State& s = *state_;
+    Lock lock(s.m);
+    for (const std::string& relative : paths)
+        s.settle(lock, files::assetPath(relative), !s.fetch);
+}
+
+std::optional<Decoded> Preloader::take(const std::string& resolvedPath) {
+    State& s = *state_;
+    Lock lock(s.m);
+    State::Entry* e = s.settle(lock, resolvedPath, !s.fetch);
+    if (!e || e->stage != State::Stage::Done || !e->picture) return std::nullopt;
+    Decoded d = std::move(e->result);
+    s.entries.erase(resolvedPath);
+    ++s.taken;
+    return d;
+}
+
+void Preloader::pump(int budget) {
+#if !LUNETTA_THREADS
+    State& s = *state_;
+    Lock lock(s.m);
+    for (int i = 0; i < budget && s.decodeOne(lock); ++i) {
+    }
+#else
+    (void)budget;
+#endif
+}
+
+void Preloader::screenChanged() {
+    State& s = *state_;
+    Lock lock(s.m);
+    for (auto it = s.entries.begin(); it != s.entries.end();) {
+        State::Entry& e = it->second;
+        // Ready and never taken since the change before this one: not wanted.
+        if (++e.age >= 2 && e.stage == State::Stage::Done)
+            it = s.entries.erase(it);
+        else
+            ++it;
+    }
+}
+
+void Preloader::clear() {
+    State& s = *state_;
+    Lock lock(s.m);
+    s.queue.clear();
+    ++s.epoch;
+    for (auto it = s.entries.begin(); it != s.entries.end();) {
+        if (it->second.stage == State::Stage::Decoding) {
+            ++it;
+            continue;
+        }
+        it = s.entries.erase(it);
+    }
+    // Pictures being decoded finish, then go too.
+    while (!s.entries.empty()) {
+        const std::string path = s.entries.begin()->first;
+        s.settle(lock, path, false);
+        s.entries.erase(path);
+    }
+}
+
+void Preloader::setFetchStep(FetchStep step) {
+    State& s = *state_;
+    Lock lock(s.m);
+    s.fetch = std::move(step);
+}
+
+void Preloader::setThreads(int n) {
+    State& s = *state_;
+    n = n < 1 ? 1 : n;
+#if LUNETTA_THREADS
+    if (n == s.threads) return;
+    s.stopWorkers();
+    Lock lock(s.m);
+    s.threads = n;
+    if (!s.queue.empty()) s.startWorkers();
+#else
+    s.threads = n;
+#endif
+}
+
+std::size_t Preloader::decodedCount() const {
+    Lock lock(state_->m);
+    return state_->decoded;
+}
+
+std::size_t Preloader::takenCount() const {
+    Lock lock(state_->m);
+    return state_->taken;
+}
+
+std::size_t Preloader::requestCount() const {
+    Lock lock(state_->m);
+    return state_->requests;
+}
+
+std::size_t Preloader::heldBytes() const {
+    Lock lock(state_->m);
+    std::size_t bytes = 0;
+    for (const auto& [path, e] : state_->entries)
+        if (e.result.image) bytes += e.result.image->rgba.size();
+    return bytes;
+}
+
+}  // namespace eng

@@ -1,0 +1,197 @@
+// Pictures decoded ahead: what the cache gets is what it would have decoded
+// itself, whenever the work finishes; a host's fetch step decides when a
+// file is there; what nobody takes is let go.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "RenderTest.h"
+#include "eng/Files.h"
+#include "eng/Preload.h"
+#include "eng/Scene.h"
+#include "eng/Sprite.h"
+#include "eng/Texture.h"
+#include "eng/TextureCache.h"
+
+using namespace eng;
+using namespace render_testing;
+
+namespace {
+
+class PreloadTest : public RenderTest {
+protected:
+    void TearDown() override {
+        pre.clear();
+        pre.setFetchStep(nullptr);
+        RenderTest::TearDown();
+    }
+
+    // A picture whose every pixel differs from its neighbours', so a mix-up shows.
+    Image noisy(int w, int h, int seed) {
+        Image img(w, h);
+        for (std::size_t i = 0; i < img.rgba.size(); ++i)
+            img.rgba[i] =
+                static_cast<std::uint8_t>((i * 7919 + static_cast<std::size_t>(seed) * 131) % 251);
+        return img;
+    }
+    // As the cache would make it itself: decoded and premultiplied.
+    static std::vector<std::uint8_t> decodedFromFile(const std::string& path) {
+        const auto bytes = files::readFile(files::assetPath(path));
+        std::vector<std::uint8_t> rgba = decodePng(bytes->data(), bytes->size())->rgba;
+        premultiplyAlpha(rgba);
+        return rgba;
+    }
+
+    Preloader& pre = Preloader::instance();
+};
+
+TEST_F(PreloadTest, TheCacheTakesWhatWasDecodedAheadAndItIsWhatItWouldHaveDecoded) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 24; ++i)
+        paths.push_back(writePicture("p" + std::to_string(i) + ".png", noisy(40 + i, 30, i)));
+    pre.prefetch(paths);
+    // Taken in the opposite order while the workers are still at it.
+    const std::size_t takenBefore = pre.takenCount();
+    for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
+        const auto d = pre.take(files::assetPath(*it));
+        ASSERT_TRUE(d && d->image) << *it;
+        EXPECT_EQ(d->image->rgba, decodedFromFile(*it)) << *it;
+    }
+    EXPECT_EQ(pre.takenCount() - takenBefore, paths.size());
+    EXPECT_EQ(pre.heldBytes(), 0u);
+    EXPECT_FALSE(pre.take(files::assetPath(paths[0]))) << "handed over once";
+
+    // Through the cache: a half-clear picture decoded ahead shows as the same
+    // picture read by the cache itself.
+    const std::string q = writePicture("q.png", solid(3, 2, {200, 100, 50, 128}));
+    const std::string r = writePicture("r.png", solid(3, 2, {200, 100, 50, 128}));
+    pre.prefetch(std::vector{q});
+    pre.wait(std::vector{q});
+    EXPECT_TRUE(pre.ready(std::vector{q}));
+    const std::size_t taken = pre.takenCount();
+    Texture2D* ahead = TextureCache::instance().addImage(q);
+    EXPECT_EQ(pre.takenCount(), taken + 1);
+    EXPECT_TRUE(pre.ready(std::vector{q})) << "cached counts as ready";
+    setView(8, 8);
+    Scene* scene = runScene();
+    for (auto [texture, x] :
+         {std::pair{ahead, 0.0f}, {TextureCache::instance().addImage(r), 4.0f}}) {
+        Sprite* shown = Sprite::createWithTexture(texture);
+        shown->setAnchorPoint({0, 0});
+        shown->setPosition(x, 0);
+        scene->addChild(shown);
+    }
+    const Image f = frame();
+    EXPECT_EQ(pixelUp(f, 1, 1), pixelUp(f, 5, 1));
+    EXPECT_TRUE(near(pixelUp(f, 1, 1), {100, 50, 25, 255}, 2));
+}
+
+TEST_F(PreloadTest, AMissingOrDamagedPictureIsReportedByTheCacheAsWithoutPreloading) {
+    writeText("damaged.png", "\x89PNG\r\n\x1a\n garbage");
+    const std::vector<std::string> names{"absent.png", "damaged.png"};
+    pre.prefetch(names);
+    pre.wait(names);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        events.clear();
+        EXPECT_TRUE(TextureCache::instance().addImage(name)->isPlaceholder());
+        EXPECT_EQ(events.count(EventKind::AssetMissing, assetDir() + name), 1u);
+    }
+    EXPECT_EQ(pre.heldBytes(), 0u);
+}
+
+TEST_F(PreloadTest, AHostsFetchStepSaysWhenAFileIsThere) {
+    std::map<std::string, std::function<void(bool)>> asked;
+    int calls = 0;
+    pre.setFetchStep([&](const std::string& path, std::function<void(bool)> arrived) {
+        ++calls;
+        asked[path] = std::move(arrived);
+    });
+    const std::string a = writePicture("a.png", solid(2, 2, {1, 2, 3, 255}));
+    const std::string gone = "gone.png";
+    writeText("sound.mp3", "ID3");
+    const std::vector<std::string> all{a, gone, "sound.mp3"};
+    pre.prefetch(all);
+    pre.prefetch(all);
+    EXPECT_EQ(calls, 3) << "each file asked for once";
+    EXPECT_FALSE(pre.ready(all));
+    pre.wait(all);  // does not wait for a host's download: it would never come on this thread
+    EXPECT_FALSE(pre.ready(all));
+
+    asked[files::assetPath("sound.mp3")](true);
+    asked[files::assetPath(gone)](false);
+    EXPECT_FALSE(pre.ready(all)) << "a.png has not arrived";
+    asked[files::assetPath(a)](true);
+    pre.wait(all);
+    EXPECT_TRUE(pre.ready(all));
+    EXPECT_TRUE(pre.take(files::assetPath(a))->image);
+    const auto missing = pre.take(files::assetPath(gone));
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->image);
+    EXPECT_EQ(missing->why, "missing");
+    EXPECT_FALSE(pre.take(files::assetPath("sound.mp3"))) << "only pictures are handed over";
+}
+
+TEST_F(PreloadTest, WhatNobodyTakesIsLetGoAtTheSecondScreenChange) {
+    const std::string a = writePicture("a.png", noisy(64, 64, 1));
+    pre.prefetch(std::vector{a});
+    pre.wait(std::vector{a});
+    EXPECT_EQ(pre.heldBytes(), 64u * 64 * 4);
+    runScene();
+    director().replaceScene(Scene::create());
+    tick();
+    EXPECT_EQ(pre.heldBytes(), 64u * 64 * 4) << "the screen entered may still load it";
+    director().replaceScene(Scene::create());
+    tick();
+    EXPECT_EQ(pre.heldBytes(), 0u);
+    EXPECT_FALSE(pre.ready(std::vector{a}));
+}
+
+TEST_F(PreloadTest, AChangeWaitingForItsPicturesIsMadeOnceTheyAreReady) {
+    std::function<void(bool)> arrive;
+    pre.setFetchStep([&](const std::string&, std::function<void(bool)> arrived) {
+        arrive = std::move(arrived);
+    });
+    const std::vector<std::string> pics{writePicture("next.png", solid(2, 2, {5, 5, 5, 255}))};
+    Scene* old = runScene();
+    pre.prefetch(pics);
+    int made = 0;
+    director().replaceSceneWhen([&] { return pre.ready(pics); },
+                                [&] {
+                                    ++made;
+                                    return Scene::create();
+                                });
+    EXPECT_TRUE(director().isSceneChangePending());
+    tick();
+    tick();
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(director().runningScene(), old) << "the old screen stays while the file comes";
+    arrive(true);
+    pre.wait(pics);
+    tick();
+    EXPECT_EQ(made, 1);
+    EXPECT_NE(director().runningScene(), old);
+    EXPECT_FALSE(director().isSceneChangePending());
+}
+
+TEST_F(PreloadTest, KeptPicturesOutliveScreenChanges) {
+    const std::string kept = writePicture("kept.png", solid(2, 2, {1, 1, 1, 255}));
+    const std::string other = writePicture("other.png", solid(2, 2, {1, 1, 1, 255}));
+    auto& cache = TextureCache::instance();
+    cache.keep(kept);
+    Scene* first = runScene();
+    first->addChild(Sprite::create(kept));
+    first->addChild(Sprite::create(other));
+    tick();
+    director().replaceScene(Scene::create());
+    tick();
+    EXPECT_NE(cache.textureForKey(kept), nullptr);
+    EXPECT_EQ(cache.textureForKey(other), nullptr);
+    cache.removeAllTextures();
+    EXPECT_EQ(cache.textureForKey(kept), nullptr);
+}
+
+}  // namespace
