@@ -129,7 +129,7 @@ TEST_F(DirectorDrawTest, TargetsLostWithoutWarningComeBackAsDrawn) {
     director().setGLDefaultValues();
     gl().bindViewFramebuffer();
     const Image after = frame();
-    for (const auto [x, y] : {std::pair{8, 8}, {15, 15}, {6, 17}, {48, 48}})
+    for (const auto& [x, y] : {std::pair{8, 8}, {15, 15}, {6, 17}, {48, 48}})
         EXPECT_TRUE(near(pixelUp(after, x, y), pixelUp(before, x, y), 1)) << x << ", " << y;
     // And it still draws, and a clear of the whole target starts it afresh.
     painted->beginWithClear(0, 0, 1, 1);
