@@ -121,12 +121,12 @@ $(WEB_SYSROOT)/.stamp: tools/web/sysroot | web-deps
 web: deps web-deps $(WEB_SYSROOT)/.stamp
 	cmake --preset dev
 	cmake --build --preset dev --target assets -j $(JOBS)
-	@if [ -f Classes/ScreenAssets.h ]; then \
-	  cmake --build --preset dev --target lunetta_screen_assets -j $(JOBS) && \
-	  build/dev/tools/web/lunetta-screen-assets build/dev/assets > build/dev/screen-assets.tsv.new && \
-	  { cmp -s build/dev/screen-assets.tsv.new build/dev/screen-assets.tsv || \
-	    mv build/dev/screen-assets.tsv.new build/dev/screen-assets.tsv; }; \
-	  rm -f build/dev/screen-assets.tsv.new; \
+	@set -e; if [ -f Classes/ScreenAssets.h ]; then \
+	  cmake --build --preset dev --target lunetta_screen_assets -j $(JOBS); \
+	  build/dev/tools/web/lunetta-screen-assets build/dev/assets > build/dev/screen-assets.tsv.new; \
+	  if cmp -s build/dev/screen-assets.tsv.new build/dev/screen-assets.tsv; then \
+	    rm build/dev/screen-assets.tsv.new; \
+	  else mv build/dev/screen-assets.tsv.new build/dev/screen-assets.tsv; fi; \
 	fi
 	cmake --preset web
 	cmake --build --preset web -j $(JOBS)
