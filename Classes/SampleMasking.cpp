@@ -219,39 +219,6 @@ Emitter showerGlowOf(float w, float h) {
             .additive = false};
 }
 
-// What a step change lays on the table once the step's own changes are made
-// and every tool is hidden: whether the step's mask layers go, the tools in
-// order (toolIndex ends at the last), and the cream whose brush waits at the
-// first of them (0: none). Cream steps log their first tool only.
-struct StepTurn {
-    bool removeMasks;
-    int count;
-    int tools[4];
-    int cream;
-};
-// By the new step.
-// clang-format off
-constexpr StepTurn kForward[8] = {
-    {false, 0, {}, 0},  // step 0 is reached only by stepping back
-    {false, 2, {2, 3}, 0},
-    {false, 4, {4, 5, 6, 7}, 0},
-    {true, 2, {9, 11}, 2},
-    {true, 3, {8, 11, 13}, 1},
-    {true, 3, {10, 11, 12}, 3},
-    {true, 3, {14, 15, 16}, 0},
-    {false, 2, {17, 18}, 0},
-};
-constexpr StepTurn kBack[8] = {
-    {false, 2, {1, 0}, 0},
-    {true, 2, {3, 2}, 0},
-    {true, 4, {7, 6, 5, 4}, 0},
-    {true, 2, {9, 11}, 2},
-    {true, 3, {8, 11, 13}, 1},
-    {true, 3, {10, 11, 12}, 3},
-    {false, 3, {16, 15, 14}, 0},
-    {false, 0, {}, 0},  // step 7 is reached only by stepping forward
-};
-// clang-format on
 }  // namespace
 
 std::vector<lunetta::NodeRow> SampleMasking::layout(int princess) {
@@ -1288,6 +1255,38 @@ void SampleMasking::wince() {
 
 // ---- the steps -------------------------------------------------------------
 
+// Every step, by its number: what entering it does, from the step before
+// (forward) or the one after (back), then what it lays on the table once
+// every tool is hidden. Forward and back read the same row.
+// clang-format off
+const SampleMasking::Step SampleMasking::kSteps[8] = {
+    // 0: the shampoo; reached forward only from the opening.
+    {.enterForward = nullptr, .enterBack = &SampleMasking::backToShampoo,
+     .forward = {false, 0, {}, 0}, .back = {false, 2, {1, 0}, 0}},
+    // 1: the conditioner.
+    {.enterForward = &SampleMasking::intoConditioner, .enterBack = &SampleMasking::backToConditioner,
+     .forward = {false, 2, {2, 3}, 0}, .back = {true, 2, {3, 2}, 0}},
+    // 2: the towel and the soap.
+    {.enterForward = &SampleMasking::intoSoap, .enterBack = &SampleMasking::backToSoap,
+     .forward = {false, 4, {4, 5, 6, 7}, 0}, .back = {true, 4, {7, 6, 5, 4}, 0}},
+    // 3: the apricot mask.
+    {.enterForward = &SampleMasking::intoApricotMask, .enterBack = &SampleMasking::backToApricotMask,
+     .forward = {true, 2, {9, 11}, 2}, .back = {true, 2, {9, 11}, 2}},
+    // 4: the green mask and the cucumbers.
+    {.enterForward = &SampleMasking::intoCucumberMask, .enterBack = &SampleMasking::backToCucumberMask,
+     .forward = {true, 3, {8, 11, 13}, 1}, .back = {true, 3, {8, 11, 13}, 1}},
+    // 5: the pink mask and the strawberries.
+    {.enterForward = &SampleMasking::intoStrawberryMask, .enterBack = &SampleMasking::backToStrawberryMask,
+     .forward = {true, 3, {10, 11, 12}, 3}, .back = {true, 3, {10, 11, 12}, 3}},
+    // 6: the eye pads, the pimple remover and the tweezers.
+    {.enterForward = &SampleMasking::intoBlemishes, .enterBack = &SampleMasking::backToBlemishes,
+     .forward = {true, 3, {14, 15, 16}, 0}, .back = {false, 3, {16, 15, 14}, 0}},
+    // 7: the steamer and the towel; reached only forward.
+    {.enterForward = &SampleMasking::intoSteam, .enterBack = nullptr,
+     .forward = {false, 2, {17, 18}, 0}, .back = {false, 0, {}, 0}},
+};
+// clang-format on
+
 void SampleMasking::stepForward() {
     // The hand sweeps three times from the table to the face, then hides.
     std::vector<Action*> sweep{FadeIn::create(0)};
@@ -1301,126 +1300,141 @@ void SampleMasking::stepForward() {
     shampooRubbing = false;
 
     ++stepIndex;
-    switch (stepIndex) {
-        case 1:
-            shampooFoam->setVisible(false);
-            lips->setVisible(true);
-            break;
-        case 2:
-            conditionerRubbing = false;
-            conditionerFoam->setVisible(false);
-            lips->setVisible(true);
-            break;
-        case 3:
-            waterDrop->setOpacity(0);
-            hair->setVisible(false);
-            wetHair->setOpacity(0);
-            headTowel->setVisible(true);
-            lips->setVisible(true);
-            ouchMouth->setVisible(false);
-            break;
-        case 4:
-            lips->setVisible(true);
-            hideBrush();
-            layCucumbers();
-            break;
-        case 5:
-            lips->setVisible(true);
-            hideBrush();
-            cucumberA->setVisible(false);
-            cucumberB->setVisible(false);
-            layStrawberries();
-            break;
-        case 6:
-            lips->setVisible(true);
-            hideBrush();
-            for (Sprite* s : {strawberryA, strawberryB, cucumberA, cucumberB})
-                s->setVisible(false);
-            for (Sprite* pad : {eyePadA, eyePadB}) {
-                pad->setScale(0.7f);
-                pad->setVisible(true);
-            }
-            eyePadAFree = eyePadBFree = true;
-            break;
-        case 7:
-            finishButton->setVisible(true);
-            lunetta::prepareScreen(lunetta::ScreenId::Makeup);  // all the finish button leads to
-            lips->setVisible(true);
-            hideBrush();
-            eyePadA->setVisible(false);
-            eyePadB->setVisible(false);
-            setEyeDirts();
-            eyePadA->setVisible(false);
-            eyePadB->setVisible(false);
-            break;
-    }
+    const Step& step = kSteps[stepIndex];
+    (this->*step.enterForward)();
     hideTableTools();
     if (stepIndex == 2) clearFoam();
-    layStepTools(true);
+    layStepTools(step.forward);
     eng::log("nextCount %d ", stepIndex);
 }
 
 void SampleMasking::stepBack() {
     conditionerRubbing = false;
     --stepIndex;
-    switch (stepIndex) {
-        case 6:
-            setEyeDirts();
-            eyePadA->setVisible(true);
-            eyePadB->setVisible(true);
-            lips->setVisible(true);
-            steam->stop();
-            waterDrop->setOpacity(0);
-            // One more loop beside any that runs.
-            eyesShut->runAction(blinkLoop());
-            break;
-        case 5:
-            setEyeDirts();
-            eyePadA->setVisible(false);
-            eyePadB->setVisible(false);
-            layStrawberries();
-            lips->setVisible(true);
-            hideBrush();
-            break;
-        case 4:
-            lips->setVisible(true);
-            hideBrush();
-            strawberryA->setVisible(false);
-            strawberryB->setVisible(false);
-            layCucumbers();
-            break;
-        case 3:
-            cucumberA->setVisible(false);
-            cucumberB->setVisible(false);
-            waterDrop->setOpacity(0);
-            hair->setVisible(false);
-            wetHair->setOpacity(0);
-            headTowel->setVisible(true);
-            lips->setVisible(true);
-            ouchMouth->setVisible(false);
-            break;
-        case 2:
-            lips->setVisible(true);
-            hideBrush();
-            headTowel->setVisible(false);
-            hair->setVisible(true);
-            hair->setOpacity(255);
-            break;
-        case 1:
-            lips->setVisible(true);
-            break;
-        case 0:
-            lips->setVisible(true);
-            conditionerFoam->setVisible(false);
-            break;
-    }
+    const Step& step = kSteps[stepIndex];
+    (this->*step.enterBack)();
     hideTableTools();
-    layStepTools(false);
+    layStepTools(step.back);
     eng::log("nextxount %d ", stepIndex);
 }
 
+void SampleMasking::intoConditioner() {
+    shampooFoam->setVisible(false);
+    lips->setVisible(true);
+}
+
+void SampleMasking::intoSoap() {
+    conditionerRubbing = false;
+    conditionerFoam->setVisible(false);
+    lips->setVisible(true);
+}
+
+void SampleMasking::intoApricotMask() {
+    waterDrop->setOpacity(0);
+    hair->setVisible(false);
+    wetHair->setOpacity(0);
+    headTowel->setVisible(true);
+    lips->setVisible(true);
+    ouchMouth->setVisible(false);
+}
+
+void SampleMasking::intoCucumberMask() {
+    lips->setVisible(true);
+    hideBrush();
+    layCucumbers();
+}
+
+void SampleMasking::intoStrawberryMask() {
+    lips->setVisible(true);
+    hideBrush();
+    cucumberA->setVisible(false);
+    cucumberB->setVisible(false);
+    layStrawberries();
+}
+
+void SampleMasking::intoBlemishes() {
+    lips->setVisible(true);
+    hideBrush();
+    for (Sprite* s : {strawberryA, strawberryB, cucumberA, cucumberB})
+        s->setVisible(false);
+    for (Sprite* pad : {eyePadA, eyePadB}) {
+        pad->setScale(0.7f);
+        pad->setVisible(true);
+    }
+    eyePadAFree = eyePadBFree = true;
+}
+
+void SampleMasking::intoSteam() {
+    finishButton->setVisible(true);
+    lunetta::prepareScreen(lunetta::ScreenId::Makeup);  // all the finish button leads to
+    lips->setVisible(true);
+    hideBrush();
+    eyePadA->setVisible(false);
+    eyePadB->setVisible(false);
+    setEyeDirts();
+    eyePadA->setVisible(false);
+    eyePadB->setVisible(false);
+}
+
+void SampleMasking::backToBlemishes() {
+    setEyeDirts();
+    eyePadA->setVisible(true);
+    eyePadB->setVisible(true);
+    lips->setVisible(true);
+    steam->stop();
+    waterDrop->setOpacity(0);
+    // One more loop beside any that runs.
+    eyesShut->runAction(blinkLoop());
+}
+
+void SampleMasking::backToStrawberryMask() {
+    setEyeDirts();
+    eyePadA->setVisible(false);
+    eyePadB->setVisible(false);
+    layStrawberries();
+    lips->setVisible(true);
+    hideBrush();
+}
+
+void SampleMasking::backToCucumberMask() {
+    lips->setVisible(true);
+    hideBrush();
+    strawberryA->setVisible(false);
+    strawberryB->setVisible(false);
+    layCucumbers();
+}
+
+void SampleMasking::backToApricotMask() {
+    cucumberA->setVisible(false);
+    cucumberB->setVisible(false);
+    waterDrop->setOpacity(0);
+    hair->setVisible(false);
+    wetHair->setOpacity(0);
+    headTowel->setVisible(true);
+    lips->setVisible(true);
+    ouchMouth->setVisible(false);
+}
+
+void SampleMasking::backToSoap() {
+    lips->setVisible(true);
+    hideBrush();
+    headTowel->setVisible(false);
+    hair->setVisible(true);
+    hair->setOpacity(255);
+}
+
+void SampleMasking::backToConditioner() {
+    lips->setVisible(true);
+}
+
+void SampleMasking::backToShampoo() {
+    lips->setVisible(true);
+    conditionerFoam->setVisible(false);
+}
+
 bool SampleMasking::stepLays(int tool) const {
-    for (const StepTurn* turn : {&kForward[stepIndex], &kBack[stepIndex]}) {
+    const Step& step = kSteps[stepIndex];
+    for (const StepTurn* turn : {&step.forward, &step.back}) {
         const int* end = turn->tools + turn->count;
         if (std::find(turn->tools, end, tool) != end) return true;
     }
@@ -1432,8 +1446,7 @@ void SampleMasking::hideTableTools() {
         tool->setVisible(false);
 }
 
-void SampleMasking::layStepTools(bool forward) {
-    const StepTurn& turn = (forward ? kForward : kBack)[stepIndex];
+void SampleMasking::layStepTools(const StepTurn& turn) {
     if (turn.removeMasks) removeMaskLayers();
     for (int i = 0; i < turn.count; ++i) {
         toolIndex = turn.tools[i];

@@ -202,14 +202,47 @@ private:
     // Tool 9, 10 or 8: a cream step's pot is on the table.
     bool creamPotShown() const;
 
+    // What a step change lays on the table once the step's own changes are
+    // made and every tool is hidden: whether the step's mask layers go, the
+    // tools in order (toolIndex ends at the last), and the cream whose brush
+    // waits at the first of them (0: none). Cream steps log their first tool only.
+    struct StepTurn {
+        bool removeMasks;
+        int count;
+        int tools[4];
+        int cream;
+    };
+    // One of the eight steps; a null entry is a way the step is never reached.
+    struct Step {
+        void (SampleMasking::*enterForward)();
+        void (SampleMasking::*enterBack)();
+        StepTurn forward;
+        StepTurn back;
+    };
+    static const Step kSteps[8];
+
     void stepForward();
     void stepBack();
+    void intoConditioner();
+    void intoSoap();
+    void intoApricotMask();
+    void intoCucumberMask();
+    void intoStrawberryMask();
+    void intoBlemishes();
+    void intoSteam();
+    void backToShampoo();
+    void backToConditioner();
+    void backToSoap();
+    void backToApricotMask();
+    void backToCucumberMask();
+    void backToStrawberryMask();
+    void backToBlemishes();
     void hideTableTools();
     // Whether the step now on lays table tool `tool`, stepping forward or back.
     bool stepLays(int tool) const;
     // What the new step lays on the table: its mask layers gone or not, its
     // tools, its cream and brush.
-    void layStepTools(bool forward);
+    void layStepTools(const StepTurn& turn);
     void removeMaskLayers();
     void clearFoam();
     void hideBrush();
