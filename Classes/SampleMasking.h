@@ -10,6 +10,14 @@
 // claimed, so each touch's moves and its end arrive; each of the three
 // handlers runs its checks in one fixed order for every touch, and one
 // touch may set off several of them.
+//
+// The spa's rooms, each in a file of its own:
+//   SampleMasking.cpp      the nodes, the opening, the touch dispatch, the eyes, the ways out
+//   SpaHairWash.cpp        the shampoo, the conditioner, the hand shower
+//   SpaFacePainting.cpp    the soap, the creams and brush, the rinse shower, the slices
+//   SpaTowelsAndTools.cpp  the towels, the eye pads, the pimple remover, the tweezers, the steamer
+//   SpaSteps.cpp           the eight steps and what they lay on the table
+// SpaCommon.h holds the few constants and checks they share.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -66,7 +74,9 @@ public:
     ~SampleMasking() override;
     bool init() override;
 
+    // The glow on the hand shower.
     void createParticle();
+    // The glow on the rinse shower.
     void createParticle2();
     void createSteamParticle();
     void createStarParticle();
@@ -80,8 +90,11 @@ public:
     // princess and step 0's tools show.
     void showBox();
     void showTools();
+    // Hides the open box; the princess and the table follow.
     void hideText();
+    // Shows the princess.
     void showHideItems();
+    // Shows the arrows and step 0's tools, and she starts blinking.
     void showGrid();
 
     // The hair wash: the bottles back on the table after a pour, the shower
@@ -92,15 +105,19 @@ public:
 
     // The face painting: a new soap, cream or rinse layer over the older
     // ones, captured and ready for the stamp; the rinse shower back on the table.
+    // Opens the soap's layer.
     void setMaskingParamsForSoap();
+    // Opens the cream's layer, in creamColour.
     void setMaskingParamsForCream();
+    // Opens the rinse's layer.
     void setMaskingParamsForShower();
     void showTableShower3();
 
     // A new brush of creamColour (1 to 3) at `point`, held, in place of the last.
     void showBrush(eng::Point point);
+    // The wince over: her lips back, and her blinking.
     void setLips();
-    // Both eye pads back on the table, free to be picked up.
+    // Resets the eye pads: both back on the table, free to be picked up.
     void setEyeDirts();
     // The towel that glided back swapped for its table twin.
     void showTableTowel();
@@ -114,10 +131,11 @@ private:
     // One check of a touch handler.
     using Check = void (SampleMasking::*)(const eng::Touch&);
     void runChecks(std::span<const Check> checks, const eng::Touch& touch);
+    // SampleMasking.cpp: the finish button and the arrows.
     void finishButtonTouched(const eng::Touch& touch);
     void nextArrowTouched(const eng::Touch& touch);
     void backArrowTouched(const eng::Touch& touch);
-    // The hair wash.
+    // SpaHairWash.cpp.
     void shampooTouched(const eng::Touch& touch);
     void conditionerTouched(const eng::Touch& touch);
     void shampooFoamTouched(const eng::Touch& touch);
@@ -127,7 +145,7 @@ private:
     void hairRubbed(const eng::Touch& touch);
     void handShowerMoved(const eng::Touch& touch);
     void handShowerReleased(const eng::Touch& touch);
-    // The face painting and the slices.
+    // SpaFacePainting.cpp: the face painting and the slices.
     void brushTouched(const eng::Touch& touch);
     void rinseShowerTouched(const eng::Touch& touch);
     void soapShowerTouched(const eng::Touch& touch);
@@ -150,7 +168,8 @@ private:
     void soapReleased(const eng::Touch& touch);
     void slicesReleased(const eng::Touch& touch);
     void rinseGlowStops(const eng::Touch& touch);
-    // The towels, the eye pads, the pimple remover, the tweezers and the steamer.
+    // SpaTowelsAndTools.cpp: the towels, the eye pads, the pimple remover,
+    // the tweezers and the steamer.
     void towelTouched(const eng::Touch& touch);
     void towel2Touched(const eng::Touch& touch);
     void eyePadATouched(const eng::Touch& touch);
@@ -202,6 +221,7 @@ private:
     // Tool 9, 10 or 8: a cream step's pot is on the table.
     bool creamPotShown() const;
 
+    // SpaSteps.cpp.
     // What a step change lays on the table once the step's own changes are
     // made and every tool is hidden: whether the step's mask layers go, the
     // tools in order (toolIndex ends at the last), and the cream whose brush

@@ -1,0 +1,343 @@
+// The spa's face painting: the soap and the three creams stamped on with
+// the brush, the rinse shower washing them off, the slices on the eyes.
+#include "SampleMasking.h"
+
+#include <tuple>
+
+#include "MaskLayer.h"
+#include "PaintLayers.h"
+#include "SpaCommon.h"
+#include "eng/Audio.h"
+#include "eng/InstantActions.h"
+#include "eng/IntervalActions.h"
+#include "eng/Log.h"
+#include "eng/ParticleSystem.h"
+#include "eng/Sprite.h"
+#include "eng/Touch.h"
+
+using namespace eng;
+using namespace spa_places;
+using namespace spa_common;
+
+void SampleMasking::brushTouched(const Touch& touch) {
+    if (!brush || !lunetta::tapped(brush, touch.location(), kClick)) return;
+    closeEyes();
+    brush->setTag(kHeld);
+    setMaskingParamsForCream();
+    brushPainting = true;
+}
+
+void SampleMasking::rinseShowerTouched(const Touch& touch) {
+    if (!lunetta::tapped(rinseShower, touch.location(), kClick)) return;
+    // Grabbed again while it glides back: a new rinse, the water not restarted.
+    rinsing = true;
+    rinseShower->setZOrder(100);
+    rinseShower->stopAllActions();
+    rinseShower->setPosition(touch.location().x, 305);
+    setMaskingParamsForShower();
+    rinseGlow->reset();
+}
+
+void SampleMasking::soapShowerTouched(const Touch& touch) {
+    if (lunetta::tapped(tableTools[7], touch.location(), kClick))
+        takeRinseShower(tableTools[7], touch.location());
+}
+
+void SampleMasking::creamShowerTouched(const Touch& touch) {
+    if (!lunetta::tapped(tableTools[11], touch.location(), kClick)) return;
+    lips->setVisible(true);
+    rinseShower->setZOrder(100);
+    brushToPot();
+    takeRinseShower(tableTools[11], touch.location());
+}
+
+void SampleMasking::takeRinseShower(Sprite* tool, Point finger) {
+    showerSoundId = Audio::instance().playEffect(kShowerSound, true);
+    tool->setVisible(false);
+    rinseShower->setTag(kHeld);
+    rinseShower->setVisible(true);
+    rinsing = true;
+    rinseShower->stopAllActions();
+    rinseShower->setPosition(finger.x, 305);
+    setMaskingParamsForShower();
+    rinseGlow->reset();
+}
+
+void SampleMasking::soapTouched(const Touch& touch) {
+    if (!lunetta::tapped(tableTools[6], touch.location(), kClick)) return;
+    dragSoap->setVisible(true);
+    tableTools[6]->setVisible(false);
+    dragSoap->setTag(kHeld);
+    closeEyes();
+    setMaskingParamsForSoap();
+}
+
+void SampleMasking::greenCreamTouched(const Touch& touch) {
+    pickCream(1, tableTools[8], touch);
+}
+
+void SampleMasking::apricotCreamTouched(const Touch& touch) {
+    pickCream(2, tableTools[9], touch);
+}
+
+void SampleMasking::pinkCreamTouched(const Touch& touch) {
+    pickCream(3, tableTools[10], touch);
+}
+
+void SampleMasking::pickCream(int colour, Sprite* pot, const Touch& touch) {
+    if (!lunetta::tapped(pot, touch.location(), kClick)) return;
+    creamColour = colour;
+    showBrush(touch.location());
+}
+
+void SampleMasking::rinseOrBrushMoved(const Touch& touch) {
+    const Point p = touch.location();
+    if (rinsing && !brushPainting) {
+        rinseShower->setPosition(p);
+        if (rinseLayer) {
+            rinseLayer->maskSprite()->setPosition(
+                rinseShower->convertToWorldSpace(showerNozzle->position()));
+            rinseLayer->reDrawMask();
+        }
+        // The water washes a slice off the eye, back to its plate.
+        const std::tuple<Sprite*, lunetta::Place, bool*> slices[] = {
+            {strawberryA, kSliceA, &strawberryAFree},
+            {strawberryB, kWashedB, &strawberryBFree},
+            {cucumberB, kWashedB, &cucumberBFree},
+            {cucumberA, kSliceA, &cucumberAFree}};
+        for (const auto& [slice, plate, free] : slices) {
+            if (!slice->isVisible() ||
+                !rinseShower->boundingBox().intersectsRect(slice->boundingBox()))
+                continue;
+            resumeBlinking();
+            slice->setPosition(inWindow(plate));
+            slice->setScale(0.7f);
+            *free = true;
+        }
+    } else if (brushPainting && !rinsing && brush && held(brush)) {
+        brush->setPosition(p);
+        if (paintLayer) {
+            paintLayer->maskSprite()->setPosition(p.x - 60, p.y + 120);
+            paintLayer->reDrawMask();
+        }
+    }
+}
+
+void SampleMasking::soapMoved(const Touch& touch) {
+    if (!held(dragSoap)) return;
+    const Point p = touch.location();
+    dragSoap->setPosition(p.x, p.y + 20);
+    if (paintLayer) {
+        paintLayer->maskSprite()->setPosition(p.x, p.y + 30);
+        paintLayer->reDrawMask();
+    }
+}
+
+void SampleMasking::rinsingEnds(const Touch&) {
+    rinsing = false;
+}
+
+void SampleMasking::brushReleased(const Touch&) {
+    if (!brush || !held(brush)) return;
+    brush->setTag(0);
+    brushToPot();
+}
+
+void SampleMasking::brushToPot() {
+    if (!brush) return;
+    if (tableTools[9]->isVisible())
+        brush->setPosition(tableTools[9]->position());
+    else if (tableTools[8]->isVisible() || tableTools[10]->isVisible())
+        brush->setPosition(tableTools[8]->position());
+}
+
+void SampleMasking::brushPaintingEnds(const Touch&) {
+    if (!brushPainting) return;
+    // The eyes open again unless a pair of slices lies on them (or is missing).
+    if ((cucumberAFree && cucumberBFree && cucumberA->isVisible() && cucumberB->isVisible()) ||
+        (strawberryAFree && strawberryBFree && strawberryA->isVisible() &&
+         strawberryB->isVisible()))
+        resumeBlinking();
+    brushPainting = false;
+}
+
+void SampleMasking::rinseShowerReleased(const Touch&) {
+    if (!rinseShower->isVisible()) return;
+    Audio::instance().stopEffect(showerSoundId);
+    ouchMouth->setVisible(false);
+    const auto glideTo = [this](Point to) {
+        rinseShower->runAction(Sequence::create(
+            {MoveTo::create(0.5, to), CallFunc::create(this, &SampleMasking::showTableShower3)}));
+    };
+    if (tableTools[12]->isVisible())
+        glideTo({130, 150});
+    else if (tableTools[6]->isVisible())
+        glideTo({430, 150});
+    if (creamPotShown()) glideTo({130, 150});
+    showerGlow->stop();
+}
+
+void SampleMasking::showTableShower3() {
+    if (creamPotShown()) {
+        tableTools[11]->setVisible(true);
+        rinseShower->setVisible(false);
+    } else if (tableTools[12]->isVisible()) {
+        tableTools[11]->setVisible(true);
+        rinseShower->setVisible(false);
+    } else if (tableTools[6]->isVisible()) {
+        tableTools[7]->setVisible(true);
+        rinseShower->setVisible(false);
+    } else if (!stepLays(7) && !stepLays(11)) {
+        // The step changed during the glide to one without a shower: it ends
+        // hidden, like the step's other tools.
+        rinseShower->setVisible(false);
+    }
+    resumeBlinking();
+}
+
+bool SampleMasking::creamPotShown() const {
+    return tableTools[9]->isVisible() || tableTools[10]->isVisible() || tableTools[8]->isVisible();
+}
+
+void SampleMasking::soapReleased(const Touch&) {
+    if (!held(dragSoap)) return;
+    dragSoap->setTag(0);
+    dragSoap->setVisible(false);
+    dragSoap->setPosition(static_cast<float>(0.5 * w), tableTools[6]->contentSize().height);
+    tableTools[6]->setVisible(true);
+    resumeBlinking();
+}
+
+void SampleMasking::rinseGlowStops(const Touch&) {
+    rinseGlow->stop();
+}
+
+void SampleMasking::setMaskingParamsForSoap() {
+    Sprite* stamp = Sprite::create("spa/cream.png");
+    stamp->setPosition(0, 0);
+    Sprite* soap = Sprite::create("spa/soap-mask.png");
+    soap->setPosition(inWindow(kFaceMask));
+    if (MaskLayer* layer = openMaskLayer(faceLayer, stamp, soap)) {
+        paintLayer = layer;
+        maskLayers.push_back(layer);
+    }
+    eng::log("pink mask");
+}
+
+void SampleMasking::setMaskingParamsForCream() {
+    static constexpr const char* kCreams[] = {"spa/green-mask.png", "spa/mask.png",
+                                              "spa/pink-mask.png"};
+    if (creamColour < 1 || creamColour > 3) return;
+    Sprite* stamp = Sprite::create("spa/dot.png");
+    stamp->setPosition(0, 0);
+    stamp->setScale(0.7f);
+    Sprite* cream = Sprite::create(kCreams[creamColour - 1]);
+    const Point at = inWindow(kFaceMask);
+    cream->setPosition(at.x, at.y + 15);
+    if (MaskLayer* layer = openMaskLayer(faceLayer, stamp, cream)) {
+        paintLayer = layer;
+        maskLayers.push_back(layer);
+    }
+    if (creamColour == 3) eng::log("pink mask");
+}
+
+// The first object draws nothing, so the layer holds the bare face layer:
+// stamped, it shows the face clean over every older soap and cream.
+void SampleMasking::setMaskingParamsForShower() {
+    Sprite* stamp = Sprite::create("spa/maskshowerrect.png");
+    stamp->setPosition(0, 430);
+    stamp->setScale(0.4f);
+    if (MaskLayer* layer = openMaskLayer(hiddenFace, stamp, faceLayer)) rinseLayer = layer;
+}
+
+MaskLayer* SampleMasking::openMaskLayer(Node* object, Sprite* stamp, Node* picture) {
+    MaskLayer* layer = paint->open(object, stamp);
+    if (!layer) return nullptr;
+    layer->mask();
+    layer->setObject(picture);
+    layer->setMask(stamp);
+    layer->maskWithoutClear();
+    return layer;
+}
+
+// ---- the slices ----------------------------------------------------------------
+
+void SampleMasking::strawberryATouched(const Touch& touch) {
+    pickSlice(strawberryA, strawberryAFree, touch);
+}
+
+void SampleMasking::strawberryBTouched(const Touch& touch) {
+    pickSlice(strawberryB, strawberryBFree, touch);
+}
+
+void SampleMasking::cucumberATouched(const Touch& touch) {
+    pickSlice(cucumberA, cucumberAFree, touch);
+}
+
+void SampleMasking::cucumberBTouched(const Touch& touch) {
+    pickSlice(cucumberB, cucumberBFree, touch);
+}
+
+void SampleMasking::pickSlice(Sprite* slice, bool free, const Touch& touch) {
+    if (!free || !lunetta::tapped(slice, touch.location(), kClick)) return;
+    slice->setTag(kHeld);
+    closeEyes();
+    slice->setScale(1);
+}
+
+void SampleMasking::slicesMoved(const Touch& touch) {
+    const Point left = inWindow(kLeftEye), right = inWindow(kRightEye);
+    // An eye takes a slice that covers it unless the slice's partner already does.
+    const auto settles = [](Sprite* slice, Sprite* partner, Point eye) {
+        return slice->boundingBox().containsPoint(eye) &&
+               !partner->boundingBox().containsPoint(eye);
+    };
+    const auto settle = [this](Sprite* slice, bool& free, lunetta::Place on) {
+        slice->setTag(0);
+        slice->runAction(MoveTo::create(0.5, inWindow(on)));
+        free = false;
+    };
+    struct Slice {
+        Sprite* slice;
+        Sprite* partner;
+        bool* free;
+        // The eyes it fits, in the order tried, and where it settles on each.
+        Point first, second;
+        lunetta::Place onFirst, onSecond;
+        bool either;
+    };
+    const Slice slices[] = {
+        {strawberryB, strawberryA, &strawberryBFree, right, {}, kStrawberryOnRight, {}, false},
+        {strawberryA, strawberryB, &strawberryAFree, left, {}, kStrawberryOnLeft, {}, false},
+        {cucumberA, cucumberB, &cucumberAFree, left, right, kCucumberOnLeft, kCucumberOnRight,
+         true},
+        {cucumberB, cucumberA, &cucumberBFree, right, left, kCucumberOnRight, kCucumberOnLeft,
+         true},
+    };
+    for (const Slice& s : slices) {
+        if (!held(s.slice) || !*s.free) continue;
+        s.slice->setPosition(touch.location());
+        if (settles(s.slice, s.partner, s.first))
+            settle(s.slice, *s.free, s.onFirst);
+        else if (s.either && settles(s.slice, s.partner, s.second))
+            settle(s.slice, *s.free, s.onSecond);
+    }
+}
+
+void SampleMasking::slicesReleased(const Touch&) {
+    const std::tuple<Sprite*, bool, lunetta::Place> slices[] = {
+        {strawberryA, strawberryAFree && strawberryBFree, kSliceA},
+        {strawberryB, strawberryAFree && strawberryBFree, kMissedStrawberryB},
+        {cucumberA, cucumberAFree && cucumberBFree, kSliceA},
+        {cucumberB, cucumberAFree && cucumberBFree, kCucumberB}};
+    for (const auto& [slice, pairFree, plate] : slices) {
+        if (!slice->isVisible()) continue;
+        if (pairFree) resumeBlinking();
+        // One that did not reach an eye goes back to its plate.
+        if (held(slice)) {
+            slice->setPosition(inWindow(plate));
+            slice->setScale(0.7f);
+        }
+        slice->setTag(0);
+    }
+}

@@ -1,0 +1,162 @@
+// The spa's hair wash: the shampoo and the conditioner poured and rubbed
+// in, the hand shower rinsing the foam away.
+#include "SampleMasking.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "Motion.h"
+#include "SpaCommon.h"
+#include "eng/Audio.h"
+#include "eng/InstantActions.h"
+#include "eng/IntervalActions.h"
+#include "eng/Log.h"
+#include "eng/ParticleSystem.h"
+#include "eng/Sprite.h"
+#include "eng/Touch.h"
+
+using namespace eng;
+using namespace spa_places;
+using namespace spa_common;
+
+void SampleMasking::shampooTouched(const Touch& touch) {
+    Sprite* bottle = tableTools[0];
+    if (held(bottle) && lunetta::tapped(bottle, touch.location(), kClick))
+        pour(bottle, shampooBottle, shampooFoam, &SampleMasking::showShampoo);
+}
+
+void SampleMasking::conditionerTouched(const Touch& touch) {
+    Sprite* bottle = tableTools[2];
+    if (held(bottle) && lunetta::tapped(bottle, touch.location(), kClick))
+        pour(bottle, conditionerBottle, conditionerFoam, &SampleMasking::showConditioner);
+}
+
+void SampleMasking::pour(Sprite* tool, Sprite* bottle, Sprite* foam,
+                         void (SampleMasking::*back)()) {
+    tool->stopAllActions();  // its bob ends for good
+    tool->setVisible(false);
+    foam->setVisible(true);
+    bottle->setOpacity(255);
+    bottle->runAction(Sequence::create({DelayTime::create(1), FadeOut::create(0.1)}));
+    tool->runAction(lunetta::after(1, CallFunc::create(this, back)));
+    lunetta::together(foam, {MoveTo::create(1, {300, 750}), ScaleTo::create(1, 0.6f)});
+}
+
+void SampleMasking::showShampoo() {
+    tableTools[0]->setVisible(true);
+}
+
+void SampleMasking::showConditioner() {
+    tableTools[2]->setVisible(true);
+}
+
+void SampleMasking::shampooFoamTouched(const Touch& touch) {
+    if (shown(shampooFoam, touch)) takeFoam(shampooFoam, shampooRubbing);
+}
+
+void SampleMasking::conditionerFoamTouched(const Touch& touch) {
+    if (shown(conditionerFoam, touch)) takeFoam(conditionerFoam, conditionerRubbing);
+}
+
+void SampleMasking::takeFoam(Sprite* foam, bool& rubbing) {
+    rubbing = true;
+    foam->setVisible(false);
+    foam->setScale(0);
+    foam->setPosition(300, 850);
+    closeEyes();
+}
+
+void SampleMasking::showerTouched(const Touch& touch) {
+    if (lunetta::tapped(tableTools[1], touch.location(), kClick))
+        takeHandShower(tableTools[1], shampooRubbing);
+}
+
+void SampleMasking::conditionerShowerTouched(const Touch& touch) {
+    if (lunetta::tapped(tableTools[3], touch.location(), kClick))
+        takeHandShower(tableTools[3], conditionerRubbing);
+}
+
+void SampleMasking::takeHandShower(Sprite* tool, bool& rubbing) {
+    // A glide home still running (a tap let it go twice) would hide it in the hand.
+    handShower->stopAllActions();
+    showerSoundId = Audio::instance().playEffect(kShowerSound, true);
+    tool->setVisible(false);
+    handShower->setTag(kHeld);
+    handShower->setVisible(true);
+    rubbing = false;
+    showParticle();
+}
+
+void SampleMasking::hairRubbed(const Touch& touch) {
+    if (!shampooRubbing && !conditionerRubbing) return;
+    foamApplied = true;
+    const Point p = touch.location();
+    const char* blob =
+        shampooRubbing ? "spa/other/shampoo-foam.png" : "spa/other/conditioner-foam.png";
+    const std::pair<Sprite*, std::vector<Sprite*>*> zones[] = {
+        {hairZoneLeft, &foamLeft}, {hairZoneTop, &foamTop}, {hairZoneRight, &foamRight}};
+    for (const auto& [zone, foam] : zones) {
+        if (foam->size() >= kFoamPerZone || !zone->boundingBox().containsPoint(p)) continue;
+        Sprite* s = Sprite::create(blob);
+        s->setPosition(p);
+        addChild(s, 5);
+        foam->push_back(s);
+    }
+    // Wherever the finger is: fully wet after 51 moves.
+    if (hair->opacity() != 0)
+        hair->setOpacity(static_cast<std::uint8_t>(std::max(0, hair->opacity() - 5)));
+    if (wetHair->opacity() != 255)
+        wetHair->setOpacity(static_cast<std::uint8_t>(std::min(255, wetHair->opacity() + 5)));
+}
+
+void SampleMasking::handShowerMoved(const Touch& touch) {
+    if (!held(handShower)) return;
+    handShower->setPosition(touch.location());
+    const Rect spray = handShower->boundingBox();
+    for (std::vector<Sprite*>* foam : {&foamLeft, &foamTop, &foamRight}) {
+        for (std::size_t i = foam->size(); i-- > 0;) {
+            Sprite* blob = (*foam)[i];
+            if (!spray.intersectsRect(blob->boundingBox())) continue;
+            foam->erase(foam->begin() + static_cast<std::ptrdiff_t>(i));
+            blob->removeFromParent(true);
+            ouchMouth->setVisible(false);
+            lips->setVisible(true);
+            waterDrop->setOpacity(255);
+        }
+    }
+    // The praise, once for each round of rubbing and rinsing.
+    if (foamApplied && foamLeft.empty() && foamTop.empty() && foamRight.empty()) {
+        foamApplied = false;
+        Audio::instance().playEffect("sounds/nicework.mp3");
+        stars->reset();
+        resumeBlinking();
+    }
+}
+
+void SampleMasking::handShowerReleased(const Touch&) {
+    if (!handShower->isVisible()) return;
+    handShower->setTag(0);
+    Audio::instance().stopEffect(showerSoundId);
+    // Back to the table only once the bottle is back on it; poured less than
+    // a second ago, the shower stays where it was dropped.
+    if (tableTools[0]->isVisible()) {
+        handShower->runAction(
+            Sequence::create({MoveTo::create(0.5, {450, 150}),
+                              CallFunc::create(this, &SampleMasking::showTableShower)}));
+        eng::log("shampoo is visible");
+    } else if (tableTools[2]->isVisible()) {
+        handShower->runAction(
+            Sequence::create({MoveTo::create(0.5, {180, 150}),
+                              CallFunc::create(this, &SampleMasking::showTableShower)}));
+        eng::log("conditioner is visible");
+    }
+    showerGlow->stop();
+    ouchMouth->setVisible(false);
+}
+
+void SampleMasking::showTableShower() {
+    if (tableTools[0]->isVisible()) tableTools[1]->setVisible(true);
+    if (tableTools[2]->isVisible()) tableTools[3]->setVisible(true);
+    handShower->setVisible(false);
+}

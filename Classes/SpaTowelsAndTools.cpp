@@ -1,0 +1,256 @@
+// The spa's towels, eye pads, blemish tools and steamer: each taken from
+// the table, worked over the face, and back on the table when let go.
+#include "SampleMasking.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "Motion.h"
+#include "SpaCommon.h"
+#include "eng/Audio.h"
+#include "eng/InstantActions.h"
+#include "eng/IntervalActions.h"
+#include "eng/Log.h"
+#include "eng/ParticleSystem.h"
+#include "eng/Sprite.h"
+#include "eng/Touch.h"
+
+using namespace eng;
+using namespace spa_places;
+using namespace spa_common;
+
+void SampleMasking::towelTouched(const Touch& touch) {
+    takeTowel(tableTools[4], dragTowel, touch);
+}
+
+void SampleMasking::towel2Touched(const Touch& touch) {
+    takeTowel(tableTools[18], dragTowel2, touch);
+}
+
+void SampleMasking::takeTowel(Sprite* tool, Sprite* towel, const Touch& touch) {
+    if (!lunetta::tapped(tool, touch.location(), kClick)) return;
+    towel->stopAllActions();  // as the hand shower: no late glide hides it in the hand
+    tool->setVisible(false);
+    towel->setTag(kHeld);
+    towel->setVisible(true);
+    closeEyes();
+}
+
+void SampleMasking::towelMoved(const Touch& touch) {
+    dryWith(dragTowel, touch);
+}
+
+void SampleMasking::towel2Moved(const Touch& touch) {
+    dryWith(dragTowel2, touch);
+}
+
+void SampleMasking::dryWith(Sprite* towel, const Touch& touch) {
+    if (!held(towel)) return;
+    towel->setPosition(touch.location());
+    if (!towel->boundingBox().intersectsRect(waterDrop->boundingBox())) return;
+    eng::log("collision");
+    // Down to exactly 0, whatever the steam's fade left.
+    if (waterDrop->opacity() > 0)
+        waterDrop->setOpacity(static_cast<std::uint8_t>(std::max(0, waterDrop->opacity() - 5)));
+}
+
+void SampleMasking::towelReleased(const Touch&) {
+    returnTowel(dragTowel, {140, dragTowel->contentSize().height * 0.5f - 30});
+}
+
+void SampleMasking::towel2Released(const Touch&) {
+    returnTowel(dragTowel2, {static_cast<float>(0.762292 * w),
+                             dragTowel2->contentSize().height * 0.5f - 30 + 50});
+}
+
+void SampleMasking::returnTowel(Sprite* towel, Point home) {
+    if (!towel->isVisible()) return;
+    towel->setTag(0);
+    towel->runAction(Sequence::create(
+        {MoveTo::create(0.5, home), CallFunc::create(this, &SampleMasking::showTableTowel)}));
+    resumeBlinking();
+}
+
+void SampleMasking::showTableTowel() {
+    // Its twin shows only if the step still lays it: the arrows may have
+    // moved on during the glide.
+    if (dragTowel->isVisible()) {
+        tableTools[4]->setVisible(stepLays(4));
+        dragTowel->setVisible(false);
+    }
+    if (dragTowel2->isVisible()) {
+        tableTools[18]->setVisible(stepLays(18));
+        dragTowel2->setVisible(false);
+    }
+}
+
+// ---- the eye pads -----------------------------------------------------------------
+
+void SampleMasking::eyePadATouched(const Touch& touch) {
+    pickEyePad(eyePadA, eyePadAFree, touch);
+}
+
+void SampleMasking::eyePadBTouched(const Touch& touch) {
+    pickEyePad(eyePadB, eyePadBFree, touch);
+}
+
+void SampleMasking::pickEyePad(Sprite* pad, bool free, const Touch& touch) {
+    if (!free || !lunetta::tapped(pad, touch.location(), kClick)) return;
+    pad->setTag(kHeld);
+    pad->setScale(1);
+}
+
+void SampleMasking::eyePadsMoved(const Touch& touch) {
+    struct Pad {
+        Sprite* pad;
+        Sprite* other;
+        bool* free;
+        lunetta::Place test, on;
+        Sprite* darkCircle;
+    };
+    const Pad pads[] = {
+        {eyePadA, eyePadB, &eyePadAFree, kPadTestA, kPadTestA, darkCircleA},
+        {eyePadB, eyePadA, &eyePadBFree, kPadTestB, kPadOnB, darkCircleB},
+    };
+    for (const Pad& p : pads) {
+        // A pad hidden by a step change while held stays out of play.
+        if (!held(p.pad) || !*p.free || !p.pad->isVisible()) continue;
+        p.pad->setPosition(touch.location());
+        const Point eye = inWindow(p.test);
+        if (!p.pad->boundingBox().containsPoint(eye) || p.other->boundingBox().containsPoint(eye))
+            continue;
+        p.pad->setTag(0);
+        p.pad->runAction(MoveTo::create(0.5, inWindow(p.on)));
+        *p.free = false;
+        p.darkCircle->setVisible(false);
+        p.pad->setZOrder(2);
+        if (eyePadAFree || eyePadBFree) continue;
+        // Both on: they fade, and are back on the table for another go.
+        for (Sprite* pad : {eyePadA, eyePadB})
+            pad->runAction(lunetta::after(0.2, FadeOut::create(1)));
+        runAction(lunetta::after(1.5, CallFunc::create(this, &SampleMasking::setEyeDirts)));
+    }
+}
+
+void SampleMasking::eyePadsReleased(const Touch&) {
+    for (const auto& [pad, table] : {std::pair{eyePadA, kEyePadA}, std::pair{eyePadB, kEyePadB}}) {
+        if (!pad->isVisible()) continue;
+        // One that did not reach its eye goes back to the table.
+        if (held(pad)) {
+            pad->setPosition(inWindow(table));
+            pad->setScale(0.7f);
+        }
+        pad->setTag(0);
+    }
+}
+
+// ---- the pimple remover, the tweezers, the steamer ---------------------------------
+
+void SampleMasking::pimpleRemoverTouched(const Touch& touch) {
+    takeTool(15, touch);
+}
+
+void SampleMasking::tweezersTouched(const Touch& touch) {
+    takeTool(16, touch);
+}
+
+void SampleMasking::steamerTouched(const Touch& touch) {
+    if (!lunetta::tapped(tableTools[17], touch.location(), kClick)) return;
+    tableTools[17]->stopAllActions();  // taken while it glides back: the finger has it
+    tableTools[17]->setTag(kHeld);
+    steam->reset();
+    closeEyes();
+    waterDrop->runAction(FadeIn::create(5));
+}
+
+void SampleMasking::takeTool(int index, const Touch& touch) {
+    if (!lunetta::tapped(tableTools[index], touch.location(), kClick)) return;
+    tableTools[index]->stopAllActions();  // taken while it glides back: the finger has it
+    tableTools[index]->setTag(kHeld);
+}
+
+// Held and on the table's step: one a step change hid while a finger held
+// it does nothing until its step is back.
+bool SampleMasking::inHand(int index) const {
+    return held(tableTools[index]) && tableTools[index]->isVisible();
+}
+
+void SampleMasking::pimpleRemoverMoved(const Touch& touch) {
+    if (!inHand(15)) return;
+    Sprite* remover = tableTools[15];
+    remover->setPosition(touch.location());
+    const Rect tip = removerTip->boundingBox();
+    for (std::size_t i = pimples.size(); i-- > 0;) {
+        Sprite* pimple = pimples[i];
+        const Point at = pimple->parent()->convertToWorldSpace(pimple->position());
+        if (!pimple->isVisible() || !tip.containsPoint(remover->convertToNodeSpace(at))) continue;
+        Audio::instance().playEffect("sounds/ouch.mp3");
+        smallStars->setPosition(pimple->position());
+        smallStars->reset();
+        pimples.erase(pimples.begin() + static_cast<std::ptrdiff_t>(i));
+        pimple->removeFromParent(true);
+        wince();
+    }
+}
+
+void SampleMasking::tweezersMoved(const Touch& touch) {
+    if (!inHand(16)) return;
+    Sprite* tweezers = tableTools[16];
+    tweezers->setPosition(touch.location());
+    const Rect tip = tweezersTip->boundingBox();
+    for (Sprite* hair : pluckHairs) {
+        // A hair that has fallen and faded is gone: nothing is there to pluck.
+        if (!hair->isVisible() || hair->opacity() == 0) continue;
+        const Point at = hair->parent()->convertToWorldSpace(hair->position());
+        if (!tip.containsPoint(tweezers->convertToNodeSpace(at))) continue;
+        Audio::instance().playEffect("sounds/tweezer.wav");
+        // Plucked again on its way down, it falls anew from where it is.
+        hair->stopAllActions();
+        hair->runAction(
+            Sequence::create({MoveTo::create(3, {hair->position().x, 250}), FadeOut::create(0.1)}));
+        tweezers->runAction(Animation("pluker%d.png", 2, 0.5f));
+        wince();
+    }
+}
+
+void SampleMasking::steamerMoved(const Touch& touch) {
+    if (inHand(17)) tableTools[17]->setPosition(touch.location());  // the steam goes with it
+}
+
+void SampleMasking::pimpleRemoverReleased(const Touch&) {
+    Sprite* remover = tableTools[15];
+    if (!remover->isVisible()) return;
+    remover->setTag(0);
+    remover->runAction(MoveTo::create(
+        1, {static_cast<float>(0.5 * w + 40), remover->contentSize().height * 0.5f + 50}));
+}
+
+void SampleMasking::tweezersReleased(const Touch&) {
+    Sprite* tweezers = tableTools[16];
+    if (!tweezers->isVisible()) return;
+    tweezers->stopAllActions();  // the pluck ends on the frame it shows
+    tweezers->setTag(0);
+    const Size own = tweezers->contentSize();
+    tweezers->runAction(MoveTo::create(1, {w - own.width * 0.5f - 50, own.height * 0.5f + 50}));
+}
+
+// Every touch up of step 7 sends the steamer to its rest, 50 below where
+// the table first put it, and leaves the eyes open without blinking.
+void SampleMasking::steamerReleased(const Touch&) {
+    Sprite* steamer = tableTools[17];
+    if (!steamer->isVisible()) return;
+    steamer->setTag(0);
+    steam->stop();
+    steamer->runAction(MoveTo::create(
+        0.5, {static_cast<float>(0.202292 * w + 50), steamer->contentSize().height * 0.5f + 10}));
+    eyesShut->stopAllActions();
+    eyesShut->setOpacity(0);
+}
+
+void SampleMasking::wince() {
+    ouchMouth->setVisible(true);
+    lips->setVisible(false);
+    closeEyes();
+    runAction(lunetta::after(0.5, CallFunc::create(this, &SampleMasking::setLips)));
+}
