@@ -278,7 +278,7 @@ bool SampleMasking::init() {
     finishButton->runAction(lunetta::pulse({.scaleX = 0.8f, .scaleY = 0.8f}));
     // The shampoo and the conditioner bob from where the table put them; the
     // raise below lifts them, and the bob brings them back down 50 under the rest.
-    for (Sprite* bottle : {tableTools[0], tableTools[2]}) {
+    for (Sprite* bottle : {tableTool(SpaTool::Shampoo), tableTool(SpaTool::Conditioner)}) {
         const Point y0 = bottle->position();
         bottle->runAction(lunetta::forever(
             {MoveTo::create(1, {y0.x, y0.y + 15}), MoveTo::create(1, {y0.x, y0.y})}));
@@ -326,7 +326,7 @@ void SampleMasking::createParticle2() {
 }
 
 void SampleMasking::createSteamParticle() {
-    steam = addEmitter(tableTools[17],
+    steam = addEmitter(tableTool(SpaTool::Steamer),
                        {.definition = "spa/other/steam.plist", .at = {160, 200}, .z = 5});
 }
 
@@ -419,8 +419,8 @@ void SampleMasking::showGrid() {
     stars->reset();
     backArrow->setVisible(true);
     nextArrow->setVisible(true);
-    tableTools[0]->setVisible(true);
-    tableTools[1]->setVisible(true);
+    tableTool(SpaTool::Shampoo)->setVisible(true);
+    tableTool(SpaTool::HairShower)->setVisible(true);
     while (!toolIcons.empty()) {
         toolIcons.back()->removeFromParent(true);
         toolIcons.pop_back();

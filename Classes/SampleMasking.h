@@ -59,9 +59,33 @@ inline constexpr lunetta::Place kPadTestB{0.621042, 0.54375};
 inline constexpr lunetta::Place kPadOnB{0.590885, 0.551628};
 }  // namespace spa_places
 
+// The table's tools, rows "tool" 0 to 18 in this order.
+enum class SpaTool {
+    Shampoo,
+    HairShower,
+    Conditioner,
+    ConditionerShower,
+    Towel,
+    SoapStand,
+    Soap,
+    SoapShower,
+    GreenCream,
+    ApricotCream,
+    PinkCream,
+    CreamShower,
+    StrawberryPlate,
+    CucumberPlate,
+    EyePadPlate,
+    PimpleRemover,
+    Tweezers,
+    Steamer,
+    Towel2,
+    Count
+};
+
 class SampleMasking : public lunetta::Screen<SampleMasking>, public lunetta::FrameAnimations {
 public:
-    static constexpr int kToolCount = 19;
+    static constexpr int kToolCount = static_cast<int>(SpaTool::Count);
 
     // The scene's nodes in creation order, with princess 1, 2 or 3's
     // pictures. The last kLateRows rows are made after the emitters exist
@@ -210,15 +234,15 @@ private:
     void pickEyePad(eng::Sprite* pad, bool free, const eng::Touch& touch);
     // A blemish tool or the steamer taken from the table; it follows the
     // finger while it is held and shows.
-    void takeTool(int index, const eng::Touch& touch);
-    bool inHand(int index) const;
+    void takeTool(SpaTool index, const eng::Touch& touch);
+    bool inHand(SpaTool index) const;
     // The princess winces: the ouch mouth, shut eyes, and her lips back in 0.5 s.
     void wince();
     // A new layer from `object` and `stamp`, captured, then `picture` over it.
     MaskLayer* openMaskLayer(eng::Node* object, eng::Sprite* stamp, eng::Node* picture);
     // The brush back by its pot: the apricot's, or the green's (where the pink stands too).
     void brushToPot();
-    // Tool 9, 10 or 8: a cream step's pot is on the table.
+    // The apricot, pink or green cream: a cream step's pot is on the table.
     bool creamPotShown() const;
 
     // SpaSteps.cpp.
@@ -229,7 +253,7 @@ private:
     struct StepTurn {
         bool removeMasks;
         int count;
-        int tools[4];
+        SpaTool tools[4];
         int cream;
     };
     // One of the eight steps; a null entry is a way the step is never reached.
@@ -259,7 +283,7 @@ private:
     void backToBlemishes();
     void hideTableTools();
     // Whether the step now on lays table tool `tool`, stepping forward or back.
-    bool stepLays(int tool) const;
+    bool stepLays(SpaTool tool) const;
     // What the new step lays on the table: its mask layers gone or not, its
     // tools, its cream and brush.
     void layStepTools(const StepTurn& turn);
@@ -316,6 +340,7 @@ private:
     eng::Sprite* conditionerFoam = nullptr;
     eng::Sprite* table = nullptr;
     eng::Sprite* tableTools[kToolCount] = {};
+    eng::Sprite* tableTool(SpaTool t) const { return tableTools[static_cast<int>(t)]; }
     eng::Sprite* removerTip = nullptr;
     eng::Sprite* tweezersTip = nullptr;
     eng::Sprite* dragSoap = nullptr;

@@ -39,16 +39,16 @@ void SampleMasking::rinseShowerTouched(const Touch& touch) {
 }
 
 void SampleMasking::soapShowerTouched(const Touch& touch) {
-    if (lunetta::tapped(tableTools[7], touch.location(), kClick))
-        takeRinseShower(tableTools[7], touch.location());
+    if (lunetta::tapped(tableTool(SpaTool::SoapShower), touch.location(), kClick))
+        takeRinseShower(tableTool(SpaTool::SoapShower), touch.location());
 }
 
 void SampleMasking::creamShowerTouched(const Touch& touch) {
-    if (!lunetta::tapped(tableTools[11], touch.location(), kClick)) return;
+    if (!lunetta::tapped(tableTool(SpaTool::CreamShower), touch.location(), kClick)) return;
     lips->setVisible(true);
     rinseShower->setZOrder(100);
     brushToPot();
-    takeRinseShower(tableTools[11], touch.location());
+    takeRinseShower(tableTool(SpaTool::CreamShower), touch.location());
 }
 
 void SampleMasking::takeRinseShower(Sprite* tool, Point finger) {
@@ -64,24 +64,24 @@ void SampleMasking::takeRinseShower(Sprite* tool, Point finger) {
 }
 
 void SampleMasking::soapTouched(const Touch& touch) {
-    if (!lunetta::tapped(tableTools[6], touch.location(), kClick)) return;
+    if (!lunetta::tapped(tableTool(SpaTool::Soap), touch.location(), kClick)) return;
     dragSoap->setVisible(true);
-    tableTools[6]->setVisible(false);
+    tableTool(SpaTool::Soap)->setVisible(false);
     dragSoap->setTag(kHeld);
     closeEyes();
     setMaskingParamsForSoap();
 }
 
 void SampleMasking::greenCreamTouched(const Touch& touch) {
-    pickCream(1, tableTools[8], touch);
+    pickCream(1, tableTool(SpaTool::GreenCream), touch);
 }
 
 void SampleMasking::apricotCreamTouched(const Touch& touch) {
-    pickCream(2, tableTools[9], touch);
+    pickCream(2, tableTool(SpaTool::ApricotCream), touch);
 }
 
 void SampleMasking::pinkCreamTouched(const Touch& touch) {
-    pickCream(3, tableTools[10], touch);
+    pickCream(3, tableTool(SpaTool::PinkCream), touch);
 }
 
 void SampleMasking::pickCream(int colour, Sprite* pot, const Touch& touch) {
@@ -145,10 +145,11 @@ void SampleMasking::brushReleased(const Touch&) {
 
 void SampleMasking::brushToPot() {
     if (!brush) return;
-    if (tableTools[9]->isVisible())
-        brush->setPosition(tableTools[9]->position());
-    else if (tableTools[8]->isVisible() || tableTools[10]->isVisible())
-        brush->setPosition(tableTools[8]->position());
+    if (tableTool(SpaTool::ApricotCream)->isVisible())
+        brush->setPosition(tableTool(SpaTool::ApricotCream)->position());
+    else if (tableTool(SpaTool::GreenCream)->isVisible() ||
+             tableTool(SpaTool::PinkCream)->isVisible())
+        brush->setPosition(tableTool(SpaTool::GreenCream)->position());
 }
 
 void SampleMasking::brushPaintingEnds(const Touch&) {
@@ -169,9 +170,9 @@ void SampleMasking::rinseShowerReleased(const Touch&) {
         rinseShower->runAction(Sequence::create(
             {MoveTo::create(0.5, to), CallFunc::create(this, &SampleMasking::showTableShower3)}));
     };
-    if (tableTools[12]->isVisible())
+    if (tableTool(SpaTool::StrawberryPlate)->isVisible())
         glideTo({130, 150});
-    else if (tableTools[6]->isVisible())
+    else if (tableTool(SpaTool::Soap)->isVisible())
         glideTo({430, 150});
     if (creamPotShown()) glideTo({130, 150});
     showerGlow->stop();
@@ -179,15 +180,15 @@ void SampleMasking::rinseShowerReleased(const Touch&) {
 
 void SampleMasking::showTableShower3() {
     if (creamPotShown()) {
-        tableTools[11]->setVisible(true);
+        tableTool(SpaTool::CreamShower)->setVisible(true);
         rinseShower->setVisible(false);
-    } else if (tableTools[12]->isVisible()) {
-        tableTools[11]->setVisible(true);
+    } else if (tableTool(SpaTool::StrawberryPlate)->isVisible()) {
+        tableTool(SpaTool::CreamShower)->setVisible(true);
         rinseShower->setVisible(false);
-    } else if (tableTools[6]->isVisible()) {
-        tableTools[7]->setVisible(true);
+    } else if (tableTool(SpaTool::Soap)->isVisible()) {
+        tableTool(SpaTool::SoapShower)->setVisible(true);
         rinseShower->setVisible(false);
-    } else if (!stepLays(7) && !stepLays(11)) {
+    } else if (!stepLays(SpaTool::SoapShower) && !stepLays(SpaTool::CreamShower)) {
         // The step changed during the glide to one without a shower: it ends
         // hidden, like the step's other tools.
         rinseShower->setVisible(false);
@@ -196,15 +197,18 @@ void SampleMasking::showTableShower3() {
 }
 
 bool SampleMasking::creamPotShown() const {
-    return tableTools[9]->isVisible() || tableTools[10]->isVisible() || tableTools[8]->isVisible();
+    return tableTool(SpaTool::ApricotCream)->isVisible() ||
+           tableTool(SpaTool::PinkCream)->isVisible() ||
+           tableTool(SpaTool::GreenCream)->isVisible();
 }
 
 void SampleMasking::soapReleased(const Touch&) {
     if (!held(dragSoap)) return;
     dragSoap->setTag(0);
     dragSoap->setVisible(false);
-    dragSoap->setPosition(static_cast<float>(0.5 * w), tableTools[6]->contentSize().height);
-    tableTools[6]->setVisible(true);
+    dragSoap->setPosition(static_cast<float>(0.5 * w),
+                          tableTool(SpaTool::Soap)->contentSize().height);
+    tableTool(SpaTool::Soap)->setVisible(true);
     resumeBlinking();
 }
 

@@ -21,13 +21,13 @@ using namespace spa_places;
 using namespace spa_common;
 
 void SampleMasking::shampooTouched(const Touch& touch) {
-    Sprite* bottle = tableTools[0];
+    Sprite* bottle = tableTool(SpaTool::Shampoo);
     if (held(bottle) && lunetta::tapped(bottle, touch.location(), kClick))
         pour(bottle, shampooBottle, shampooFoam, &SampleMasking::showShampoo);
 }
 
 void SampleMasking::conditionerTouched(const Touch& touch) {
-    Sprite* bottle = tableTools[2];
+    Sprite* bottle = tableTool(SpaTool::Conditioner);
     if (held(bottle) && lunetta::tapped(bottle, touch.location(), kClick))
         pour(bottle, conditionerBottle, conditionerFoam, &SampleMasking::showConditioner);
 }
@@ -44,11 +44,11 @@ void SampleMasking::pour(Sprite* tool, Sprite* bottle, Sprite* foam,
 }
 
 void SampleMasking::showShampoo() {
-    tableTools[0]->setVisible(true);
+    tableTool(SpaTool::Shampoo)->setVisible(true);
 }
 
 void SampleMasking::showConditioner() {
-    tableTools[2]->setVisible(true);
+    tableTool(SpaTool::Conditioner)->setVisible(true);
 }
 
 void SampleMasking::shampooFoamTouched(const Touch& touch) {
@@ -68,13 +68,13 @@ void SampleMasking::takeFoam(Sprite* foam, bool& rubbing) {
 }
 
 void SampleMasking::showerTouched(const Touch& touch) {
-    if (lunetta::tapped(tableTools[1], touch.location(), kClick))
-        takeHandShower(tableTools[1], shampooRubbing);
+    if (lunetta::tapped(tableTool(SpaTool::HairShower), touch.location(), kClick))
+        takeHandShower(tableTool(SpaTool::HairShower), shampooRubbing);
 }
 
 void SampleMasking::conditionerShowerTouched(const Touch& touch) {
-    if (lunetta::tapped(tableTools[3], touch.location(), kClick))
-        takeHandShower(tableTools[3], conditionerRubbing);
+    if (lunetta::tapped(tableTool(SpaTool::ConditionerShower), touch.location(), kClick))
+        takeHandShower(tableTool(SpaTool::ConditionerShower), conditionerRubbing);
 }
 
 void SampleMasking::takeHandShower(Sprite* tool, bool& rubbing) {
@@ -140,12 +140,12 @@ void SampleMasking::handShowerReleased(const Touch&) {
     Audio::instance().stopEffect(showerSoundId);
     // Back to the table only once the bottle is back on it; poured less than
     // a second ago, the shower stays where it was dropped.
-    if (tableTools[0]->isVisible()) {
+    if (tableTool(SpaTool::Shampoo)->isVisible()) {
         handShower->runAction(
             Sequence::create({MoveTo::create(0.5, {450, 150}),
                               CallFunc::create(this, &SampleMasking::showTableShower)}));
         eng::log("shampoo is visible");
-    } else if (tableTools[2]->isVisible()) {
+    } else if (tableTool(SpaTool::Conditioner)->isVisible()) {
         handShower->runAction(
             Sequence::create({MoveTo::create(0.5, {180, 150}),
                               CallFunc::create(this, &SampleMasking::showTableShower)}));
@@ -156,7 +156,8 @@ void SampleMasking::handShowerReleased(const Touch&) {
 }
 
 void SampleMasking::showTableShower() {
-    if (tableTools[0]->isVisible()) tableTools[1]->setVisible(true);
-    if (tableTools[2]->isVisible()) tableTools[3]->setVisible(true);
+    if (tableTool(SpaTool::Shampoo)->isVisible()) tableTool(SpaTool::HairShower)->setVisible(true);
+    if (tableTool(SpaTool::Conditioner)->isVisible())
+        tableTool(SpaTool::ConditionerShower)->setVisible(true);
     handShower->setVisible(false);
 }

@@ -22,31 +22,32 @@ using namespace spa_common;
 // (forward) or the one after (back), then what it lays on the table once
 // every tool is hidden. Forward and back read the same row.
 // clang-format off
+using T = SpaTool;
 const SampleMasking::Step SampleMasking::kSteps[8] = {
     // 0: the shampoo; reached forward only from the opening.
     {.enterForward = nullptr, .enterBack = &SampleMasking::backToShampoo,
-     .forward = {false, 0, {}, 0}, .back = {false, 2, {1, 0}, 0}},
+     .forward = {false, 0, {}, 0}, .back = {false, 2, {T::HairShower, T::Shampoo}, 0}},
     // 1: the conditioner.
     {.enterForward = &SampleMasking::intoConditioner, .enterBack = &SampleMasking::backToConditioner,
-     .forward = {false, 2, {2, 3}, 0}, .back = {true, 2, {3, 2}, 0}},
+     .forward = {false, 2, {T::Conditioner, T::ConditionerShower}, 0}, .back = {true, 2, {T::ConditionerShower, T::Conditioner}, 0}},
     // 2: the towel and the soap.
     {.enterForward = &SampleMasking::intoSoap, .enterBack = &SampleMasking::backToSoap,
-     .forward = {false, 4, {4, 5, 6, 7}, 0}, .back = {true, 4, {7, 6, 5, 4}, 0}},
+     .forward = {false, 4, {T::Towel, T::SoapStand, T::Soap, T::SoapShower}, 0}, .back = {true, 4, {T::SoapShower, T::Soap, T::SoapStand, T::Towel}, 0}},
     // 3: the apricot mask.
     {.enterForward = &SampleMasking::intoApricotMask, .enterBack = &SampleMasking::backToApricotMask,
-     .forward = {true, 2, {9, 11}, 2}, .back = {true, 2, {9, 11}, 2}},
+     .forward = {true, 2, {T::ApricotCream, T::CreamShower}, 2}, .back = {true, 2, {T::ApricotCream, T::CreamShower}, 2}},
     // 4: the green mask and the cucumbers.
     {.enterForward = &SampleMasking::intoCucumberMask, .enterBack = &SampleMasking::backToCucumberMask,
-     .forward = {true, 3, {8, 11, 13}, 1}, .back = {true, 3, {8, 11, 13}, 1}},
+     .forward = {true, 3, {T::GreenCream, T::CreamShower, T::CucumberPlate}, 1}, .back = {true, 3, {T::GreenCream, T::CreamShower, T::CucumberPlate}, 1}},
     // 5: the pink mask and the strawberries.
     {.enterForward = &SampleMasking::intoStrawberryMask, .enterBack = &SampleMasking::backToStrawberryMask,
-     .forward = {true, 3, {10, 11, 12}, 3}, .back = {true, 3, {10, 11, 12}, 3}},
+     .forward = {true, 3, {T::PinkCream, T::CreamShower, T::StrawberryPlate}, 3}, .back = {true, 3, {T::PinkCream, T::CreamShower, T::StrawberryPlate}, 3}},
     // 6: the eye pads, the pimple remover and the tweezers.
     {.enterForward = &SampleMasking::intoBlemishes, .enterBack = &SampleMasking::backToBlemishes,
-     .forward = {true, 3, {14, 15, 16}, 0}, .back = {false, 3, {16, 15, 14}, 0}},
+     .forward = {true, 3, {T::EyePadPlate, T::PimpleRemover, T::Tweezers}, 0}, .back = {false, 3, {T::Tweezers, T::PimpleRemover, T::EyePadPlate}, 0}},
     // 7: the steamer and the towel; reached only forward.
     {.enterForward = &SampleMasking::intoSteam, .enterBack = nullptr,
-     .forward = {false, 2, {17, 18}, 0}, .back = {false, 0, {}, 0}},
+     .forward = {false, 2, {T::Steamer, T::Towel2}, 0}, .back = {false, 0, {}, 0}},
 };
 // clang-format on
 
@@ -195,10 +196,10 @@ void SampleMasking::backToShampoo() {
     conditionerFoam->setVisible(false);
 }
 
-bool SampleMasking::stepLays(int tool) const {
+bool SampleMasking::stepLays(SpaTool tool) const {
     const Step& step = kSteps[stepIndex];
     for (const StepTurn* turn : {&step.forward, &step.back}) {
-        const int* end = turn->tools + turn->count;
+        const SpaTool* end = turn->tools + turn->count;
         if (std::find(turn->tools, end, tool) != end) return true;
     }
     return false;
@@ -212,13 +213,13 @@ void SampleMasking::hideTableTools() {
 void SampleMasking::layStepTools(const StepTurn& turn) {
     if (turn.removeMasks) removeMaskLayers();
     for (int i = 0; i < turn.count; ++i) {
-        toolIndex = turn.tools[i];
-        tableTools[toolIndex]->setVisible(true);
+        toolIndex = static_cast<int>(turn.tools[i]);
+        tableTool(turn.tools[i])->setVisible(true);
         if (turn.cream == 0 || i == 0) eng::log("index  %d true", toolIndex);
     }
     if (turn.cream != 0) {
         creamColour = turn.cream;
-        showBrush(tableTools[turn.tools[0]]->position());
+        showBrush(tableTool(turn.tools[0])->position());
     }
 }
 

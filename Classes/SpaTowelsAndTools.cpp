@@ -21,11 +21,11 @@ using namespace spa_places;
 using namespace spa_common;
 
 void SampleMasking::towelTouched(const Touch& touch) {
-    takeTowel(tableTools[4], dragTowel, touch);
+    takeTowel(tableTool(SpaTool::Towel), dragTowel, touch);
 }
 
 void SampleMasking::towel2Touched(const Touch& touch) {
-    takeTowel(tableTools[18], dragTowel2, touch);
+    takeTowel(tableTool(SpaTool::Towel2), dragTowel2, touch);
 }
 
 void SampleMasking::takeTowel(Sprite* tool, Sprite* towel, const Touch& touch) {
@@ -76,11 +76,11 @@ void SampleMasking::showTableTowel() {
     // Its twin shows only if the step still lays it: the arrows may have
     // moved on during the glide.
     if (dragTowel->isVisible()) {
-        tableTools[4]->setVisible(stepLays(4));
+        tableTool(SpaTool::Towel)->setVisible(stepLays(SpaTool::Towel));
         dragTowel->setVisible(false);
     }
     if (dragTowel2->isVisible()) {
-        tableTools[18]->setVisible(stepLays(18));
+        tableTool(SpaTool::Towel2)->setVisible(stepLays(SpaTool::Towel2));
         dragTowel2->setVisible(false);
     }
 }
@@ -148,37 +148,37 @@ void SampleMasking::eyePadsReleased(const Touch&) {
 // ---- the pimple remover, the tweezers, the steamer ---------------------------------
 
 void SampleMasking::pimpleRemoverTouched(const Touch& touch) {
-    takeTool(15, touch);
+    takeTool(SpaTool::PimpleRemover, touch);
 }
 
 void SampleMasking::tweezersTouched(const Touch& touch) {
-    takeTool(16, touch);
+    takeTool(SpaTool::Tweezers, touch);
 }
 
 void SampleMasking::steamerTouched(const Touch& touch) {
-    if (!lunetta::tapped(tableTools[17], touch.location(), kClick)) return;
-    tableTools[17]->stopAllActions();  // taken while it glides back: the finger has it
-    tableTools[17]->setTag(kHeld);
+    if (!lunetta::tapped(tableTool(SpaTool::Steamer), touch.location(), kClick)) return;
+    tableTool(SpaTool::Steamer)->stopAllActions();  // taken while it glides back: the finger has it
+    tableTool(SpaTool::Steamer)->setTag(kHeld);
     steam->reset();
     closeEyes();
     waterDrop->runAction(FadeIn::create(5));
 }
 
-void SampleMasking::takeTool(int index, const Touch& touch) {
-    if (!lunetta::tapped(tableTools[index], touch.location(), kClick)) return;
-    tableTools[index]->stopAllActions();  // taken while it glides back: the finger has it
-    tableTools[index]->setTag(kHeld);
+void SampleMasking::takeTool(SpaTool index, const Touch& touch) {
+    if (!lunetta::tapped(tableTool(index), touch.location(), kClick)) return;
+    tableTool(index)->stopAllActions();  // taken while it glides back: the finger has it
+    tableTool(index)->setTag(kHeld);
 }
 
 // Held and on the table's step: one a step change hid while a finger held
 // it does nothing until its step is back.
-bool SampleMasking::inHand(int index) const {
-    return held(tableTools[index]) && tableTools[index]->isVisible();
+bool SampleMasking::inHand(SpaTool index) const {
+    return held(tableTool(index)) && tableTool(index)->isVisible();
 }
 
 void SampleMasking::pimpleRemoverMoved(const Touch& touch) {
-    if (!inHand(15)) return;
-    Sprite* remover = tableTools[15];
+    if (!inHand(SpaTool::PimpleRemover)) return;
+    Sprite* remover = tableTool(SpaTool::PimpleRemover);
     remover->setPosition(touch.location());
     const Rect tip = removerTip->boundingBox();
     for (std::size_t i = pimples.size(); i-- > 0;) {
@@ -195,8 +195,8 @@ void SampleMasking::pimpleRemoverMoved(const Touch& touch) {
 }
 
 void SampleMasking::tweezersMoved(const Touch& touch) {
-    if (!inHand(16)) return;
-    Sprite* tweezers = tableTools[16];
+    if (!inHand(SpaTool::Tweezers)) return;
+    Sprite* tweezers = tableTool(SpaTool::Tweezers);
     tweezers->setPosition(touch.location());
     const Rect tip = tweezersTip->boundingBox();
     for (Sprite* hair : pluckHairs) {
@@ -215,11 +215,12 @@ void SampleMasking::tweezersMoved(const Touch& touch) {
 }
 
 void SampleMasking::steamerMoved(const Touch& touch) {
-    if (inHand(17)) tableTools[17]->setPosition(touch.location());  // the steam goes with it
+    if (inHand(SpaTool::Steamer))
+        tableTool(SpaTool::Steamer)->setPosition(touch.location());  // the steam goes with it
 }
 
 void SampleMasking::pimpleRemoverReleased(const Touch&) {
-    Sprite* remover = tableTools[15];
+    Sprite* remover = tableTool(SpaTool::PimpleRemover);
     if (!remover->isVisible()) return;
     remover->setTag(0);
     remover->runAction(MoveTo::create(
@@ -227,7 +228,7 @@ void SampleMasking::pimpleRemoverReleased(const Touch&) {
 }
 
 void SampleMasking::tweezersReleased(const Touch&) {
-    Sprite* tweezers = tableTools[16];
+    Sprite* tweezers = tableTool(SpaTool::Tweezers);
     if (!tweezers->isVisible()) return;
     tweezers->stopAllActions();  // the pluck ends on the frame it shows
     tweezers->setTag(0);
@@ -238,7 +239,7 @@ void SampleMasking::tweezersReleased(const Touch&) {
 // Every touch up of step 7 sends the steamer to its rest, 50 below where
 // the table first put it, and leaves the eyes open without blinking.
 void SampleMasking::steamerReleased(const Touch&) {
-    Sprite* steamer = tableTools[17];
+    Sprite* steamer = tableTool(SpaTool::Steamer);
     if (!steamer->isVisible()) return;
     steamer->setTag(0);
     steam->stop();
