@@ -430,94 +430,107 @@ void SampleMasking::showGrid() {
 
 // ---- touches ---------------------------------------------------------------
 
-void SampleMasking::runChecks(std::span<const Check> checks, const Touch& touch) {
-    for (Check check : checks)
-        (this->*check)(touch);
-}
-
-// Every check runs for every touch, in this order.
+// Every row runs for every touch, in this order.
 bool SampleMasking::onTouchBegan(Touch* touch) {
-    static constexpr Check checks[] = {
-        &SampleMasking::finishButtonTouched,       // 1
-        &SampleMasking::nextArrowTouched,          // 2
-        &SampleMasking::backArrowTouched,          // 3
-        &SampleMasking::shampooTouched,            // 4
-        &SampleMasking::conditionerTouched,        // 5
-        &SampleMasking::shampooFoamTouched,        // 6
-        &SampleMasking::conditionerFoamTouched,    // 7
-        &SampleMasking::brushTouched,              // 8
-        &SampleMasking::rinseShowerTouched,        // 9
-        &SampleMasking::showerTouched,             // 10
-        &SampleMasking::conditionerShowerTouched,  // 11
-        &SampleMasking::soapShowerTouched,         // 12
-        &SampleMasking::creamShowerTouched,        // 13
-        &SampleMasking::towelTouched,              // 14
-        &SampleMasking::towel2Touched,             // 15
-        &SampleMasking::soapTouched,               // 16
-        &SampleMasking::greenCreamTouched,         // 17
-        &SampleMasking::apricotCreamTouched,       // 18
-        &SampleMasking::pinkCreamTouched,          // 19
-        &SampleMasking::strawberryATouched,        // 20
-        &SampleMasking::strawberryBTouched,        // 21
-        &SampleMasking::cucumberATouched,          // 22
-        &SampleMasking::cucumberBTouched,          // 23
-        &SampleMasking::eyePadATouched,            // 24
-        &SampleMasking::eyePadBTouched,            // 25
-        &SampleMasking::pimpleRemoverTouched,      // 26
-        &SampleMasking::tweezersTouched,           // 27
-        &SampleMasking::steamerTouched,            // 28
+    using S = SampleMasking;
+    using T = SpaTool;
+    // clang-format off
+    static constexpr Check kDown[] = {
+        {"finish button", nullptr, &S::finishButtonTouched},
+        {"next arrow", nullptr, &S::nextArrowTouched},
+        {"back arrow", nullptr, &S::backArrowTouched},
+        {"shampoo", nullptr, &S::shampooTouched},
+        {"conditioner", nullptr, &S::conditionerTouched},
+        {"shampoo foam", &S::nodeShown, &S::takeFoam, {.node = &S::shampooFoam, .flag = &S::shampooRubbing}},
+        {"conditioner foam", &S::nodeShown, &S::takeFoam, {.node = &S::conditionerFoam, .flag = &S::conditionerRubbing}},
+        {"brush", nullptr, &S::brushTouched},
+        {"rinse shower", nullptr, &S::rinseShowerTouched},
+        {"shower", &S::toolTapped, &S::takeHandShower, {.tool = T::HairShower, .flag = &S::shampooRubbing}},
+        {"conditioner shower", &S::toolTapped, &S::takeHandShower, {.tool = T::ConditionerShower, .flag = &S::conditionerRubbing}},
+        {"soap shower", nullptr, &S::soapShowerTouched},
+        {"cream shower", nullptr, &S::creamShowerTouched},
+        {"towel", &S::toolTapped, &S::takeTowel, {.tool = T::Towel, .node = &S::dragTowel}},
+        {"towel 2", &S::toolTapped, &S::takeTowel, {.tool = T::Towel2, .node = &S::dragTowel2}},
+        {"soap", nullptr, &S::soapTouched},
+        {"green cream", &S::toolTapped, &S::pickCream, {.tool = T::GreenCream, .n = 1}},
+        {"apricot cream", &S::toolTapped, &S::pickCream, {.tool = T::ApricotCream, .n = 2}},
+        {"pink cream", &S::toolTapped, &S::pickCream, {.tool = T::PinkCream, .n = 3}},
+        {"strawberry A", nullptr, &S::pickSlice, {.node = &S::strawberryA, .flag = &S::strawberryAFree}},
+        {"strawberry B", nullptr, &S::pickSlice, {.node = &S::strawberryB, .flag = &S::strawberryBFree}},
+        {"cucumber A", nullptr, &S::pickSlice, {.node = &S::cucumberA, .flag = &S::cucumberAFree}},
+        {"cucumber B", nullptr, &S::pickSlice, {.node = &S::cucumberB, .flag = &S::cucumberBFree}},
+        {"eye pad A", nullptr, &S::pickEyePad, {.node = &S::eyePadA, .flag = &S::eyePadAFree}},
+        {"eye pad B", nullptr, &S::pickEyePad, {.node = &S::eyePadB, .flag = &S::eyePadBFree}},
+        {"pimple remover", &S::toolTapped, &S::takeTool, {.tool = T::PimpleRemover}},
+        {"tweezers", &S::toolTapped, &S::takeTool, {.tool = T::Tweezers}},
+        {"steamer", nullptr, &S::steamerTouched},
     };
-    runChecks(checks, *touch);
+    // clang-format on
+    lunetta::runChecks(*this, kDown, touch->location());
     return true;  // every touch is claimed, so its moves and its end arrive
 }
 
 void SampleMasking::onTouchMoved(Touch* touch) {
-    static constexpr Check checks[] = {
-        &SampleMasking::hairRubbed,          // 1
-        &SampleMasking::rinseOrBrushMoved,   // 2
-        &SampleMasking::handShowerMoved,     // 3
-        &SampleMasking::towelMoved,          // 4
-        &SampleMasking::towel2Moved,         // 5
-        &SampleMasking::soapMoved,           // 6
-        &SampleMasking::slicesMoved,         // 7
-        &SampleMasking::eyePadsMoved,        // 8
-        &SampleMasking::pimpleRemoverMoved,  // 9
-        &SampleMasking::tweezersMoved,       // 10
-        &SampleMasking::steamerMoved,        // 11
+    using S = SampleMasking;
+    // clang-format off
+    static constexpr Check kMove[] = {
+        {"hair", nullptr, &S::hairRubbed},
+        {"rinse shower or brush", nullptr, &S::rinseOrBrushMoved},
+        {"hand shower", nullptr, &S::handShowerMoved},
+        {"towel", nullptr, &S::dryWith, {.node = &S::dragTowel}},
+        {"towel 2", nullptr, &S::dryWith, {.node = &S::dragTowel2}},
+        {"soap", nullptr, &S::soapMoved},
+        {"slices", nullptr, &S::slicesMoved},
+        {"eye pads", nullptr, &S::eyePadsMoved},
+        {"pimple remover", nullptr, &S::pimpleRemoverMoved},
+        {"tweezers", nullptr, &S::tweezersMoved},
+        {"steamer", nullptr, &S::steamerMoved},
     };
-    runChecks(checks, *touch);
+    // clang-format on
+    lunetta::runChecks(*this, kMove, touch->location());
 }
 
 void SampleMasking::onTouchEnded(Touch* touch) {
-    static constexpr Check checks[] = {
-        &SampleMasking::rinsingEnds,            // 1
-        &SampleMasking::brushReleased,          // 2
-        &SampleMasking::brushPaintingEnds,      // 3
-        &SampleMasking::handShowerReleased,     // 4
-        &SampleMasking::towelReleased,          // 5
-        &SampleMasking::towel2Released,         // 6
-        &SampleMasking::rinseShowerReleased,    // 7
-        &SampleMasking::soapReleased,           // 8
-        &SampleMasking::slicesReleased,         // 9
-        &SampleMasking::eyePadsReleased,        // 10
-        &SampleMasking::pimpleRemoverReleased,  // 11
-        &SampleMasking::tweezersReleased,       // 12
-        &SampleMasking::rinseGlowStops,         // 13
-        &SampleMasking::steamerReleased,        // 14
+    using S = SampleMasking;
+    // clang-format off
+    static constexpr Check kUp[] = {
+        {"rinsing", nullptr, &S::rinsingEnds},
+        {"brush", nullptr, &S::brushReleased},
+        {"brush painting", nullptr, &S::brushPaintingEnds},
+        {"hand shower", nullptr, &S::handShowerReleased},
+        {"towel", nullptr, &S::towelReleased},
+        {"towel 2", nullptr, &S::towel2Released},
+        {"rinse shower", nullptr, &S::rinseShowerReleased},
+        {"soap", nullptr, &S::soapReleased},
+        {"slices", nullptr, &S::slicesReleased},
+        {"eye pads", nullptr, &S::eyePadsReleased},
+        {"pimple remover", nullptr, &S::pimpleRemoverReleased},
+        {"tweezers", nullptr, &S::tweezersReleased},
+        {"rinse glow", nullptr, &S::rinseGlowStops},
+        {"steamer", nullptr, &S::steamerReleased},
     };
-    runChecks(checks, *touch);
+    // clang-format on
+    lunetta::runChecks(*this, kUp, touch->location());
 }
 
-void SampleMasking::finishButtonTouched(const Touch& touch) {
-    if (lunetta::tapped(finishButton, touch.location(), kClick)) finish();
+bool SampleMasking::nodeShown(Point finger, CheckArg a) {
+    return shown(this->*a.node, finger);
 }
 
-void SampleMasking::nextArrowTouched(const Touch& touch) {
-    if (stepIndex < 7 && lunetta::tapped(nextArrow, touch.location(), kClick)) stepForward();
+bool SampleMasking::toolTapped(Point finger, CheckArg a) {
+    return lunetta::tapped(tableTool(a.tool), finger, kClick);
 }
 
-void SampleMasking::backArrowTouched(const Touch& touch) {
-    if (toolIndex > 1 && lunetta::tapped(backArrow, touch.location(), kClick)) stepBack();
+void SampleMasking::finishButtonTouched(Point finger, CheckArg) {
+    if (lunetta::tapped(finishButton, finger, kClick)) finish();
+}
+
+void SampleMasking::nextArrowTouched(Point finger, CheckArg) {
+    if (stepIndex < 7 && lunetta::tapped(nextArrow, finger, kClick)) stepForward();
+}
+
+void SampleMasking::backArrowTouched(Point finger, CheckArg) {
+    if (toolIndex > 1 && lunetta::tapped(backArrow, finger, kClick)) stepBack();
 }
 
 // ---- the eyes ---------------------------------------------------------------

@@ -24,6 +24,7 @@
 
 #include "Layout.h"
 #include "ScreenShell.h"
+#include "TouchChecks.h"
 #include "eng/Ref.h"
 
 class MaskLayer;
@@ -152,89 +153,84 @@ public:
     void onBackKey() override;
 
 private:
-    // One check of a touch handler.
-    using Check = void (SampleMasking::*)(const eng::Touch&);
-    void runChecks(std::span<const Check> checks, const eng::Touch& touch);
+    // What a touch check hands its condition and action besides the
+    // finger: the table tool, the node and the flag it works on, a cream's
+    // colour; each row fills what its action reads.
+    struct CheckArg {
+        SpaTool tool = SpaTool::Count;
+        eng::Sprite* SampleMasking::*node = nullptr;
+        bool SampleMasking::*flag = nullptr;
+        int n = 0;
+    };
+    using Check = lunetta::TouchCheck<SampleMasking, CheckArg>;
+    // The row's node shows and is under the finger (no click).
+    bool nodeShown(eng::Point finger, CheckArg a);
+    // The row's table tool is tapped: it clicks.
+    bool toolTapped(eng::Point finger, CheckArg a);
     // SampleMasking.cpp: the finish button and the arrows.
-    void finishButtonTouched(const eng::Touch& touch);
-    void nextArrowTouched(const eng::Touch& touch);
-    void backArrowTouched(const eng::Touch& touch);
+    void finishButtonTouched(eng::Point finger, CheckArg a);
+    void nextArrowTouched(eng::Point finger, CheckArg a);
+    void backArrowTouched(eng::Point finger, CheckArg a);
     // SpaHairWash.cpp.
-    void shampooTouched(const eng::Touch& touch);
-    void conditionerTouched(const eng::Touch& touch);
-    void shampooFoamTouched(const eng::Touch& touch);
-    void conditionerFoamTouched(const eng::Touch& touch);
-    void showerTouched(const eng::Touch& touch);
-    void conditionerShowerTouched(const eng::Touch& touch);
-    void hairRubbed(const eng::Touch& touch);
-    void handShowerMoved(const eng::Touch& touch);
-    void handShowerReleased(const eng::Touch& touch);
+    void shampooTouched(eng::Point finger, CheckArg a);
+    void conditionerTouched(eng::Point finger, CheckArg a);
+    void hairRubbed(eng::Point finger, CheckArg a);
+    void handShowerMoved(eng::Point finger, CheckArg a);
+    void handShowerReleased(eng::Point finger, CheckArg a);
     // SpaFacePainting.cpp: the face painting and the slices.
-    void brushTouched(const eng::Touch& touch);
-    void rinseShowerTouched(const eng::Touch& touch);
-    void soapShowerTouched(const eng::Touch& touch);
-    void creamShowerTouched(const eng::Touch& touch);
-    void soapTouched(const eng::Touch& touch);
-    void greenCreamTouched(const eng::Touch& touch);
-    void apricotCreamTouched(const eng::Touch& touch);
-    void pinkCreamTouched(const eng::Touch& touch);
-    void strawberryATouched(const eng::Touch& touch);
-    void strawberryBTouched(const eng::Touch& touch);
-    void cucumberATouched(const eng::Touch& touch);
-    void cucumberBTouched(const eng::Touch& touch);
-    void rinseOrBrushMoved(const eng::Touch& touch);
-    void soapMoved(const eng::Touch& touch);
-    void slicesMoved(const eng::Touch& touch);
-    void rinsingEnds(const eng::Touch& touch);
-    void brushReleased(const eng::Touch& touch);
-    void brushPaintingEnds(const eng::Touch& touch);
-    void rinseShowerReleased(const eng::Touch& touch);
-    void soapReleased(const eng::Touch& touch);
-    void slicesReleased(const eng::Touch& touch);
-    void rinseGlowStops(const eng::Touch& touch);
+    void brushTouched(eng::Point finger, CheckArg a);
+    void rinseShowerTouched(eng::Point finger, CheckArg a);
+    void soapShowerTouched(eng::Point finger, CheckArg a);
+    void creamShowerTouched(eng::Point finger, CheckArg a);
+    void soapTouched(eng::Point finger, CheckArg a);
+    void rinseOrBrushMoved(eng::Point finger, CheckArg a);
+    void soapMoved(eng::Point finger, CheckArg a);
+    void slicesMoved(eng::Point finger, CheckArg a);
+    void rinsingEnds(eng::Point finger, CheckArg a);
+    void brushReleased(eng::Point finger, CheckArg a);
+    void brushPaintingEnds(eng::Point finger, CheckArg a);
+    void rinseShowerReleased(eng::Point finger, CheckArg a);
+    void soapReleased(eng::Point finger, CheckArg a);
+    void slicesReleased(eng::Point finger, CheckArg a);
+    void rinseGlowStops(eng::Point finger, CheckArg a);
     // SpaTowelsAndTools.cpp: the towels, the eye pads, the pimple remover,
     // the tweezers and the steamer.
-    void towelTouched(const eng::Touch& touch);
-    void towel2Touched(const eng::Touch& touch);
-    void eyePadATouched(const eng::Touch& touch);
-    void eyePadBTouched(const eng::Touch& touch);
-    void pimpleRemoverTouched(const eng::Touch& touch);
-    void tweezersTouched(const eng::Touch& touch);
-    void steamerTouched(const eng::Touch& touch);
-    void towelMoved(const eng::Touch& touch);
-    void towel2Moved(const eng::Touch& touch);
-    void eyePadsMoved(const eng::Touch& touch);
-    void pimpleRemoverMoved(const eng::Touch& touch);
-    void tweezersMoved(const eng::Touch& touch);
-    void steamerMoved(const eng::Touch& touch);
-    void towelReleased(const eng::Touch& touch);
-    void towel2Released(const eng::Touch& touch);
-    void eyePadsReleased(const eng::Touch& touch);
-    void pimpleRemoverReleased(const eng::Touch& touch);
-    void tweezersReleased(const eng::Touch& touch);
-    void steamerReleased(const eng::Touch& touch);
+    void steamerTouched(eng::Point finger, CheckArg a);
+    void eyePadsMoved(eng::Point finger, CheckArg a);
+    void pimpleRemoverMoved(eng::Point finger, CheckArg a);
+    void tweezersMoved(eng::Point finger, CheckArg a);
+    void steamerMoved(eng::Point finger, CheckArg a);
+    void towelReleased(eng::Point finger, CheckArg a);
+    void towel2Released(eng::Point finger, CheckArg a);
+    void eyePadsReleased(eng::Point finger, CheckArg a);
+    void pimpleRemoverReleased(eng::Point finger, CheckArg a);
+    void tweezersReleased(eng::Point finger, CheckArg a);
+    void steamerReleased(eng::Point finger, CheckArg a);
 
+    // The tapped blob (node, its rubbing flag): rubbing starts.
+    void takeFoam(eng::Point finger, CheckArg a);
+    // A table shower (tool, its rubbing flag) taken: the hand shower in hand,
+    // its water running.
+    void takeHandShower(eng::Point finger, CheckArg a);
     // Pours a bottle's blob above the head; the table tool comes back after 1 s.
     void pour(eng::Sprite* tool, eng::Sprite* bottle, eng::Sprite* foam,
               void (SampleMasking::*back)());
-    // The tapped blob: rubbing starts.
-    void takeFoam(eng::Sprite* foam, bool& rubbing);
-    // A table shower taken: the hand shower in hand, its water running.
-    void takeHandShower(eng::Sprite* tool, bool& rubbing);
     // A table shower of the face steps taken: the rinse shower in hand.
     void takeRinseShower(eng::Sprite* tool, eng::Point finger);
-    void pickCream(int colour, eng::Sprite* pot, const eng::Touch& touch);
-    void pickSlice(eng::Sprite* slice, bool free, const eng::Touch& touch);
-    // A table towel taken: its drag twin in hand where it last rested.
-    void takeTowel(eng::Sprite* tool, eng::Sprite* towel, const eng::Touch& touch);
-    // The towel at the finger, drying the drops it covers.
-    void dryWith(eng::Sprite* towel, const eng::Touch& touch);
+    // A cream pot (tool) tapped: the brush of colour n at the finger.
+    void pickCream(eng::Point finger, CheckArg a);
+    // A slice (node) taken if it is free (flag).
+    void pickSlice(eng::Point finger, CheckArg a);
+    // A table towel (tool) taken: its drag twin (node) in hand where it last rested.
+    void takeTowel(eng::Point finger, CheckArg a);
+    // The towel (node) at the finger, drying the drops it covers.
+    void dryWith(eng::Point finger, CheckArg a);
     // A towel let go glides to `home` and is swapped for its table twin.
     void returnTowel(eng::Sprite* towel, eng::Point home);
-    void pickEyePad(eng::Sprite* pad, bool free, const eng::Touch& touch);
-    // A blemish tool or the steamer taken from the table; it follows the
-    // finger while it is held and shows.
-    void takeTool(SpaTool index, const eng::Touch& touch);
+    // An eye pad (node) taken if it is free (flag).
+    void pickEyePad(eng::Point finger, CheckArg a);
+    // A blemish tool (tool) taken from the table; it follows the finger while it is held and shows.
+    void takeTool(eng::Point finger, CheckArg a);
     bool inHand(SpaTool index) const;
     // The princess winces: the ouch mouth, shut eyes, and her lips back in 0.5 s.
     void wince();

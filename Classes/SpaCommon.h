@@ -6,8 +6,8 @@
 
 #include "Layout.h"
 #include "ScreenShell.h"
+#include "eng/Geometry.h"
 #include "eng/Node.h"
-#include "eng/Touch.h"
 
 namespace spa_common {
 inline constexpr const char* kClick = "sounds/click.mp3";
@@ -17,8 +17,8 @@ inline bool held(const eng::Node* n) {
     return n->tag() == kHeld;
 }
 // Shown and under the finger (no click).
-inline bool shown(const eng::Node* n, const eng::Touch& touch) {
-    return n->isVisible() && lunetta::hit(n, touch.location());
+inline bool shown(const eng::Node* n, eng::Point finger) {
+    return n->isVisible() && lunetta::hit(n, finger);
 }
 
 // Where the hint hand rests (the single-precision value just above 236) and

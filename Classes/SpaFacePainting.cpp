@@ -13,42 +13,41 @@
 #include "eng/Log.h"
 #include "eng/ParticleSystem.h"
 #include "eng/Sprite.h"
-#include "eng/Touch.h"
 
 using namespace eng;
 using namespace spa_places;
 using namespace spa_common;
 
-void SampleMasking::brushTouched(const Touch& touch) {
-    if (!brush || !lunetta::tapped(brush, touch.location(), kClick)) return;
+void SampleMasking::brushTouched(Point finger, CheckArg) {
+    if (!brush || !lunetta::tapped(brush, finger, kClick)) return;
     closeEyes();
     brush->setTag(kHeld);
     setMaskingParamsForCream();
     brushPainting = true;
 }
 
-void SampleMasking::rinseShowerTouched(const Touch& touch) {
-    if (!lunetta::tapped(rinseShower, touch.location(), kClick)) return;
+void SampleMasking::rinseShowerTouched(Point finger, CheckArg) {
+    if (!lunetta::tapped(rinseShower, finger, kClick)) return;
     // Grabbed again while it glides back: a new rinse, the water not restarted.
     rinsing = true;
     rinseShower->setZOrder(100);
     rinseShower->stopAllActions();
-    rinseShower->setPosition(touch.location().x, 305);
+    rinseShower->setPosition(finger.x, 305);
     setMaskingParamsForShower();
     rinseGlow->reset();
 }
 
-void SampleMasking::soapShowerTouched(const Touch& touch) {
-    if (lunetta::tapped(tableTool(SpaTool::SoapShower), touch.location(), kClick))
-        takeRinseShower(tableTool(SpaTool::SoapShower), touch.location());
+void SampleMasking::soapShowerTouched(Point finger, CheckArg) {
+    if (lunetta::tapped(tableTool(SpaTool::SoapShower), finger, kClick))
+        takeRinseShower(tableTool(SpaTool::SoapShower), finger);
 }
 
-void SampleMasking::creamShowerTouched(const Touch& touch) {
-    if (!lunetta::tapped(tableTool(SpaTool::CreamShower), touch.location(), kClick)) return;
+void SampleMasking::creamShowerTouched(Point finger, CheckArg) {
+    if (!lunetta::tapped(tableTool(SpaTool::CreamShower), finger, kClick)) return;
     lips->setVisible(true);
     rinseShower->setZOrder(100);
     brushToPot();
-    takeRinseShower(tableTool(SpaTool::CreamShower), touch.location());
+    takeRinseShower(tableTool(SpaTool::CreamShower), finger);
 }
 
 void SampleMasking::takeRinseShower(Sprite* tool, Point finger) {
@@ -63,8 +62,8 @@ void SampleMasking::takeRinseShower(Sprite* tool, Point finger) {
     rinseGlow->reset();
 }
 
-void SampleMasking::soapTouched(const Touch& touch) {
-    if (!lunetta::tapped(tableTool(SpaTool::Soap), touch.location(), kClick)) return;
+void SampleMasking::soapTouched(Point finger, CheckArg) {
+    if (!lunetta::tapped(tableTool(SpaTool::Soap), finger, kClick)) return;
     dragSoap->setVisible(true);
     tableTool(SpaTool::Soap)->setVisible(false);
     dragSoap->setTag(kHeld);
@@ -72,26 +71,13 @@ void SampleMasking::soapTouched(const Touch& touch) {
     setMaskingParamsForSoap();
 }
 
-void SampleMasking::greenCreamTouched(const Touch& touch) {
-    pickCream(1, tableTool(SpaTool::GreenCream), touch);
+void SampleMasking::pickCream(Point finger, CheckArg a) {
+    creamColour = a.n;
+    showBrush(finger);
 }
 
-void SampleMasking::apricotCreamTouched(const Touch& touch) {
-    pickCream(2, tableTool(SpaTool::ApricotCream), touch);
-}
-
-void SampleMasking::pinkCreamTouched(const Touch& touch) {
-    pickCream(3, tableTool(SpaTool::PinkCream), touch);
-}
-
-void SampleMasking::pickCream(int colour, Sprite* pot, const Touch& touch) {
-    if (!lunetta::tapped(pot, touch.location(), kClick)) return;
-    creamColour = colour;
-    showBrush(touch.location());
-}
-
-void SampleMasking::rinseOrBrushMoved(const Touch& touch) {
-    const Point p = touch.location();
+void SampleMasking::rinseOrBrushMoved(Point finger, CheckArg) {
+    const Point p = finger;
     if (rinsing && !brushPainting) {
         rinseShower->setPosition(p);
         if (rinseLayer) {
@@ -123,9 +109,9 @@ void SampleMasking::rinseOrBrushMoved(const Touch& touch) {
     }
 }
 
-void SampleMasking::soapMoved(const Touch& touch) {
+void SampleMasking::soapMoved(Point finger, CheckArg) {
     if (!held(dragSoap)) return;
-    const Point p = touch.location();
+    const Point p = finger;
     dragSoap->setPosition(p.x, p.y + 20);
     if (paintLayer) {
         paintLayer->maskSprite()->setPosition(p.x, p.y + 30);
@@ -133,11 +119,11 @@ void SampleMasking::soapMoved(const Touch& touch) {
     }
 }
 
-void SampleMasking::rinsingEnds(const Touch&) {
+void SampleMasking::rinsingEnds(Point, CheckArg) {
     rinsing = false;
 }
 
-void SampleMasking::brushReleased(const Touch&) {
+void SampleMasking::brushReleased(Point, CheckArg) {
     if (!brush || !held(brush)) return;
     brush->setTag(0);
     brushToPot();
@@ -152,7 +138,7 @@ void SampleMasking::brushToPot() {
         brush->setPosition(tableTool(SpaTool::GreenCream)->position());
 }
 
-void SampleMasking::brushPaintingEnds(const Touch&) {
+void SampleMasking::brushPaintingEnds(Point, CheckArg) {
     if (!brushPainting) return;
     // The eyes open again unless a pair of slices lies on them (or is missing).
     if ((cucumberAFree && cucumberBFree && cucumberA->isVisible() && cucumberB->isVisible()) ||
@@ -162,7 +148,7 @@ void SampleMasking::brushPaintingEnds(const Touch&) {
     brushPainting = false;
 }
 
-void SampleMasking::rinseShowerReleased(const Touch&) {
+void SampleMasking::rinseShowerReleased(Point, CheckArg) {
     if (!rinseShower->isVisible()) return;
     Audio::instance().stopEffect(showerSoundId);
     ouchMouth->setVisible(false);
@@ -202,7 +188,7 @@ bool SampleMasking::creamPotShown() const {
            tableTool(SpaTool::GreenCream)->isVisible();
 }
 
-void SampleMasking::soapReleased(const Touch&) {
+void SampleMasking::soapReleased(Point, CheckArg) {
     if (!held(dragSoap)) return;
     dragSoap->setTag(0);
     dragSoap->setVisible(false);
@@ -212,7 +198,7 @@ void SampleMasking::soapReleased(const Touch&) {
     resumeBlinking();
 }
 
-void SampleMasking::rinseGlowStops(const Touch&) {
+void SampleMasking::rinseGlowStops(Point, CheckArg) {
     rinseGlow->stop();
 }
 
@@ -266,30 +252,15 @@ MaskLayer* SampleMasking::openMaskLayer(Node* object, Sprite* stamp, Node* pictu
 
 // ---- the slices ----------------------------------------------------------------
 
-void SampleMasking::strawberryATouched(const Touch& touch) {
-    pickSlice(strawberryA, strawberryAFree, touch);
-}
-
-void SampleMasking::strawberryBTouched(const Touch& touch) {
-    pickSlice(strawberryB, strawberryBFree, touch);
-}
-
-void SampleMasking::cucumberATouched(const Touch& touch) {
-    pickSlice(cucumberA, cucumberAFree, touch);
-}
-
-void SampleMasking::cucumberBTouched(const Touch& touch) {
-    pickSlice(cucumberB, cucumberBFree, touch);
-}
-
-void SampleMasking::pickSlice(Sprite* slice, bool free, const Touch& touch) {
-    if (!free || !lunetta::tapped(slice, touch.location(), kClick)) return;
+void SampleMasking::pickSlice(Point finger, CheckArg a) {
+    Sprite* slice = this->*a.node;
+    if (!(this->*a.flag) || !lunetta::tapped(slice, finger, kClick)) return;
     slice->setTag(kHeld);
     closeEyes();
     slice->setScale(1);
 }
 
-void SampleMasking::slicesMoved(const Touch& touch) {
+void SampleMasking::slicesMoved(Point finger, CheckArg) {
     const Point left = inWindow(kLeftEye), right = inWindow(kRightEye);
     // An eye takes a slice that covers it unless the slice's partner already does.
     const auto settles = [](Sprite* slice, Sprite* partner, Point eye) {
@@ -320,7 +291,7 @@ void SampleMasking::slicesMoved(const Touch& touch) {
     };
     for (const Slice& s : slices) {
         if (!held(s.slice) || !*s.free) continue;
-        s.slice->setPosition(touch.location());
+        s.slice->setPosition(finger);
         if (settles(s.slice, s.partner, s.first))
             settle(s.slice, *s.free, s.onFirst);
         else if (s.either && settles(s.slice, s.partner, s.second))
@@ -328,7 +299,7 @@ void SampleMasking::slicesMoved(const Touch& touch) {
     }
 }
 
-void SampleMasking::slicesReleased(const Touch&) {
+void SampleMasking::slicesReleased(Point, CheckArg) {
     const std::tuple<Sprite*, bool, lunetta::Place> slices[] = {
         {strawberryA, strawberryAFree && strawberryBFree, kSliceA},
         {strawberryB, strawberryAFree && strawberryBFree, kMissedStrawberryB},

@@ -14,21 +14,20 @@
 #include "eng/Log.h"
 #include "eng/ParticleSystem.h"
 #include "eng/Sprite.h"
-#include "eng/Touch.h"
 
 using namespace eng;
 using namespace spa_places;
 using namespace spa_common;
 
-void SampleMasking::shampooTouched(const Touch& touch) {
+void SampleMasking::shampooTouched(Point finger, CheckArg) {
     Sprite* bottle = tableTool(SpaTool::Shampoo);
-    if (held(bottle) && lunetta::tapped(bottle, touch.location(), kClick))
+    if (held(bottle) && lunetta::tapped(bottle, finger, kClick))
         pour(bottle, shampooBottle, shampooFoam, &SampleMasking::showShampoo);
 }
 
-void SampleMasking::conditionerTouched(const Touch& touch) {
+void SampleMasking::conditionerTouched(Point finger, CheckArg) {
     Sprite* bottle = tableTool(SpaTool::Conditioner);
-    if (held(bottle) && lunetta::tapped(bottle, touch.location(), kClick))
+    if (held(bottle) && lunetta::tapped(bottle, finger, kClick))
         pour(bottle, conditionerBottle, conditionerFoam, &SampleMasking::showConditioner);
 }
 
@@ -51,47 +50,31 @@ void SampleMasking::showConditioner() {
     tableTool(SpaTool::Conditioner)->setVisible(true);
 }
 
-void SampleMasking::shampooFoamTouched(const Touch& touch) {
-    if (shown(shampooFoam, touch)) takeFoam(shampooFoam, shampooRubbing);
-}
-
-void SampleMasking::conditionerFoamTouched(const Touch& touch) {
-    if (shown(conditionerFoam, touch)) takeFoam(conditionerFoam, conditionerRubbing);
-}
-
-void SampleMasking::takeFoam(Sprite* foam, bool& rubbing) {
-    rubbing = true;
+void SampleMasking::takeFoam(Point, CheckArg a) {
+    Sprite* foam = this->*a.node;
+    this->*a.flag = true;
     foam->setVisible(false);
     foam->setScale(0);
     foam->setPosition(300, 850);
     closeEyes();
 }
 
-void SampleMasking::showerTouched(const Touch& touch) {
-    if (lunetta::tapped(tableTool(SpaTool::HairShower), touch.location(), kClick))
-        takeHandShower(tableTool(SpaTool::HairShower), shampooRubbing);
-}
-
-void SampleMasking::conditionerShowerTouched(const Touch& touch) {
-    if (lunetta::tapped(tableTool(SpaTool::ConditionerShower), touch.location(), kClick))
-        takeHandShower(tableTool(SpaTool::ConditionerShower), conditionerRubbing);
-}
-
-void SampleMasking::takeHandShower(Sprite* tool, bool& rubbing) {
+void SampleMasking::takeHandShower(Point, CheckArg a) {
+    Sprite* tool = tableTool(a.tool);
     // A glide home still running (a tap let it go twice) would hide it in the hand.
     handShower->stopAllActions();
     showerSoundId = Audio::instance().playEffect(kShowerSound, true);
     tool->setVisible(false);
     handShower->setTag(kHeld);
     handShower->setVisible(true);
-    rubbing = false;
+    this->*a.flag = false;
     showParticle();
 }
 
-void SampleMasking::hairRubbed(const Touch& touch) {
+void SampleMasking::hairRubbed(Point finger, CheckArg) {
     if (!shampooRubbing && !conditionerRubbing) return;
     foamApplied = true;
-    const Point p = touch.location();
+    const Point p = finger;
     const char* blob =
         shampooRubbing ? "spa/other/shampoo-foam.png" : "spa/other/conditioner-foam.png";
     const std::pair<Sprite*, std::vector<Sprite*>*> zones[] = {
@@ -110,9 +93,9 @@ void SampleMasking::hairRubbed(const Touch& touch) {
         wetHair->setOpacity(static_cast<std::uint8_t>(std::min(255, wetHair->opacity() + 5)));
 }
 
-void SampleMasking::handShowerMoved(const Touch& touch) {
+void SampleMasking::handShowerMoved(Point finger, CheckArg) {
     if (!held(handShower)) return;
-    handShower->setPosition(touch.location());
+    handShower->setPosition(finger);
     const Rect spray = handShower->boundingBox();
     for (std::vector<Sprite*>* foam : {&foamLeft, &foamTop, &foamRight}) {
         for (std::size_t i = foam->size(); i-- > 0;) {
@@ -134,7 +117,7 @@ void SampleMasking::handShowerMoved(const Touch& touch) {
     }
 }
 
-void SampleMasking::handShowerReleased(const Touch&) {
+void SampleMasking::handShowerReleased(Point, CheckArg) {
     if (!handShower->isVisible()) return;
     handShower->setTag(0);
     Audio::instance().stopEffect(showerSoundId);

@@ -14,22 +14,14 @@
 #include "eng/Log.h"
 #include "eng/ParticleSystem.h"
 #include "eng/Sprite.h"
-#include "eng/Touch.h"
 
 using namespace eng;
 using namespace spa_places;
 using namespace spa_common;
 
-void SampleMasking::towelTouched(const Touch& touch) {
-    takeTowel(tableTool(SpaTool::Towel), dragTowel, touch);
-}
-
-void SampleMasking::towel2Touched(const Touch& touch) {
-    takeTowel(tableTool(SpaTool::Towel2), dragTowel2, touch);
-}
-
-void SampleMasking::takeTowel(Sprite* tool, Sprite* towel, const Touch& touch) {
-    if (!lunetta::tapped(tool, touch.location(), kClick)) return;
+void SampleMasking::takeTowel(Point, CheckArg a) {
+    Sprite* tool = tableTool(a.tool);
+    Sprite* towel = this->*a.node;
     towel->stopAllActions();  // as the hand shower: no late glide hides it in the hand
     tool->setVisible(false);
     towel->setTag(kHeld);
@@ -37,17 +29,10 @@ void SampleMasking::takeTowel(Sprite* tool, Sprite* towel, const Touch& touch) {
     closeEyes();
 }
 
-void SampleMasking::towelMoved(const Touch& touch) {
-    dryWith(dragTowel, touch);
-}
-
-void SampleMasking::towel2Moved(const Touch& touch) {
-    dryWith(dragTowel2, touch);
-}
-
-void SampleMasking::dryWith(Sprite* towel, const Touch& touch) {
+void SampleMasking::dryWith(Point finger, CheckArg a) {
+    Sprite* towel = this->*a.node;
     if (!held(towel)) return;
-    towel->setPosition(touch.location());
+    towel->setPosition(finger);
     if (!towel->boundingBox().intersectsRect(waterDrop->boundingBox())) return;
     eng::log("collision");
     // Down to exactly 0, whatever the steam's fade left.
@@ -55,11 +40,11 @@ void SampleMasking::dryWith(Sprite* towel, const Touch& touch) {
         waterDrop->setOpacity(static_cast<std::uint8_t>(std::max(0, waterDrop->opacity() - 5)));
 }
 
-void SampleMasking::towelReleased(const Touch&) {
+void SampleMasking::towelReleased(Point, CheckArg) {
     returnTowel(dragTowel, {140, dragTowel->contentSize().height * 0.5f - 30});
 }
 
-void SampleMasking::towel2Released(const Touch&) {
+void SampleMasking::towel2Released(Point, CheckArg) {
     returnTowel(dragTowel2, {static_cast<float>(0.762292 * w),
                              dragTowel2->contentSize().height * 0.5f - 30 + 50});
 }
@@ -87,21 +72,14 @@ void SampleMasking::showTableTowel() {
 
 // ---- the eye pads -----------------------------------------------------------------
 
-void SampleMasking::eyePadATouched(const Touch& touch) {
-    pickEyePad(eyePadA, eyePadAFree, touch);
-}
-
-void SampleMasking::eyePadBTouched(const Touch& touch) {
-    pickEyePad(eyePadB, eyePadBFree, touch);
-}
-
-void SampleMasking::pickEyePad(Sprite* pad, bool free, const Touch& touch) {
-    if (!free || !lunetta::tapped(pad, touch.location(), kClick)) return;
+void SampleMasking::pickEyePad(Point finger, CheckArg a) {
+    Sprite* pad = this->*a.node;
+    if (!(this->*a.flag) || !lunetta::tapped(pad, finger, kClick)) return;
     pad->setTag(kHeld);
     pad->setScale(1);
 }
 
-void SampleMasking::eyePadsMoved(const Touch& touch) {
+void SampleMasking::eyePadsMoved(Point finger, CheckArg) {
     struct Pad {
         Sprite* pad;
         Sprite* other;
@@ -116,7 +94,7 @@ void SampleMasking::eyePadsMoved(const Touch& touch) {
     for (const Pad& p : pads) {
         // A pad hidden by a step change while held stays out of play.
         if (!held(p.pad) || !*p.free || !p.pad->isVisible()) continue;
-        p.pad->setPosition(touch.location());
+        p.pad->setPosition(finger);
         const Point eye = inWindow(p.test);
         if (!p.pad->boundingBox().containsPoint(eye) || p.other->boundingBox().containsPoint(eye))
             continue;
@@ -133,7 +111,7 @@ void SampleMasking::eyePadsMoved(const Touch& touch) {
     }
 }
 
-void SampleMasking::eyePadsReleased(const Touch&) {
+void SampleMasking::eyePadsReleased(Point, CheckArg) {
     for (const auto& [pad, table] : {std::pair{eyePadA, kEyePadA}, std::pair{eyePadB, kEyePadB}}) {
         if (!pad->isVisible()) continue;
         // One that did not reach its eye goes back to the table.
@@ -147,16 +125,8 @@ void SampleMasking::eyePadsReleased(const Touch&) {
 
 // ---- the pimple remover, the tweezers, the steamer ---------------------------------
 
-void SampleMasking::pimpleRemoverTouched(const Touch& touch) {
-    takeTool(SpaTool::PimpleRemover, touch);
-}
-
-void SampleMasking::tweezersTouched(const Touch& touch) {
-    takeTool(SpaTool::Tweezers, touch);
-}
-
-void SampleMasking::steamerTouched(const Touch& touch) {
-    if (!lunetta::tapped(tableTool(SpaTool::Steamer), touch.location(), kClick)) return;
+void SampleMasking::steamerTouched(Point finger, CheckArg) {
+    if (!lunetta::tapped(tableTool(SpaTool::Steamer), finger, kClick)) return;
     tableTool(SpaTool::Steamer)->stopAllActions();  // taken while it glides back: the finger has it
     tableTool(SpaTool::Steamer)->setTag(kHeld);
     steam->reset();
@@ -164,10 +134,9 @@ void SampleMasking::steamerTouched(const Touch& touch) {
     waterDrop->runAction(FadeIn::create(5));
 }
 
-void SampleMasking::takeTool(SpaTool index, const Touch& touch) {
-    if (!lunetta::tapped(tableTool(index), touch.location(), kClick)) return;
-    tableTool(index)->stopAllActions();  // taken while it glides back: the finger has it
-    tableTool(index)->setTag(kHeld);
+void SampleMasking::takeTool(Point, CheckArg a) {
+    tableTool(a.tool)->stopAllActions();  // taken while it glides back: the finger has it
+    tableTool(a.tool)->setTag(kHeld);
 }
 
 // Held and on the table's step: one a step change hid while a finger held
@@ -176,10 +145,10 @@ bool SampleMasking::inHand(SpaTool index) const {
     return held(tableTool(index)) && tableTool(index)->isVisible();
 }
 
-void SampleMasking::pimpleRemoverMoved(const Touch& touch) {
+void SampleMasking::pimpleRemoverMoved(Point finger, CheckArg) {
     if (!inHand(SpaTool::PimpleRemover)) return;
     Sprite* remover = tableTool(SpaTool::PimpleRemover);
-    remover->setPosition(touch.location());
+    remover->setPosition(finger);
     const Rect tip = removerTip->boundingBox();
     for (std::size_t i = pimples.size(); i-- > 0;) {
         Sprite* pimple = pimples[i];
@@ -194,10 +163,10 @@ void SampleMasking::pimpleRemoverMoved(const Touch& touch) {
     }
 }
 
-void SampleMasking::tweezersMoved(const Touch& touch) {
+void SampleMasking::tweezersMoved(Point finger, CheckArg) {
     if (!inHand(SpaTool::Tweezers)) return;
     Sprite* tweezers = tableTool(SpaTool::Tweezers);
-    tweezers->setPosition(touch.location());
+    tweezers->setPosition(finger);
     const Rect tip = tweezersTip->boundingBox();
     for (Sprite* hair : pluckHairs) {
         // A hair that has fallen and faded is gone: nothing is there to pluck.
@@ -214,12 +183,12 @@ void SampleMasking::tweezersMoved(const Touch& touch) {
     }
 }
 
-void SampleMasking::steamerMoved(const Touch& touch) {
+void SampleMasking::steamerMoved(Point finger, CheckArg) {
     if (inHand(SpaTool::Steamer))
-        tableTool(SpaTool::Steamer)->setPosition(touch.location());  // the steam goes with it
+        tableTool(SpaTool::Steamer)->setPosition(finger);  // the steam goes with it
 }
 
-void SampleMasking::pimpleRemoverReleased(const Touch&) {
+void SampleMasking::pimpleRemoverReleased(Point, CheckArg) {
     Sprite* remover = tableTool(SpaTool::PimpleRemover);
     if (!remover->isVisible()) return;
     remover->setTag(0);
@@ -227,7 +196,7 @@ void SampleMasking::pimpleRemoverReleased(const Touch&) {
         1, {static_cast<float>(0.5 * w + 40), remover->contentSize().height * 0.5f + 50}));
 }
 
-void SampleMasking::tweezersReleased(const Touch&) {
+void SampleMasking::tweezersReleased(Point, CheckArg) {
     Sprite* tweezers = tableTool(SpaTool::Tweezers);
     if (!tweezers->isVisible()) return;
     tweezers->stopAllActions();  // the pluck ends on the frame it shows
@@ -238,7 +207,7 @@ void SampleMasking::tweezersReleased(const Touch&) {
 
 // Every touch up of step 7 sends the steamer to its rest, 50 below where
 // the table first put it, and leaves the eyes open without blinking.
-void SampleMasking::steamerReleased(const Touch&) {
+void SampleMasking::steamerReleased(Point, CheckArg) {
     Sprite* steamer = tableTool(SpaTool::Steamer);
     if (!steamer->isVisible()) return;
     steamer->setTag(0);
