@@ -131,10 +131,9 @@ void SampleMasking::brushReleased(Point, CheckArg) {
 
 void SampleMasking::brushToPot() {
     if (!brush) return;
-    if (tableTool(SpaTool::ApricotCream)->isVisible())
+    if (stepLays(SpaTool::ApricotCream))
         brush->setPosition(tableTool(SpaTool::ApricotCream)->position());
-    else if (tableTool(SpaTool::GreenCream)->isVisible() ||
-             tableTool(SpaTool::PinkCream)->isVisible())
+    else if (stepLays(SpaTool::GreenCream) || stepLays(SpaTool::PinkCream))
         brush->setPosition(tableTool(SpaTool::GreenCream)->position());
 }
 
@@ -156,7 +155,7 @@ void SampleMasking::rinseShowerReleased(Point, CheckArg) {
         rinseShower->runAction(Sequence::create(
             {MoveTo::create(0.5, to), CallFunc::create(this, &SampleMasking::showTableShower3)}));
     };
-    if (tableTool(SpaTool::StrawberryPlate)->isVisible())
+    if (stepLays(SpaTool::StrawberryPlate))
         glideTo({130, 150});
     else if (tableTool(SpaTool::Soap)->isVisible())
         glideTo({430, 150});
@@ -168,7 +167,7 @@ void SampleMasking::showTableShower3() {
     if (creamPotShown()) {
         tableTool(SpaTool::CreamShower)->setVisible(true);
         rinseShower->setVisible(false);
-    } else if (tableTool(SpaTool::StrawberryPlate)->isVisible()) {
+    } else if (stepLays(SpaTool::StrawberryPlate)) {
         tableTool(SpaTool::CreamShower)->setVisible(true);
         rinseShower->setVisible(false);
     } else if (tableTool(SpaTool::Soap)->isVisible()) {
@@ -183,9 +182,8 @@ void SampleMasking::showTableShower3() {
 }
 
 bool SampleMasking::creamPotShown() const {
-    return tableTool(SpaTool::ApricotCream)->isVisible() ||
-           tableTool(SpaTool::PinkCream)->isVisible() ||
-           tableTool(SpaTool::GreenCream)->isVisible();
+    return stepLays(SpaTool::ApricotCream) || stepLays(SpaTool::PinkCream) ||
+           stepLays(SpaTool::GreenCream);
 }
 
 void SampleMasking::soapReleased(Point, CheckArg) {
