@@ -288,6 +288,8 @@ private:
     void hideBrush();
     void layCucumbers();
     void layStrawberries();
+    // A pair of slices on the table, small: `a` where both lie first, `b` at `bAt`.
+    void laySlices(eng::Sprite* a, eng::Sprite* b, lunetta::Place bAt);
     void finish();
 
     // The eyes stay shut.

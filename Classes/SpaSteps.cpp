@@ -249,23 +249,22 @@ void SampleMasking::hideBrush() {
 }
 
 void SampleMasking::layCucumbers() {
-    cucumberA->setPosition(inWindow(kSliceA));
-    cucumberB->setPosition(inWindow(kCucumberB));
-    for (Sprite* s : {cucumberA, cucumberB}) {
-        s->setScale(0.7f);
-        s->setVisible(true);
-    }
+    laySlices(cucumberA, cucumberB, kCucumberB);
     cucumberAFree = cucumberBFree = true;
 }
 
 void SampleMasking::layStrawberries() {
-    strawberryA->setPosition(inWindow(kSliceA));
-    strawberryB->setPosition(inWindow(kStrawberryB));
-    for (Sprite* s : {strawberryA, strawberryB}) {
+    laySlices(strawberryA, strawberryB, kStrawberryB);
+    strawberryAFree = strawberryBFree = true;
+}
+
+void SampleMasking::laySlices(Sprite* a, Sprite* b, lunetta::Place bAt) {
+    a->setPosition(inWindow(kSliceA));
+    b->setPosition(inWindow(bAt));
+    for (Sprite* s : {a, b}) {
         s->setScale(0.7f);
         s->setVisible(true);
     }
-    strawberryAFree = strawberryBFree = true;
 }
 
 void SampleMasking::showBrush(Point point) {
