@@ -168,15 +168,11 @@ void SampleMasking::backToCucumberMask() {
     layCucumbers();
 }
 
+// As forward, with the cucumbers of step 4 off the table first.
 void SampleMasking::backToApricotMask() {
     cucumberA->setVisible(false);
     cucumberB->setVisible(false);
-    waterDrop->setOpacity(0);
-    hair->setVisible(false);
-    wetHair->setOpacity(0);
-    headTowel->setVisible(true);
-    lips->setVisible(true);
-    ouchMouth->setVisible(false);
+    intoApricotMask();
 }
 
 void SampleMasking::backToSoap() {
