@@ -21,7 +21,7 @@ using Callback = void (ForestScene::*)();
 using lunetta::Shape;
 using lunetta::Units;
 
-constexpr const char* kClick = "sounds/btn_click.wav";
+constexpr const char* kButtonClick = "sounds/btn_click.wav";
 
 // `to`: where a bee flies out to, where the hint hand points, where the pet,
 // its tray, the tools in it and the hair brush slide in, where the princess
@@ -264,12 +264,12 @@ bool ForestScene::potionTouched(Point p, int i) {
 
 void ForestScene::takePotion(Point, int i) {
     hintHand->setVisible(false);
-    Audio::instance().playEffect(kClick);
+    Audio::instance().playEffect(kButtonClick);
     potionmoving[i] = true;
 }
 
 bool ForestScene::hairBrushTapped(Point p, int) {
-    return combenabled && lunetta::tapped(hairBrush, p, kClick);
+    return combenabled && lunetta::tapped(hairBrush, p, kButtonClick);
 }
 
 void ForestScene::takeHairBrush(Point, int) {
@@ -279,7 +279,7 @@ void ForestScene::takeHairBrush(Point, int) {
 
 // Until a lift sends it home, the pet brush can be taken again while held.
 bool ForestScene::petBrushTapped(Point p, int) {
-    return !petBrush.away() && lunetta::tapped(petBrushButton, p, kClick);
+    return !petBrush.away() && lunetta::tapped(petBrushButton, p, kButtonClick);
 }
 
 void ForestScene::takePetBrush(Point, int) {

@@ -13,7 +13,7 @@
 using namespace eng;
 
 namespace {
-constexpr const char* kClick = "sounds/btn_click.wav";
+constexpr const char* kButtonClick = "sounds/btn_click.wav";
 constexpr int kPrivacyAccount = 4;  // whose privacy page the title's button opens
 
 using lunetta::Shape;
@@ -89,14 +89,14 @@ void MainScene::onTouchesBegan(const TouchSet& touches) {
     using lunetta::tapped;
     // Every test is made; none stops the others. The dialog answers once fully open.
     if (quitDialog->scaleX() >= 1.0f) {
-        if (tapped(dialogYes, p, kClick)) Director::instance().end();
-        if (tapped(dialogNo, p, kClick))
+        if (tapped(dialogYes, p, kButtonClick)) Director::instance().end();
+        if (tapped(dialogNo, p, kButtonClick))
             quitDialog->runAction(
                 Sequence::create({ScaleTo::create(0.1, 1.2f), ScaleTo::create(0.1, 0.0f)}));
     }
-    if (tapped(playButton, p, kClick)) lunetta::changeScreen(lunetta::ScreenId::Selection);
-    if (tapped(moreGamesButton, p, kClick)) openURL(lunetta::links::kMoreGamesPage);
-    if (tapped(rateButton, p, kClick)) openURL(lunetta::links::kRatePage);
+    if (tapped(playButton, p, kButtonClick)) lunetta::changeScreen(lunetta::ScreenId::Selection);
+    if (tapped(moreGamesButton, p, kButtonClick)) openURL(lunetta::links::kMoreGamesPage);
+    if (tapped(rateButton, p, kButtonClick)) openURL(lunetta::links::kRatePage);
 }
 
 void MainScene::onBackKey() {

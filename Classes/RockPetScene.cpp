@@ -23,7 +23,7 @@ namespace {
 using lunetta::Ease;
 using lunetta::eased;
 
-constexpr const char* kClick = "sounds/btn_click.wav";
+constexpr const char* kButtonClick = "sounds/btn_click.wav";
 
 // `to`: where the pouring bottle tips over the pet, and where the strawberries
 // are eaten (at the pet's mouth).
@@ -165,7 +165,7 @@ void RockPetScene::toMap(Point, PetTool) {
 }
 
 bool RockPetScene::strawberryIconTapped(Point p, PetTool) {
-    return strawberryiconenabled && lunetta::tapped(strawberryIcon, p, kClick);
+    return strawberryiconenabled && lunetta::tapped(strawberryIcon, p, kButtonClick);
 }
 
 void RockPetScene::takeStrawberries(Point, PetTool) {
@@ -183,12 +183,12 @@ bool RockPetScene::strawberriesTouched(Point p, PetTool) {
 }
 
 void RockPetScene::gripStrawberries(Point, PetTool) {
-    Audio::instance().playEffect(kClick);
+    Audio::instance().playEffect(kButtonClick);
     strawberriesdragging = true;
 }
 
 bool RockPetScene::iconTapped(Point p, PetTool t) {
-    return tools[t].onTable() && lunetta::tapped(tools[t].icon(), p, kClick);
+    return tools[t].onTable() && lunetta::tapped(tools[t].icon(), p, kButtonClick);
 }
 
 void RockPetScene::takeFromTray(Point, PetTool t) {
@@ -198,7 +198,7 @@ void RockPetScene::takeFromTray(Point, PetTool t) {
 }
 
 bool RockPetScene::toolTapped(Point p, PetTool t) {
-    return tools[t].inHand() && lunetta::tapped(tools[t].node(), p, kClick);
+    return tools[t].inHand() && lunetta::tapped(tools[t].node(), p, kButtonClick);
 }
 
 // The brush brings its bar.

@@ -1,22 +1,15 @@
 #include "SampleMasking.h"
 
-#include <algorithm>
-#include <array>
-#include <cstdio>
 #include <iterator>
 #include <optional>
 #include <string_view>
-#include <tuple>
-#include <utility>
 
-#include "ForestScene.h"
-#include "MaskLayer.h"
 #include "Motion.h"
 #include "PaintLayers.h"
 #include "Progress.h"
 #include "ScreenAssets.h"
 #include "SelectionScene.h"
-#include "Stations.h"
+#include "SpaCommon.h"
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
@@ -28,30 +21,9 @@
 
 using namespace eng;
 using namespace spa_places;
+using namespace spa_common;
 
 namespace {
-constexpr const char* kClick = "sounds/click.mp3";
-constexpr int kHeld = 1;  // the tag of a node the finger holds
-
-bool held(const Node* n) {
-    return n->tag() == kHeld;
-}
-// Shown and under the finger (no click).
-bool shown(const Node* n, const Touch& touch) {
-    return n->isVisible() && lunetta::hit(n, touch.location());
-}
-
-// Where the hint hand rests (the single-precision value just above 236) and
-// where it points, on the face.
-constexpr Point kHandRest{72, 236.00003f};
-constexpr Point kHandFace{230, 520};
-
-constexpr const char* kShowerSound = "sounds/shower.wav";
-constexpr std::size_t kFoamPerZone = 31;
-
-// The soap and cream pictures stand on the face's centre.
-constexpr lunetta::Place kFaceMask{0.496094, 0.550781};
-
 // Princess 1, 2, 3: her pictures and where her hair stands.
 struct Princess {
     const char* hair;
@@ -219,39 +191,6 @@ Emitter showerGlowOf(float w, float h) {
             .additive = false};
 }
 
-// What a step change lays on the table once the step's own changes are made
-// and every tool is hidden: whether the step's mask layers go, the tools in
-// order (toolIndex ends at the last), and the cream whose brush waits at the
-// first of them (0: none). Cream steps log their first tool only.
-struct StepTurn {
-    bool removeMasks;
-    int count;
-    int tools[4];
-    int cream;
-};
-// By the new step.
-// clang-format off
-constexpr StepTurn kForward[8] = {
-    {false, 0, {}, 0},  // step 0 is reached only by stepping back
-    {false, 2, {2, 3}, 0},
-    {false, 4, {4, 5, 6, 7}, 0},
-    {true, 2, {9, 11}, 2},
-    {true, 3, {8, 11, 13}, 1},
-    {true, 3, {10, 11, 12}, 3},
-    {true, 3, {14, 15, 16}, 0},
-    {false, 2, {17, 18}, 0},
-};
-constexpr StepTurn kBack[8] = {
-    {false, 2, {1, 0}, 0},
-    {true, 2, {3, 2}, 0},
-    {true, 4, {7, 6, 5, 4}, 0},
-    {true, 2, {9, 11}, 2},
-    {true, 3, {8, 11, 13}, 1},
-    {true, 3, {10, 11, 12}, 3},
-    {false, 3, {16, 15, 14}, 0},
-    {false, 0, {}, 0},  // step 7 is reached only by stepping forward
-};
-// clang-format on
 }  // namespace
 
 std::vector<lunetta::NodeRow> SampleMasking::layout(int princess) {
@@ -339,7 +278,7 @@ bool SampleMasking::init() {
     finishButton->runAction(lunetta::pulse({.scaleX = 0.8f, .scaleY = 0.8f}));
     // The shampoo and the conditioner bob from where the table put them; the
     // raise below lifts them, and the bob brings them back down 50 under the rest.
-    for (Sprite* bottle : {tableTools[0], tableTools[2]}) {
+    for (Sprite* bottle : {tableTool(SpaTool::Shampoo), tableTool(SpaTool::Conditioner)}) {
         const Point y0 = bottle->position();
         bottle->runAction(lunetta::forever(
             {MoveTo::create(1, {y0.x, y0.y + 15}), MoveTo::create(1, {y0.x, y0.y})}));
@@ -387,7 +326,7 @@ void SampleMasking::createParticle2() {
 }
 
 void SampleMasking::createSteamParticle() {
-    steam = addEmitter(tableTools[17],
+    steam = addEmitter(tableTool(SpaTool::Steamer),
                        {.definition = "spa/other/steam.plist", .at = {160, 200}, .z = 5});
 }
 
@@ -480,8 +419,8 @@ void SampleMasking::showGrid() {
     stars->reset();
     backArrow->setVisible(true);
     nextArrow->setVisible(true);
-    tableTools[0]->setVisible(true);
-    tableTools[1]->setVisible(true);
+    tableTool(SpaTool::Shampoo)->setVisible(true);
+    tableTool(SpaTool::HairShower)->setVisible(true);
     while (!toolIcons.empty()) {
         toolIcons.back()->removeFromParent(true);
         toolIcons.pop_back();
@@ -491,1034 +430,107 @@ void SampleMasking::showGrid() {
 
 // ---- touches ---------------------------------------------------------------
 
-void SampleMasking::runChecks(std::span<const Check> checks, const Touch& touch) {
-    for (Check check : checks)
-        (this->*check)(touch);
-}
-
-// Every check runs for every touch, in this order.
+// Every row runs for every touch, in this order.
 bool SampleMasking::onTouchBegan(Touch* touch) {
-    static constexpr Check checks[] = {
-        &SampleMasking::finishButtonTouched,       // 1
-        &SampleMasking::nextArrowTouched,          // 2
-        &SampleMasking::backArrowTouched,          // 3
-        &SampleMasking::shampooTouched,            // 4
-        &SampleMasking::conditionerTouched,        // 5
-        &SampleMasking::shampooFoamTouched,        // 6
-        &SampleMasking::conditionerFoamTouched,    // 7
-        &SampleMasking::brushTouched,              // 8
-        &SampleMasking::rinseShowerTouched,        // 9
-        &SampleMasking::showerTouched,             // 10
-        &SampleMasking::conditionerShowerTouched,  // 11
-        &SampleMasking::soapShowerTouched,         // 12
-        &SampleMasking::creamShowerTouched,        // 13
-        &SampleMasking::towelTouched,              // 14
-        &SampleMasking::towel2Touched,             // 15
-        &SampleMasking::soapTouched,               // 16
-        &SampleMasking::greenCreamTouched,         // 17
-        &SampleMasking::apricotCreamTouched,       // 18
-        &SampleMasking::pinkCreamTouched,          // 19
-        &SampleMasking::strawberryATouched,        // 20
-        &SampleMasking::strawberryBTouched,        // 21
-        &SampleMasking::cucumberATouched,          // 22
-        &SampleMasking::cucumberBTouched,          // 23
-        &SampleMasking::eyePadATouched,            // 24
-        &SampleMasking::eyePadBTouched,            // 25
-        &SampleMasking::pimpleRemoverTouched,      // 26
-        &SampleMasking::tweezersTouched,           // 27
-        &SampleMasking::steamerTouched,            // 28
+    using S = SampleMasking;
+    using T = SpaTool;
+    // clang-format off
+    static constexpr Check kDown[] = {
+        {"finish button", nullptr, &S::finishButtonTouched},
+        {"next arrow", nullptr, &S::nextArrowTouched},
+        {"back arrow", nullptr, &S::backArrowTouched},
+        {"shampoo", nullptr, &S::shampooTouched},
+        {"conditioner", nullptr, &S::conditionerTouched},
+        {"shampoo foam", &S::nodeShown, &S::takeFoam, {.node = &S::shampooFoam, .flag = &S::shampooRubbing}},
+        {"conditioner foam", &S::nodeShown, &S::takeFoam, {.node = &S::conditionerFoam, .flag = &S::conditionerRubbing}},
+        {"brush", nullptr, &S::brushTouched},
+        {"rinse shower", nullptr, &S::rinseShowerTouched},
+        {"shower", &S::toolTapped, &S::takeHandShower, {.tool = T::HairShower, .flag = &S::shampooRubbing}},
+        {"conditioner shower", &S::toolTapped, &S::takeHandShower, {.tool = T::ConditionerShower, .flag = &S::conditionerRubbing}},
+        {"soap shower", nullptr, &S::soapShowerTouched},
+        {"cream shower", nullptr, &S::creamShowerTouched},
+        {"towel", &S::toolTapped, &S::takeTowel, {.tool = T::Towel, .node = &S::dragTowel}},
+        {"towel 2", &S::toolTapped, &S::takeTowel, {.tool = T::Towel2, .node = &S::dragTowel2}},
+        {"soap", nullptr, &S::soapTouched},
+        {"green cream", &S::toolTapped, &S::pickCream, {.tool = T::GreenCream, .n = 1}},
+        {"apricot cream", &S::toolTapped, &S::pickCream, {.tool = T::ApricotCream, .n = 2}},
+        {"pink cream", &S::toolTapped, &S::pickCream, {.tool = T::PinkCream, .n = 3}},
+        {"strawberry A", nullptr, &S::pickSlice, {.node = &S::strawberryA, .flag = &S::strawberryAFree}},
+        {"strawberry B", nullptr, &S::pickSlice, {.node = &S::strawberryB, .flag = &S::strawberryBFree}},
+        {"cucumber A", nullptr, &S::pickSlice, {.node = &S::cucumberA, .flag = &S::cucumberAFree}},
+        {"cucumber B", nullptr, &S::pickSlice, {.node = &S::cucumberB, .flag = &S::cucumberBFree}},
+        {"eye pad A", nullptr, &S::pickEyePad, {.node = &S::eyePadA, .flag = &S::eyePadAFree}},
+        {"eye pad B", nullptr, &S::pickEyePad, {.node = &S::eyePadB, .flag = &S::eyePadBFree}},
+        {"pimple remover", &S::toolTapped, &S::takeTool, {.tool = T::PimpleRemover}},
+        {"tweezers", &S::toolTapped, &S::takeTool, {.tool = T::Tweezers}},
+        {"steamer", nullptr, &S::steamerTouched},
     };
-    runChecks(checks, *touch);
+    // clang-format on
+    lunetta::runChecks(*this, kDown, touch->location());
     return true;  // every touch is claimed, so its moves and its end arrive
 }
 
 void SampleMasking::onTouchMoved(Touch* touch) {
-    static constexpr Check checks[] = {
-        &SampleMasking::hairRubbed,          // 1
-        &SampleMasking::rinseOrBrushMoved,   // 2
-        &SampleMasking::handShowerMoved,     // 3
-        &SampleMasking::towelMoved,          // 4
-        &SampleMasking::towel2Moved,         // 5
-        &SampleMasking::soapMoved,           // 6
-        &SampleMasking::slicesMoved,         // 7
-        &SampleMasking::eyePadsMoved,        // 8
-        &SampleMasking::pimpleRemoverMoved,  // 9
-        &SampleMasking::tweezersMoved,       // 10
-        &SampleMasking::steamerMoved,        // 11
+    using S = SampleMasking;
+    // clang-format off
+    static constexpr Check kMove[] = {
+        {"hair", nullptr, &S::hairRubbed},
+        {"rinse shower or brush", nullptr, &S::rinseOrBrushMoved},
+        {"hand shower", nullptr, &S::handShowerMoved},
+        {"towel", nullptr, &S::dryWith, {.node = &S::dragTowel}},
+        {"towel 2", nullptr, &S::dryWith, {.node = &S::dragTowel2}},
+        {"soap", nullptr, &S::soapMoved},
+        {"slices", nullptr, &S::slicesMoved},
+        {"eye pads", nullptr, &S::eyePadsMoved},
+        {"pimple remover", nullptr, &S::pimpleRemoverMoved},
+        {"tweezers", nullptr, &S::tweezersMoved},
+        {"steamer", nullptr, &S::steamerMoved},
     };
-    runChecks(checks, *touch);
+    // clang-format on
+    lunetta::runChecks(*this, kMove, touch->location());
 }
 
 void SampleMasking::onTouchEnded(Touch* touch) {
-    static constexpr Check checks[] = {
-        &SampleMasking::rinsingEnds,            // 1
-        &SampleMasking::brushReleased,          // 2
-        &SampleMasking::brushPaintingEnds,      // 3
-        &SampleMasking::handShowerReleased,     // 4
-        &SampleMasking::towelReleased,          // 5
-        &SampleMasking::towel2Released,         // 6
-        &SampleMasking::rinseShowerReleased,    // 7
-        &SampleMasking::soapReleased,           // 8
-        &SampleMasking::slicesReleased,         // 9
-        &SampleMasking::eyePadsReleased,        // 10
-        &SampleMasking::pimpleRemoverReleased,  // 11
-        &SampleMasking::tweezersReleased,       // 12
-        &SampleMasking::rinseGlowStops,         // 13
-        &SampleMasking::steamerReleased,        // 14
+    using S = SampleMasking;
+    // clang-format off
+    static constexpr Check kUp[] = {
+        {"rinsing", nullptr, &S::rinsingEnds},
+        {"brush", nullptr, &S::brushReleased},
+        {"brush painting", nullptr, &S::brushPaintingEnds},
+        {"hand shower", nullptr, &S::handShowerReleased},
+        {"towel", nullptr, &S::towelReleased},
+        {"towel 2", nullptr, &S::towel2Released},
+        {"rinse shower", nullptr, &S::rinseShowerReleased},
+        {"soap", nullptr, &S::soapReleased},
+        {"slices", nullptr, &S::slicesReleased},
+        {"eye pads", nullptr, &S::eyePadsReleased},
+        {"pimple remover", nullptr, &S::pimpleRemoverReleased},
+        {"tweezers", nullptr, &S::tweezersReleased},
+        {"rinse glow", nullptr, &S::rinseGlowStops},
+        {"steamer", nullptr, &S::steamerReleased},
     };
-    runChecks(checks, *touch);
+    // clang-format on
+    lunetta::runChecks(*this, kUp, touch->location());
 }
 
-void SampleMasking::finishButtonTouched(const Touch& touch) {
-    if (lunetta::tapped(finishButton, touch.location(), kClick)) finish();
+bool SampleMasking::nodeShown(Point finger, CheckArg a) {
+    return shown(this->*a.node, finger);
 }
 
-void SampleMasking::nextArrowTouched(const Touch& touch) {
-    if (stepIndex < 7 && lunetta::tapped(nextArrow, touch.location(), kClick)) stepForward();
+bool SampleMasking::toolTapped(Point finger, CheckArg a) {
+    return lunetta::tapped(tableTool(a.tool), finger, kClick);
 }
 
-void SampleMasking::backArrowTouched(const Touch& touch) {
-    if (toolIndex > 1 && lunetta::tapped(backArrow, touch.location(), kClick)) stepBack();
+void SampleMasking::finishButtonTouched(Point finger, CheckArg) {
+    if (lunetta::tapped(finishButton, finger, kClick)) finish();
 }
 
-// ---- the hair wash ----------------------------------------------------------
-
-void SampleMasking::shampooTouched(const Touch& touch) {
-    Sprite* bottle = tableTools[0];
-    if (held(bottle) && lunetta::tapped(bottle, touch.location(), kClick))
-        pour(bottle, shampooBottle, shampooFoam, &SampleMasking::showShampoo);
-}
-
-void SampleMasking::conditionerTouched(const Touch& touch) {
-    Sprite* bottle = tableTools[2];
-    if (held(bottle) && lunetta::tapped(bottle, touch.location(), kClick))
-        pour(bottle, conditionerBottle, conditionerFoam, &SampleMasking::showConditioner);
-}
-
-void SampleMasking::pour(Sprite* tool, Sprite* bottle, Sprite* foam,
-                         void (SampleMasking::*back)()) {
-    tool->stopAllActions();  // its bob ends for good
-    tool->setVisible(false);
-    foam->setVisible(true);
-    bottle->setOpacity(255);
-    bottle->runAction(Sequence::create({DelayTime::create(1), FadeOut::create(0.1)}));
-    tool->runAction(lunetta::after(1, CallFunc::create(this, back)));
-    lunetta::together(foam, {MoveTo::create(1, {300, 750}), ScaleTo::create(1, 0.6f)});
-}
-
-void SampleMasking::showShampoo() {
-    tableTools[0]->setVisible(true);
-}
-
-void SampleMasking::showConditioner() {
-    tableTools[2]->setVisible(true);
-}
-
-void SampleMasking::shampooFoamTouched(const Touch& touch) {
-    if (shown(shampooFoam, touch)) takeFoam(shampooFoam, shampooRubbing);
-}
-
-void SampleMasking::conditionerFoamTouched(const Touch& touch) {
-    if (shown(conditionerFoam, touch)) takeFoam(conditionerFoam, conditionerRubbing);
-}
-
-void SampleMasking::takeFoam(Sprite* foam, bool& rubbing) {
-    rubbing = true;
-    foam->setVisible(false);
-    foam->setScale(0);
-    foam->setPosition(300, 850);
-    closeEyes();
-}
-
-void SampleMasking::showerTouched(const Touch& touch) {
-    if (lunetta::tapped(tableTools[1], touch.location(), kClick))
-        takeHandShower(tableTools[1], shampooRubbing);
-}
-
-void SampleMasking::conditionerShowerTouched(const Touch& touch) {
-    if (lunetta::tapped(tableTools[3], touch.location(), kClick))
-        takeHandShower(tableTools[3], conditionerRubbing);
-}
-
-void SampleMasking::takeHandShower(Sprite* tool, bool& rubbing) {
-    // A glide home still running (a tap let it go twice) would hide it in the hand.
-    handShower->stopAllActions();
-    showerSoundId = Audio::instance().playEffect(kShowerSound, true);
-    tool->setVisible(false);
-    handShower->setTag(kHeld);
-    handShower->setVisible(true);
-    rubbing = false;
-    showParticle();
-}
-
-void SampleMasking::hairRubbed(const Touch& touch) {
-    if (!shampooRubbing && !conditionerRubbing) return;
-    foamApplied = true;
-    const Point p = touch.location();
-    const char* blob =
-        shampooRubbing ? "spa/other/shampoo-foam.png" : "spa/other/conditioner-foam.png";
-    const std::pair<Sprite*, std::vector<Sprite*>*> zones[] = {
-        {hairZoneLeft, &foamLeft}, {hairZoneTop, &foamTop}, {hairZoneRight, &foamRight}};
-    for (const auto& [zone, foam] : zones) {
-        if (foam->size() >= kFoamPerZone || !zone->boundingBox().containsPoint(p)) continue;
-        Sprite* s = Sprite::create(blob);
-        s->setPosition(p);
-        addChild(s, 5);
-        foam->push_back(s);
-    }
-    // Wherever the finger is: fully wet after 51 moves.
-    if (hair->opacity() != 0)
-        hair->setOpacity(static_cast<std::uint8_t>(std::max(0, hair->opacity() - 5)));
-    if (wetHair->opacity() != 255)
-        wetHair->setOpacity(static_cast<std::uint8_t>(std::min(255, wetHair->opacity() + 5)));
-}
-
-void SampleMasking::handShowerMoved(const Touch& touch) {
-    if (!held(handShower)) return;
-    handShower->setPosition(touch.location());
-    const Rect spray = handShower->boundingBox();
-    for (std::vector<Sprite*>* foam : {&foamLeft, &foamTop, &foamRight}) {
-        for (std::size_t i = foam->size(); i-- > 0;) {
-            Sprite* blob = (*foam)[i];
-            if (!spray.intersectsRect(blob->boundingBox())) continue;
-            foam->erase(foam->begin() + static_cast<std::ptrdiff_t>(i));
-            blob->removeFromParent(true);
-            ouchMouth->setVisible(false);
-            lips->setVisible(true);
-            waterDrop->setOpacity(255);
-        }
-    }
-    // The praise, once for each round of rubbing and rinsing.
-    if (foamApplied && foamLeft.empty() && foamTop.empty() && foamRight.empty()) {
-        foamApplied = false;
-        Audio::instance().playEffect("sounds/nicework.mp3");
-        stars->reset();
-        resumeBlinking();
-    }
-}
-
-void SampleMasking::handShowerReleased(const Touch&) {
-    if (!handShower->isVisible()) return;
-    handShower->setTag(0);
-    Audio::instance().stopEffect(showerSoundId);
-    // Back to the table only once the bottle is back on it; poured less than
-    // a second ago, the shower stays where it was dropped.
-    if (tableTools[0]->isVisible()) {
-        handShower->runAction(
-            Sequence::create({MoveTo::create(0.5, {450, 150}),
-                              CallFunc::create(this, &SampleMasking::showTableShower)}));
-        eng::log("shampoo is visible");
-    } else if (tableTools[2]->isVisible()) {
-        handShower->runAction(
-            Sequence::create({MoveTo::create(0.5, {180, 150}),
-                              CallFunc::create(this, &SampleMasking::showTableShower)}));
-        eng::log("conditioner is visible");
-    }
-    showerGlow->stop();
-    ouchMouth->setVisible(false);
-}
-
-void SampleMasking::showTableShower() {
-    if (tableTools[0]->isVisible()) tableTools[1]->setVisible(true);
-    if (tableTools[2]->isVisible()) tableTools[3]->setVisible(true);
-    handShower->setVisible(false);
-}
-
-// ---- the face painting ---------------------------------------------------------
-
-void SampleMasking::brushTouched(const Touch& touch) {
-    if (!brush || !lunetta::tapped(brush, touch.location(), kClick)) return;
-    closeEyes();
-    brush->setTag(kHeld);
-    setMaskingParamsForCream();
-    brushPainting = true;
-}
-
-void SampleMasking::rinseShowerTouched(const Touch& touch) {
-    if (!lunetta::tapped(rinseShower, touch.location(), kClick)) return;
-    // Grabbed again while it glides back: a new rinse, the water not restarted.
-    rinsing = true;
-    rinseShower->setZOrder(100);
-    rinseShower->stopAllActions();
-    rinseShower->setPosition(touch.location().x, 305);
-    setMaskingParamsForShower();
-    rinseGlow->reset();
-}
-
-void SampleMasking::soapShowerTouched(const Touch& touch) {
-    if (lunetta::tapped(tableTools[7], touch.location(), kClick))
-        takeRinseShower(tableTools[7], touch.location());
-}
-
-void SampleMasking::creamShowerTouched(const Touch& touch) {
-    if (!lunetta::tapped(tableTools[11], touch.location(), kClick)) return;
-    lips->setVisible(true);
-    rinseShower->setZOrder(100);
-    brushToPot();
-    takeRinseShower(tableTools[11], touch.location());
-}
-
-void SampleMasking::takeRinseShower(Sprite* tool, Point finger) {
-    showerSoundId = Audio::instance().playEffect(kShowerSound, true);
-    tool->setVisible(false);
-    rinseShower->setTag(kHeld);
-    rinseShower->setVisible(true);
-    rinsing = true;
-    rinseShower->stopAllActions();
-    rinseShower->setPosition(finger.x, 305);
-    setMaskingParamsForShower();
-    rinseGlow->reset();
-}
-
-void SampleMasking::soapTouched(const Touch& touch) {
-    if (!lunetta::tapped(tableTools[6], touch.location(), kClick)) return;
-    dragSoap->setVisible(true);
-    tableTools[6]->setVisible(false);
-    dragSoap->setTag(kHeld);
-    closeEyes();
-    setMaskingParamsForSoap();
-}
-
-void SampleMasking::greenCreamTouched(const Touch& touch) {
-    pickCream(1, tableTools[8], touch);
-}
-
-void SampleMasking::apricotCreamTouched(const Touch& touch) {
-    pickCream(2, tableTools[9], touch);
-}
-
-void SampleMasking::pinkCreamTouched(const Touch& touch) {
-    pickCream(3, tableTools[10], touch);
-}
-
-void SampleMasking::pickCream(int colour, Sprite* pot, const Touch& touch) {
-    if (!lunetta::tapped(pot, touch.location(), kClick)) return;
-    creamColour = colour;
-    showBrush(touch.location());
-}
-
-void SampleMasking::rinseOrBrushMoved(const Touch& touch) {
-    const Point p = touch.location();
-    if (rinsing && !brushPainting) {
-        rinseShower->setPosition(p);
-        if (rinseLayer) {
-            rinseLayer->maskSprite()->setPosition(
-                rinseShower->convertToWorldSpace(showerNozzle->position()));
-            rinseLayer->reDrawMask();
-        }
-        // The water washes a slice off the eye, back to its plate.
-        const std::tuple<Sprite*, lunetta::Place, bool*> slices[] = {
-            {strawberryA, kSliceA, &strawberryAFree},
-            {strawberryB, kWashedB, &strawberryBFree},
-            {cucumberB, kWashedB, &cucumberBFree},
-            {cucumberA, kSliceA, &cucumberAFree}};
-        for (const auto& [slice, plate, free] : slices) {
-            if (!slice->isVisible() ||
-                !rinseShower->boundingBox().intersectsRect(slice->boundingBox()))
-                continue;
-            resumeBlinking();
-            slice->setPosition(inWindow(plate));
-            slice->setScale(0.7f);
-            *free = true;
-        }
-    } else if (brushPainting && !rinsing && brush && held(brush)) {
-        brush->setPosition(p);
-        if (paintLayer) {
-            paintLayer->maskSprite()->setPosition(p.x - 60, p.y + 120);
-            paintLayer->reDrawMask();
-        }
-    }
-}
-
-void SampleMasking::soapMoved(const Touch& touch) {
-    if (!held(dragSoap)) return;
-    const Point p = touch.location();
-    dragSoap->setPosition(p.x, p.y + 20);
-    if (paintLayer) {
-        paintLayer->maskSprite()->setPosition(p.x, p.y + 30);
-        paintLayer->reDrawMask();
-    }
-}
-
-void SampleMasking::rinsingEnds(const Touch&) {
-    rinsing = false;
-}
-
-void SampleMasking::brushReleased(const Touch&) {
-    if (!brush || !held(brush)) return;
-    brush->setTag(0);
-    brushToPot();
-}
-
-void SampleMasking::brushToPot() {
-    if (!brush) return;
-    if (tableTools[9]->isVisible())
-        brush->setPosition(tableTools[9]->position());
-    else if (tableTools[8]->isVisible() || tableTools[10]->isVisible())
-        brush->setPosition(tableTools[8]->position());
-}
-
-void SampleMasking::brushPaintingEnds(const Touch&) {
-    if (!brushPainting) return;
-    // The eyes open again unless a pair of slices lies on them (or is missing).
-    if ((cucumberAFree && cucumberBFree && cucumberA->isVisible() && cucumberB->isVisible()) ||
-        (strawberryAFree && strawberryBFree && strawberryA->isVisible() &&
-         strawberryB->isVisible()))
-        resumeBlinking();
-    brushPainting = false;
-}
-
-void SampleMasking::rinseShowerReleased(const Touch&) {
-    if (!rinseShower->isVisible()) return;
-    Audio::instance().stopEffect(showerSoundId);
-    ouchMouth->setVisible(false);
-    const auto glideTo = [this](Point to) {
-        rinseShower->runAction(Sequence::create(
-            {MoveTo::create(0.5, to), CallFunc::create(this, &SampleMasking::showTableShower3)}));
-    };
-    if (tableTools[12]->isVisible())
-        glideTo({130, 150});
-    else if (tableTools[6]->isVisible())
-        glideTo({430, 150});
-    if (creamPotShown()) glideTo({130, 150});
-    showerGlow->stop();
-}
-
-void SampleMasking::showTableShower3() {
-    if (creamPotShown()) {
-        tableTools[11]->setVisible(true);
-        rinseShower->setVisible(false);
-    } else if (tableTools[12]->isVisible()) {
-        tableTools[11]->setVisible(true);
-        rinseShower->setVisible(false);
-    } else if (tableTools[6]->isVisible()) {
-        tableTools[7]->setVisible(true);
-        rinseShower->setVisible(false);
-    } else if (!stepLays(7) && !stepLays(11)) {
-        // The step changed during the glide to one without a shower: it ends
-        // hidden, like the step's other tools.
-        rinseShower->setVisible(false);
-    }
-    resumeBlinking();
-}
-
-bool SampleMasking::creamPotShown() const {
-    return tableTools[9]->isVisible() || tableTools[10]->isVisible() || tableTools[8]->isVisible();
-}
-
-void SampleMasking::soapReleased(const Touch&) {
-    if (!held(dragSoap)) return;
-    dragSoap->setTag(0);
-    dragSoap->setVisible(false);
-    dragSoap->setPosition(static_cast<float>(0.5 * w), tableTools[6]->contentSize().height);
-    tableTools[6]->setVisible(true);
-    resumeBlinking();
-}
-
-void SampleMasking::rinseGlowStops(const Touch&) {
-    rinseGlow->stop();
-}
-
-void SampleMasking::setMaskingParamsForSoap() {
-    Sprite* stamp = Sprite::create("spa/cream.png");
-    stamp->setPosition(0, 0);
-    Sprite* soap = Sprite::create("spa/soap-mask.png");
-    soap->setPosition(inWindow(kFaceMask));
-    if (MaskLayer* layer = openMaskLayer(faceLayer, stamp, soap)) {
-        paintLayer = layer;
-        maskLayers.push_back(layer);
-    }
-    eng::log("pink mask");
-}
-
-void SampleMasking::setMaskingParamsForCream() {
-    static constexpr const char* kCreams[] = {"spa/green-mask.png", "spa/mask.png",
-                                              "spa/pink-mask.png"};
-    if (creamColour < 1 || creamColour > 3) return;
-    Sprite* stamp = Sprite::create("spa/dot.png");
-    stamp->setPosition(0, 0);
-    stamp->setScale(0.7f);
-    Sprite* cream = Sprite::create(kCreams[creamColour - 1]);
-    const Point at = inWindow(kFaceMask);
-    cream->setPosition(at.x, at.y + 15);
-    if (MaskLayer* layer = openMaskLayer(faceLayer, stamp, cream)) {
-        paintLayer = layer;
-        maskLayers.push_back(layer);
-    }
-    if (creamColour == 3) eng::log("pink mask");
-}
-
-// The first object draws nothing, so the layer holds the bare face layer:
-// stamped, it shows the face clean over every older soap and cream.
-void SampleMasking::setMaskingParamsForShower() {
-    Sprite* stamp = Sprite::create("spa/maskshowerrect.png");
-    stamp->setPosition(0, 430);
-    stamp->setScale(0.4f);
-    if (MaskLayer* layer = openMaskLayer(hiddenFace, stamp, faceLayer)) rinseLayer = layer;
-}
-
-MaskLayer* SampleMasking::openMaskLayer(Node* object, Sprite* stamp, Node* picture) {
-    MaskLayer* layer = paint->open(object, stamp);
-    if (!layer) return nullptr;
-    layer->mask();
-    layer->setObject(picture);
-    layer->setMask(stamp);
-    layer->maskWithoutClear();
-    return layer;
-}
-
-// ---- the slices ----------------------------------------------------------------
-
-void SampleMasking::strawberryATouched(const Touch& touch) {
-    pickSlice(strawberryA, strawberryAFree, touch);
-}
-
-void SampleMasking::strawberryBTouched(const Touch& touch) {
-    pickSlice(strawberryB, strawberryBFree, touch);
-}
-
-void SampleMasking::cucumberATouched(const Touch& touch) {
-    pickSlice(cucumberA, cucumberAFree, touch);
-}
-
-void SampleMasking::cucumberBTouched(const Touch& touch) {
-    pickSlice(cucumberB, cucumberBFree, touch);
-}
-
-void SampleMasking::pickSlice(Sprite* slice, bool free, const Touch& touch) {
-    if (!free || !lunetta::tapped(slice, touch.location(), kClick)) return;
-    slice->setTag(kHeld);
-    closeEyes();
-    slice->setScale(1);
-}
-
-void SampleMasking::slicesMoved(const Touch& touch) {
-    const Point left = inWindow(kLeftEye), right = inWindow(kRightEye);
-    // An eye takes a slice that covers it unless the slice's partner already does.
-    const auto settles = [](Sprite* slice, Sprite* partner, Point eye) {
-        return slice->boundingBox().containsPoint(eye) &&
-               !partner->boundingBox().containsPoint(eye);
-    };
-    const auto settle = [this](Sprite* slice, bool& free, lunetta::Place on) {
-        slice->setTag(0);
-        slice->runAction(MoveTo::create(0.5, inWindow(on)));
-        free = false;
-    };
-    struct Slice {
-        Sprite* slice;
-        Sprite* partner;
-        bool* free;
-        // The eyes it fits, in the order tried, and where it settles on each.
-        Point first, second;
-        lunetta::Place onFirst, onSecond;
-        bool either;
-    };
-    const Slice slices[] = {
-        {strawberryB, strawberryA, &strawberryBFree, right, {}, kStrawberryOnRight, {}, false},
-        {strawberryA, strawberryB, &strawberryAFree, left, {}, kStrawberryOnLeft, {}, false},
-        {cucumberA, cucumberB, &cucumberAFree, left, right, kCucumberOnLeft, kCucumberOnRight,
-         true},
-        {cucumberB, cucumberA, &cucumberBFree, right, left, kCucumberOnRight, kCucumberOnLeft,
-         true},
-    };
-    for (const Slice& s : slices) {
-        if (!held(s.slice) || !*s.free) continue;
-        s.slice->setPosition(touch.location());
-        if (settles(s.slice, s.partner, s.first))
-            settle(s.slice, *s.free, s.onFirst);
-        else if (s.either && settles(s.slice, s.partner, s.second))
-            settle(s.slice, *s.free, s.onSecond);
-    }
-}
-
-void SampleMasking::slicesReleased(const Touch&) {
-    const std::tuple<Sprite*, bool, lunetta::Place> slices[] = {
-        {strawberryA, strawberryAFree && strawberryBFree, kSliceA},
-        {strawberryB, strawberryAFree && strawberryBFree, kMissedStrawberryB},
-        {cucumberA, cucumberAFree && cucumberBFree, kSliceA},
-        {cucumberB, cucumberAFree && cucumberBFree, kCucumberB}};
-    for (const auto& [slice, pairFree, plate] : slices) {
-        if (!slice->isVisible()) continue;
-        if (pairFree) resumeBlinking();
-        // One that did not reach an eye goes back to its plate.
-        if (held(slice)) {
-            slice->setPosition(inWindow(plate));
-            slice->setScale(0.7f);
-        }
-        slice->setTag(0);
-    }
-}
-
-// ---- the towels ----------------------------------------------------------------
-
-void SampleMasking::towelTouched(const Touch& touch) {
-    takeTowel(tableTools[4], dragTowel, touch);
-}
-
-void SampleMasking::towel2Touched(const Touch& touch) {
-    takeTowel(tableTools[18], dragTowel2, touch);
-}
-
-void SampleMasking::takeTowel(Sprite* tool, Sprite* towel, const Touch& touch) {
-    if (!lunetta::tapped(tool, touch.location(), kClick)) return;
-    towel->stopAllActions();  // as the hand shower: no late glide hides it in the hand
-    tool->setVisible(false);
-    towel->setTag(kHeld);
-    towel->setVisible(true);
-    closeEyes();
-}
-
-void SampleMasking::towelMoved(const Touch& touch) {
-    dryWith(dragTowel, touch);
-}
-
-void SampleMasking::towel2Moved(const Touch& touch) {
-    dryWith(dragTowel2, touch);
-}
-
-void SampleMasking::dryWith(Sprite* towel, const Touch& touch) {
-    if (!held(towel)) return;
-    towel->setPosition(touch.location());
-    if (!towel->boundingBox().intersectsRect(waterDrop->boundingBox())) return;
-    eng::log("collision");
-    // Down to exactly 0, whatever the steam's fade left.
-    if (waterDrop->opacity() > 0)
-        waterDrop->setOpacity(static_cast<std::uint8_t>(std::max(0, waterDrop->opacity() - 5)));
-}
-
-void SampleMasking::towelReleased(const Touch&) {
-    returnTowel(dragTowel, {140, dragTowel->contentSize().height * 0.5f - 30});
-}
-
-void SampleMasking::towel2Released(const Touch&) {
-    returnTowel(dragTowel2, {static_cast<float>(0.762292 * w),
-                             dragTowel2->contentSize().height * 0.5f - 30 + 50});
-}
-
-void SampleMasking::returnTowel(Sprite* towel, Point home) {
-    if (!towel->isVisible()) return;
-    towel->setTag(0);
-    towel->runAction(Sequence::create(
-        {MoveTo::create(0.5, home), CallFunc::create(this, &SampleMasking::showTableTowel)}));
-    resumeBlinking();
-}
-
-void SampleMasking::showTableTowel() {
-    // Its twin shows only if the step still lays it: the arrows may have
-    // moved on during the glide.
-    if (dragTowel->isVisible()) {
-        tableTools[4]->setVisible(stepLays(4));
-        dragTowel->setVisible(false);
-    }
-    if (dragTowel2->isVisible()) {
-        tableTools[18]->setVisible(stepLays(18));
-        dragTowel2->setVisible(false);
-    }
-}
-
-// ---- the eye pads -----------------------------------------------------------------
-
-void SampleMasking::eyePadATouched(const Touch& touch) {
-    pickEyePad(eyePadA, eyePadAFree, touch);
-}
-
-void SampleMasking::eyePadBTouched(const Touch& touch) {
-    pickEyePad(eyePadB, eyePadBFree, touch);
-}
-
-void SampleMasking::pickEyePad(Sprite* pad, bool free, const Touch& touch) {
-    if (!free || !lunetta::tapped(pad, touch.location(), kClick)) return;
-    pad->setTag(kHeld);
-    pad->setScale(1);
-}
-
-void SampleMasking::eyePadsMoved(const Touch& touch) {
-    struct Pad {
-        Sprite* pad;
-        Sprite* other;
-        bool* free;
-        lunetta::Place test, on;
-        Sprite* darkCircle;
-    };
-    const Pad pads[] = {
-        {eyePadA, eyePadB, &eyePadAFree, kPadTestA, kPadTestA, darkCircleA},
-        {eyePadB, eyePadA, &eyePadBFree, kPadTestB, kPadOnB, darkCircleB},
-    };
-    for (const Pad& p : pads) {
-        // A pad hidden by a step change while held stays out of play.
-        if (!held(p.pad) || !*p.free || !p.pad->isVisible()) continue;
-        p.pad->setPosition(touch.location());
-        const Point eye = inWindow(p.test);
-        if (!p.pad->boundingBox().containsPoint(eye) || p.other->boundingBox().containsPoint(eye))
-            continue;
-        p.pad->setTag(0);
-        p.pad->runAction(MoveTo::create(0.5, inWindow(p.on)));
-        *p.free = false;
-        p.darkCircle->setVisible(false);
-        p.pad->setZOrder(2);
-        if (eyePadAFree || eyePadBFree) continue;
-        // Both on: they fade, and are back on the table for another go.
-        for (Sprite* pad : {eyePadA, eyePadB})
-            pad->runAction(lunetta::after(0.2, FadeOut::create(1)));
-        runAction(lunetta::after(1.5, CallFunc::create(this, &SampleMasking::setEyeDirts)));
-    }
-}
-
-void SampleMasking::eyePadsReleased(const Touch&) {
-    for (const auto& [pad, table] : {std::pair{eyePadA, kEyePadA}, std::pair{eyePadB, kEyePadB}}) {
-        if (!pad->isVisible()) continue;
-        // One that did not reach its eye goes back to the table.
-        if (held(pad)) {
-            pad->setPosition(inWindow(table));
-            pad->setScale(0.7f);
-        }
-        pad->setTag(0);
-    }
-}
-
-// ---- the pimple remover, the tweezers, the steamer ---------------------------------
-
-void SampleMasking::pimpleRemoverTouched(const Touch& touch) {
-    takeTool(15, touch);
-}
-
-void SampleMasking::tweezersTouched(const Touch& touch) {
-    takeTool(16, touch);
-}
-
-void SampleMasking::steamerTouched(const Touch& touch) {
-    if (!lunetta::tapped(tableTools[17], touch.location(), kClick)) return;
-    tableTools[17]->stopAllActions();  // taken while it glides back: the finger has it
-    tableTools[17]->setTag(kHeld);
-    steam->reset();
-    closeEyes();
-    waterDrop->runAction(FadeIn::create(5));
-}
-
-void SampleMasking::takeTool(int index, const Touch& touch) {
-    if (!lunetta::tapped(tableTools[index], touch.location(), kClick)) return;
-    tableTools[index]->stopAllActions();  // taken while it glides back: the finger has it
-    tableTools[index]->setTag(kHeld);
-}
-
-// Held and on the table's step: one a step change hid while a finger held
-// it does nothing until its step is back.
-bool SampleMasking::inHand(int index) const {
-    return held(tableTools[index]) && tableTools[index]->isVisible();
-}
-
-void SampleMasking::pimpleRemoverMoved(const Touch& touch) {
-    if (!inHand(15)) return;
-    Sprite* remover = tableTools[15];
-    remover->setPosition(touch.location());
-    const Rect tip = removerTip->boundingBox();
-    for (std::size_t i = pimples.size(); i-- > 0;) {
-        Sprite* pimple = pimples[i];
-        const Point at = pimple->parent()->convertToWorldSpace(pimple->position());
-        if (!pimple->isVisible() || !tip.containsPoint(remover->convertToNodeSpace(at))) continue;
-        Audio::instance().playEffect("sounds/ouch.mp3");
-        smallStars->setPosition(pimple->position());
-        smallStars->reset();
-        pimples.erase(pimples.begin() + static_cast<std::ptrdiff_t>(i));
-        pimple->removeFromParent(true);
-        wince();
-    }
-}
-
-void SampleMasking::tweezersMoved(const Touch& touch) {
-    if (!inHand(16)) return;
-    Sprite* tweezers = tableTools[16];
-    tweezers->setPosition(touch.location());
-    const Rect tip = tweezersTip->boundingBox();
-    for (Sprite* hair : pluckHairs) {
-        // A hair that has fallen and faded is gone: nothing is there to pluck.
-        if (!hair->isVisible() || hair->opacity() == 0) continue;
-        const Point at = hair->parent()->convertToWorldSpace(hair->position());
-        if (!tip.containsPoint(tweezers->convertToNodeSpace(at))) continue;
-        Audio::instance().playEffect("sounds/tweezer.wav");
-        // Plucked again on its way down, it falls anew from where it is.
-        hair->stopAllActions();
-        hair->runAction(
-            Sequence::create({MoveTo::create(3, {hair->position().x, 250}), FadeOut::create(0.1)}));
-        tweezers->runAction(Animation("pluker%d.png", 2, 0.5f));
-        wince();
-    }
-}
-
-void SampleMasking::steamerMoved(const Touch& touch) {
-    if (inHand(17)) tableTools[17]->setPosition(touch.location());  // the steam goes with it
-}
-
-void SampleMasking::pimpleRemoverReleased(const Touch&) {
-    Sprite* remover = tableTools[15];
-    if (!remover->isVisible()) return;
-    remover->setTag(0);
-    remover->runAction(MoveTo::create(
-        1, {static_cast<float>(0.5 * w + 40), remover->contentSize().height * 0.5f + 50}));
-}
-
-void SampleMasking::tweezersReleased(const Touch&) {
-    Sprite* tweezers = tableTools[16];
-    if (!tweezers->isVisible()) return;
-    tweezers->stopAllActions();  // the pluck ends on the frame it shows
-    tweezers->setTag(0);
-    const Size own = tweezers->contentSize();
-    tweezers->runAction(MoveTo::create(1, {w - own.width * 0.5f - 50, own.height * 0.5f + 50}));
-}
-
-// Every touch up of step 7 sends the steamer to its rest, 50 below where
-// the table first put it, and leaves the eyes open without blinking.
-void SampleMasking::steamerReleased(const Touch&) {
-    Sprite* steamer = tableTools[17];
-    if (!steamer->isVisible()) return;
-    steamer->setTag(0);
-    steam->stop();
-    steamer->runAction(MoveTo::create(
-        0.5, {static_cast<float>(0.202292 * w + 50), steamer->contentSize().height * 0.5f + 10}));
-    eyesShut->stopAllActions();
-    eyesShut->setOpacity(0);
-}
-
-void SampleMasking::wince() {
-    ouchMouth->setVisible(true);
-    lips->setVisible(false);
-    closeEyes();
-    runAction(lunetta::after(0.5, CallFunc::create(this, &SampleMasking::setLips)));
-}
-
-// ---- the steps -------------------------------------------------------------
-
-void SampleMasking::stepForward() {
-    // The hand sweeps three times from the table to the face, then hides.
-    std::vector<Action*> sweep{FadeIn::create(0)};
-    for (int i = 0; i < 3; ++i) {
-        sweep.push_back(MoveTo::create(2, kHandFace));
-        sweep.push_back(MoveTo::create(0, kHandRest));
-    }
-    sweep.push_back(FadeOut::create(0));
-    hintHand->stopAllActions();
-    hintHand->runAction(Sequence::create(sweep));
-    shampooRubbing = false;
-
-    ++stepIndex;
-    switch (stepIndex) {
-        case 1:
-            shampooFoam->setVisible(false);
-            lips->setVisible(true);
-            break;
-        case 2:
-            conditionerRubbing = false;
-            conditionerFoam->setVisible(false);
-            lips->setVisible(true);
-            break;
-        case 3:
-            waterDrop->setOpacity(0);
-            hair->setVisible(false);
-            wetHair->setOpacity(0);
-            headTowel->setVisible(true);
-            lips->setVisible(true);
-            ouchMouth->setVisible(false);
-            break;
-        case 4:
-            lips->setVisible(true);
-            hideBrush();
-            layCucumbers();
-            break;
-        case 5:
-            lips->setVisible(true);
-            hideBrush();
-            cucumberA->setVisible(false);
-            cucumberB->setVisible(false);
-            layStrawberries();
-            break;
-        case 6:
-            lips->setVisible(true);
-            hideBrush();
-            for (Sprite* s : {strawberryA, strawberryB, cucumberA, cucumberB})
-                s->setVisible(false);
-            for (Sprite* pad : {eyePadA, eyePadB}) {
-                pad->setScale(0.7f);
-                pad->setVisible(true);
-            }
-            eyePadAFree = eyePadBFree = true;
-            break;
-        case 7:
-            finishButton->setVisible(true);
-            lunetta::prepareScreen(lunetta::ScreenId::Makeup);  // all the finish button leads to
-            lips->setVisible(true);
-            hideBrush();
-            eyePadA->setVisible(false);
-            eyePadB->setVisible(false);
-            setEyeDirts();
-            eyePadA->setVisible(false);
-            eyePadB->setVisible(false);
-            break;
-    }
-    hideTableTools();
-    if (stepIndex == 2) clearFoam();
-    layStepTools(true);
-    eng::log("nextCount %d ", stepIndex);
-}
-
-void SampleMasking::stepBack() {
-    conditionerRubbing = false;
-    --stepIndex;
-    switch (stepIndex) {
-        case 6:
-            setEyeDirts();
-            eyePadA->setVisible(true);
-            eyePadB->setVisible(true);
-            lips->setVisible(true);
-            steam->stop();
-            waterDrop->setOpacity(0);
-            // One more loop beside any that runs.
-            eyesShut->runAction(blinkLoop());
-            break;
-        case 5:
-            setEyeDirts();
-            eyePadA->setVisible(false);
-            eyePadB->setVisible(false);
-            layStrawberries();
-            lips->setVisible(true);
-            hideBrush();
-            break;
-        case 4:
-            lips->setVisible(true);
-            hideBrush();
-            strawberryA->setVisible(false);
-            strawberryB->setVisible(false);
-            layCucumbers();
-            break;
-        case 3:
-            cucumberA->setVisible(false);
-            cucumberB->setVisible(false);
-            waterDrop->setOpacity(0);
-            hair->setVisible(false);
-            wetHair->setOpacity(0);
-            headTowel->setVisible(true);
-            lips->setVisible(true);
-            ouchMouth->setVisible(false);
-            break;
-        case 2:
-            lips->setVisible(true);
-            hideBrush();
-            headTowel->setVisible(false);
-            hair->setVisible(true);
-            hair->setOpacity(255);
-            break;
-        case 1:
-            lips->setVisible(true);
-            break;
-        case 0:
-            lips->setVisible(true);
-            conditionerFoam->setVisible(false);
-            break;
-    }
-    hideTableTools();
-    layStepTools(false);
-    eng::log("nextxount %d ", stepIndex);
-}
-
-bool SampleMasking::stepLays(int tool) const {
-    for (const StepTurn* turn : {&kForward[stepIndex], &kBack[stepIndex]}) {
-        const int* end = turn->tools + turn->count;
-        if (std::find(turn->tools, end, tool) != end) return true;
-    }
-    return false;
-}
-
-void SampleMasking::hideTableTools() {
-    for (Sprite* tool : tableTools)
-        tool->setVisible(false);
-}
-
-void SampleMasking::layStepTools(bool forward) {
-    const StepTurn& turn = (forward ? kForward : kBack)[stepIndex];
-    if (turn.removeMasks) removeMaskLayers();
-    for (int i = 0; i < turn.count; ++i) {
-        toolIndex = turn.tools[i];
-        tableTools[toolIndex]->setVisible(true);
-        if (turn.cream == 0 || i == 0) eng::log("index  %d true", toolIndex);
-    }
-    if (turn.cream != 0) {
-        creamColour = turn.cream;
-        showBrush(tableTools[turn.tools[0]]->position());
-    }
-}
-
-// The step's soap and cream go; its rinses stay. Soap or cream already
-// folded cannot be taken out of the fold, but what it was folded with is
-// rinse, the clean face layer captured and laid over that same face: with
-// the soap and cream gone it shows nothing the face layer does not. So the
-// fold goes too, and the screen looks as if every layer had been kept.
-void SampleMasking::removeMaskLayers() {
-    const std::vector<MaskLayer*> going = maskLayers;  // each removal leaves the list
-    for (auto layer = going.rbegin(); layer != going.rend(); ++layer)
-        paint->remove(*layer);
-    maskLayers.clear();
-    paint->clearFold();
-}
-
-void SampleMasking::clearFoam() {
-    for (std::vector<Sprite*>* blobs : {&foamLeft, &foamTop, &foamRight}) {
-        for (Sprite* blob : *blobs)
-            blob->removeFromParent(true);
-        blobs->clear();
-    }
-}
-
-void SampleMasking::hideBrush() {
-    if (brush) brush->setVisible(false);
-}
-
-void SampleMasking::layCucumbers() {
-    cucumberA->setPosition(inWindow(kSliceA));
-    cucumberB->setPosition(inWindow(kCucumberB));
-    for (Sprite* s : {cucumberA, cucumberB}) {
-        s->setScale(0.7f);
-        s->setVisible(true);
-    }
-    cucumberAFree = cucumberBFree = true;
-}
-
-void SampleMasking::layStrawberries() {
-    strawberryA->setPosition(inWindow(kSliceA));
-    strawberryB->setPosition(inWindow(kStrawberryB));
-    for (Sprite* s : {strawberryA, strawberryB}) {
-        s->setScale(0.7f);
-        s->setVisible(true);
-    }
-    strawberryAFree = strawberryBFree = true;
-}
-
-void SampleMasking::showBrush(Point point) {
-    if (creamColour < 1 || creamColour > 3) return;
-    if (brush) brush->removeFromParent(true);
-    char image[32];
-    std::snprintf(image, sizeof image, "spa/other/%d.png", creamColour);
-    brush = Sprite::create(image);
-    brush->setPosition(point);
-    brush->setAnchorPoint({0.6f, 0.2f});
-    brush->setTag(kHeld);
-    brush->setFlippedY(true);
-    addChild(brush, 6);
-}
-
-void SampleMasking::setLips() {
-    ouchMouth->setVisible(false);
-    lips->setVisible(true);
-    resumeBlinking();
+void SampleMasking::nextArrowTouched(Point finger, CheckArg) {
+    if (stepIndex < 7 && lunetta::tapped(nextArrow, finger, kClick)) stepForward();
 }
 
-void SampleMasking::setEyeDirts() {
-    eyePadA->setPosition(inWindow(kEyePadA));
-    eyePadB->setPosition(inWindow(kEyePadB));
-    for (Sprite* pad : {eyePadA, eyePadB}) {
-        pad->setOpacity(255);
-        pad->setZOrder(5);
-        pad->setScale(0.7f);
-    }
-    eyePadAFree = eyePadBFree = true;
+void SampleMasking::backArrowTouched(Point finger, CheckArg) {
+    if (toolIndex > 1 && lunetta::tapped(backArrow, finger, kClick)) stepBack();
 }
 
 // ---- the eyes ---------------------------------------------------------------

@@ -10,12 +10,21 @@
 // claimed, so each touch's moves and its end arrive; each of the three
 // handlers runs its checks in one fixed order for every touch, and one
 // touch may set off several of them.
+//
+// The spa's rooms, each in a file of its own:
+//   SampleMasking.cpp      the nodes, the opening, the touch dispatch, the eyes, the ways out
+//   SpaHairWash.cpp        the shampoo, the conditioner, the hand shower
+//   SpaFacePainting.cpp    the soap, the creams and brush, the rinse shower, the slices
+//   SpaTowelsAndTools.cpp  the towels, the eye pads, the pimple remover, the tweezers, the steamer
+//   SpaSteps.cpp           the eight steps and what they lay on the table
+// SpaCommon.h holds the few constants and checks they share.
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "Layout.h"
 #include "ScreenShell.h"
+#include "TouchChecks.h"
 #include "eng/Ref.h"
 
 class MaskLayer;
@@ -51,9 +60,33 @@ inline constexpr lunetta::Place kPadTestB{0.621042, 0.54375};
 inline constexpr lunetta::Place kPadOnB{0.590885, 0.551628};
 }  // namespace spa_places
 
+// The table's tools, rows "tool" 0 to 18 in this order.
+enum class SpaTool {
+    Shampoo,
+    HairShower,
+    Conditioner,
+    ConditionerShower,
+    Towel,
+    SoapStand,
+    Soap,
+    SoapShower,
+    GreenCream,
+    ApricotCream,
+    PinkCream,
+    CreamShower,
+    StrawberryPlate,
+    CucumberPlate,
+    EyePadPlate,
+    PimpleRemover,
+    Tweezers,
+    Steamer,
+    Towel2,
+    Count
+};
+
 class SampleMasking : public lunetta::Screen<SampleMasking>, public lunetta::FrameAnimations {
 public:
-    static constexpr int kToolCount = 19;
+    static constexpr int kToolCount = static_cast<int>(SpaTool::Count);
 
     // The scene's nodes in creation order, with princess 1, 2 or 3's
     // pictures. The last kLateRows rows are made after the emitters exist
@@ -66,7 +99,9 @@ public:
     ~SampleMasking() override;
     bool init() override;
 
+    // The glow on the hand shower.
     void createParticle();
+    // The glow on the rinse shower.
     void createParticle2();
     void createSteamParticle();
     void createStarParticle();
@@ -80,8 +115,11 @@ public:
     // princess and step 0's tools show.
     void showBox();
     void showTools();
+    // Hides the open box; the princess and the table follow.
     void hideText();
+    // Shows the princess.
     void showHideItems();
+    // Shows the arrows and step 0's tools, and she starts blinking.
     void showGrid();
 
     // The hair wash: the bottles back on the table after a pour, the shower
@@ -92,15 +130,19 @@ public:
 
     // The face painting: a new soap, cream or rinse layer over the older
     // ones, captured and ready for the stamp; the rinse shower back on the table.
+    // Opens the soap's layer.
     void setMaskingParamsForSoap();
+    // Opens the cream's layer, in creamColour.
     void setMaskingParamsForCream();
+    // Opens the rinse's layer.
     void setMaskingParamsForShower();
     void showTableShower3();
 
     // A new brush of creamColour (1 to 3) at `point`, held, in place of the last.
     void showBrush(eng::Point point);
+    // The wince over: her lips back, and her blinking.
     void setLips();
-    // Both eye pads back on the table, free to be picked up.
+    // Resets the eye pads: both back on the table, free to be picked up.
     void setEyeDirts();
     // The towel that glided back swapped for its table twin.
     void showTableTowel();
@@ -111,110 +153,143 @@ public:
     void onBackKey() override;
 
 private:
-    // One check of a touch handler.
-    using Check = void (SampleMasking::*)(const eng::Touch&);
-    void runChecks(std::span<const Check> checks, const eng::Touch& touch);
-    void finishButtonTouched(const eng::Touch& touch);
-    void nextArrowTouched(const eng::Touch& touch);
-    void backArrowTouched(const eng::Touch& touch);
-    // The hair wash.
-    void shampooTouched(const eng::Touch& touch);
-    void conditionerTouched(const eng::Touch& touch);
-    void shampooFoamTouched(const eng::Touch& touch);
-    void conditionerFoamTouched(const eng::Touch& touch);
-    void showerTouched(const eng::Touch& touch);
-    void conditionerShowerTouched(const eng::Touch& touch);
-    void hairRubbed(const eng::Touch& touch);
-    void handShowerMoved(const eng::Touch& touch);
-    void handShowerReleased(const eng::Touch& touch);
-    // The face painting and the slices.
-    void brushTouched(const eng::Touch& touch);
-    void rinseShowerTouched(const eng::Touch& touch);
-    void soapShowerTouched(const eng::Touch& touch);
-    void creamShowerTouched(const eng::Touch& touch);
-    void soapTouched(const eng::Touch& touch);
-    void greenCreamTouched(const eng::Touch& touch);
-    void apricotCreamTouched(const eng::Touch& touch);
-    void pinkCreamTouched(const eng::Touch& touch);
-    void strawberryATouched(const eng::Touch& touch);
-    void strawberryBTouched(const eng::Touch& touch);
-    void cucumberATouched(const eng::Touch& touch);
-    void cucumberBTouched(const eng::Touch& touch);
-    void rinseOrBrushMoved(const eng::Touch& touch);
-    void soapMoved(const eng::Touch& touch);
-    void slicesMoved(const eng::Touch& touch);
-    void rinsingEnds(const eng::Touch& touch);
-    void brushReleased(const eng::Touch& touch);
-    void brushPaintingEnds(const eng::Touch& touch);
-    void rinseShowerReleased(const eng::Touch& touch);
-    void soapReleased(const eng::Touch& touch);
-    void slicesReleased(const eng::Touch& touch);
-    void rinseGlowStops(const eng::Touch& touch);
-    // The towels, the eye pads, the pimple remover, the tweezers and the steamer.
-    void towelTouched(const eng::Touch& touch);
-    void towel2Touched(const eng::Touch& touch);
-    void eyePadATouched(const eng::Touch& touch);
-    void eyePadBTouched(const eng::Touch& touch);
-    void pimpleRemoverTouched(const eng::Touch& touch);
-    void tweezersTouched(const eng::Touch& touch);
-    void steamerTouched(const eng::Touch& touch);
-    void towelMoved(const eng::Touch& touch);
-    void towel2Moved(const eng::Touch& touch);
-    void eyePadsMoved(const eng::Touch& touch);
-    void pimpleRemoverMoved(const eng::Touch& touch);
-    void tweezersMoved(const eng::Touch& touch);
-    void steamerMoved(const eng::Touch& touch);
-    void towelReleased(const eng::Touch& touch);
-    void towel2Released(const eng::Touch& touch);
-    void eyePadsReleased(const eng::Touch& touch);
-    void pimpleRemoverReleased(const eng::Touch& touch);
-    void tweezersReleased(const eng::Touch& touch);
-    void steamerReleased(const eng::Touch& touch);
+    // What a touch check hands its condition and action besides the
+    // finger: the table tool, the node and the flag it works on, a cream's
+    // colour; each row fills what its action reads.
+    struct CheckArg {
+        SpaTool tool = SpaTool::Count;
+        eng::Sprite* SampleMasking::*node = nullptr;
+        bool SampleMasking::*flag = nullptr;
+        int n = 0;
+    };
+    using Check = lunetta::TouchCheck<SampleMasking, CheckArg>;
+    // The row's node shows and is under the finger (no click).
+    bool nodeShown(eng::Point finger, CheckArg a);
+    // The row's table tool is tapped: it clicks.
+    bool toolTapped(eng::Point finger, CheckArg a);
+    // SampleMasking.cpp: the finish button and the arrows.
+    void finishButtonTouched(eng::Point finger, CheckArg a);
+    void nextArrowTouched(eng::Point finger, CheckArg a);
+    void backArrowTouched(eng::Point finger, CheckArg a);
+    // SpaHairWash.cpp.
+    void shampooTouched(eng::Point finger, CheckArg a);
+    void conditionerTouched(eng::Point finger, CheckArg a);
+    void hairRubbed(eng::Point finger, CheckArg a);
+    void handShowerMoved(eng::Point finger, CheckArg a);
+    void handShowerReleased(eng::Point finger, CheckArg a);
+    // SpaFacePainting.cpp: the face painting and the slices.
+    void brushTouched(eng::Point finger, CheckArg a);
+    void rinseShowerTouched(eng::Point finger, CheckArg a);
+    void soapShowerTouched(eng::Point finger, CheckArg a);
+    void creamShowerTouched(eng::Point finger, CheckArg a);
+    void soapTouched(eng::Point finger, CheckArg a);
+    void rinseOrBrushMoved(eng::Point finger, CheckArg a);
+    void soapMoved(eng::Point finger, CheckArg a);
+    void slicesMoved(eng::Point finger, CheckArg a);
+    void rinsingEnds(eng::Point finger, CheckArg a);
+    void brushReleased(eng::Point finger, CheckArg a);
+    void brushPaintingEnds(eng::Point finger, CheckArg a);
+    void rinseShowerReleased(eng::Point finger, CheckArg a);
+    void soapReleased(eng::Point finger, CheckArg a);
+    void slicesReleased(eng::Point finger, CheckArg a);
+    void rinseGlowStops(eng::Point finger, CheckArg a);
+    // SpaTowelsAndTools.cpp: the towels, the eye pads, the pimple remover,
+    // the tweezers and the steamer.
+    void steamerTouched(eng::Point finger, CheckArg a);
+    void eyePadsMoved(eng::Point finger, CheckArg a);
+    void pimpleRemoverMoved(eng::Point finger, CheckArg a);
+    void tweezersMoved(eng::Point finger, CheckArg a);
+    void steamerMoved(eng::Point finger, CheckArg a);
+    void towelReleased(eng::Point finger, CheckArg a);
+    void towel2Released(eng::Point finger, CheckArg a);
+    void eyePadsReleased(eng::Point finger, CheckArg a);
+    void pimpleRemoverReleased(eng::Point finger, CheckArg a);
+    void tweezersReleased(eng::Point finger, CheckArg a);
+    void steamerReleased(eng::Point finger, CheckArg a);
 
+    // The tapped blob (node, its rubbing flag): rubbing starts.
+    void takeFoam(eng::Point finger, CheckArg a);
+    // A table shower (tool, its rubbing flag) taken: the hand shower in hand,
+    // its water running.
+    void takeHandShower(eng::Point finger, CheckArg a);
     // Pours a bottle's blob above the head; the table tool comes back after 1 s.
     void pour(eng::Sprite* tool, eng::Sprite* bottle, eng::Sprite* foam,
               void (SampleMasking::*back)());
-    // The tapped blob: rubbing starts.
-    void takeFoam(eng::Sprite* foam, bool& rubbing);
-    // A table shower taken: the hand shower in hand, its water running.
-    void takeHandShower(eng::Sprite* tool, bool& rubbing);
     // A table shower of the face steps taken: the rinse shower in hand.
     void takeRinseShower(eng::Sprite* tool, eng::Point finger);
-    void pickCream(int colour, eng::Sprite* pot, const eng::Touch& touch);
-    void pickSlice(eng::Sprite* slice, bool free, const eng::Touch& touch);
-    // A table towel taken: its drag twin in hand where it last rested.
-    void takeTowel(eng::Sprite* tool, eng::Sprite* towel, const eng::Touch& touch);
-    // The towel at the finger, drying the drops it covers.
-    void dryWith(eng::Sprite* towel, const eng::Touch& touch);
+    // A cream pot (tool) tapped: the brush of colour n at the finger.
+    void pickCream(eng::Point finger, CheckArg a);
+    // A slice (node) taken if it is free (flag).
+    void pickSlice(eng::Point finger, CheckArg a);
+    // A table towel (tool) taken: its drag twin (node) in hand where it last rested.
+    void takeTowel(eng::Point finger, CheckArg a);
+    // The towel (node) at the finger, drying the drops it covers.
+    void dryWith(eng::Point finger, CheckArg a);
     // A towel let go glides to `home` and is swapped for its table twin.
     void returnTowel(eng::Sprite* towel, eng::Point home);
-    void pickEyePad(eng::Sprite* pad, bool free, const eng::Touch& touch);
-    // A blemish tool or the steamer taken from the table; it follows the
-    // finger while it is held and shows.
-    void takeTool(int index, const eng::Touch& touch);
-    bool inHand(int index) const;
+    // An eye pad (node) taken if it is free (flag).
+    void pickEyePad(eng::Point finger, CheckArg a);
+    // A blemish tool (tool) taken from the table; it follows the finger while it is held and shows.
+    void takeTool(eng::Point finger, CheckArg a);
+    bool inHand(SpaTool index) const;
     // The princess winces: the ouch mouth, shut eyes, and her lips back in 0.5 s.
     void wince();
     // A new layer from `object` and `stamp`, captured, then `picture` over it.
     MaskLayer* openMaskLayer(eng::Node* object, eng::Sprite* stamp, eng::Node* picture);
     // The brush back by its pot: the apricot's, or the green's (where the pink stands too).
     void brushToPot();
-    // Tool 9, 10 or 8: a cream step's pot is on the table.
+    // The apricot, pink or green cream: a cream step's pot is on the table.
     bool creamPotShown() const;
+
+    // SpaSteps.cpp.
+    // What a step change lays on the table once the step's own changes are
+    // made and every tool is hidden: whether the step's mask layers go, the
+    // tools in order (toolIndex ends at the last), and the cream whose brush
+    // waits at the first of them (0: none). Cream steps log their first tool only.
+    struct StepTurn {
+        bool removeMasks;
+        int count;
+        SpaTool tools[4];
+        int cream;
+    };
+    // One of the eight steps; a null entry is a way the step is never reached.
+    struct Step {
+        void (SampleMasking::*enterForward)();
+        void (SampleMasking::*enterBack)();
+        StepTurn forward;
+        StepTurn back;
+    };
+    static const Step kSteps[8];
 
     void stepForward();
     void stepBack();
+    void intoConditioner();
+    void intoSoap();
+    void intoApricotMask();
+    void intoCucumberMask();
+    void intoStrawberryMask();
+    void intoBlemishes();
+    void intoSteam();
+    void backToShampoo();
+    void backToConditioner();
+    void backToSoap();
+    void backToApricotMask();
+    void backToCucumberMask();
+    void backToStrawberryMask();
+    void backToBlemishes();
     void hideTableTools();
     // Whether the step now on lays table tool `tool`, stepping forward or back.
-    bool stepLays(int tool) const;
+    bool stepLays(SpaTool tool) const;
     // What the new step lays on the table: its mask layers gone or not, its
     // tools, its cream and brush.
-    void layStepTools(bool forward);
+    void layStepTools(const StepTurn& turn);
     void removeMaskLayers();
     void clearFoam();
     void hideBrush();
     void layCucumbers();
     void layStrawberries();
+    // A pair of slices on the table, small: `a` where both lie first, `b` at `bAt`.
+    void laySlices(eng::Sprite* a, eng::Sprite* b, lunetta::Place bAt);
     void finish();
 
     // The eyes stay shut.
@@ -263,6 +338,7 @@ private:
     eng::Sprite* conditionerFoam = nullptr;
     eng::Sprite* table = nullptr;
     eng::Sprite* tableTools[kToolCount] = {};
+    eng::Sprite* tableTool(SpaTool t) const { return tableTools[static_cast<int>(t)]; }
     eng::Sprite* removerTip = nullptr;
     eng::Sprite* tweezersTip = nullptr;
     eng::Sprite* dragSoap = nullptr;

@@ -20,7 +20,7 @@ namespace {
 using lunetta::Ease;
 using lunetta::Shape;
 
-constexpr const char* kClick = "sounds/btn_click.wav";
+constexpr const char* kButtonClick = "sounds/btn_click.wav";
 
 // clang-format off
 constexpr lunetta::ToolRow kTools[] = {
@@ -229,7 +229,7 @@ bool SnowScene::iconHit(Point p, SnowTool t) {
 void SnowScene::takeFromTray(Point, SnowTool t) {
     Audio& audio = Audio::instance();
     if (t != SnowTool::Dryer) audio.stopAllEffects();
-    audio.playEffect(kClick);
+    audio.playEffect(kButtonClick);
     switch (t) {
         case SnowTool::Dryer:
             hintHand[0]->stopAllActions();
@@ -259,7 +259,7 @@ bool SnowScene::toolHit(Point p, SnowTool t) {
 
 // The comb brings its bar while a tangle shows; the dryer its loop and its bar.
 void SnowScene::grip(Point, SnowTool t) {
-    Audio::instance().playEffect(kClick);
+    Audio::instance().playEffect(kButtonClick);
     tools[t].grip();
     if (t == SnowTool::Comb && tangle[0]->opacity() != 0)
         combGauge.slideIn(inWindow(kGaugeShown, w, h), kGaugeSlide);

@@ -21,7 +21,7 @@ namespace {
 using Callback = void (StoneScene::*)();
 using lunetta::Shape;
 
-constexpr const char* kClick = "sounds/btn_click.wav";
+constexpr const char* kButtonClick = "sounds/btn_click.wav";
 constexpr const char* kSparkle = "sounds/sparkle.wav";
 
 // `to`: where the spray comes in, where a rock's last jump lands and where a
@@ -229,7 +229,7 @@ bool StoneScene::sprayTouched(Point p, int) {
 
 void StoneScene::takeSpray(Point, int) {
     hinthand1->setVisible(false);
-    Audio::instance().playEffect(kClick);
+    Audio::instance().playEffect(kButtonClick);
     if (popupOpen()) Audio::instance().playEffect("sounds/shower.wav", true);
     spray->runAction(RotateTo::create(0.2, 0));
     spraying = true;
@@ -248,7 +248,7 @@ void StoneScene::swat(Point, int i) {
 
 bool StoneScene::rockTapped(Point p, int i) {
     return (i == 0 ? armrockactive : legrockactive) &&
-           lunetta::tapped(i == 0 ? armrock : legrock, p, kClick);
+           lunetta::tapped(i == 0 ? armrock : legrock, p, kButtonClick);
 }
 
 void StoneScene::flyAway(Point, int i) {

@@ -1,0 +1,34 @@
+#pragma once
+// What the spa's rooms (SampleMasking.cpp and the Spa*.cpp files) share:
+// its click, the tag of a held node, the hint hand's places, the shower's
+// loop and the foam and mask places.
+#include <cstddef>
+
+#include "Layout.h"
+#include "ScreenShell.h"
+#include "eng/Geometry.h"
+#include "eng/Node.h"
+
+namespace spa_common {
+inline constexpr const char* kClick = "sounds/click.mp3";
+inline constexpr int kHeld = 1;  // the tag of a node the finger holds
+
+inline bool held(const eng::Node* n) {
+    return n->tag() == kHeld;
+}
+// Shown and under the finger (no click).
+inline bool shown(const eng::Node* n, eng::Point finger) {
+    return n->isVisible() && lunetta::hit(n, finger);
+}
+
+// Where the hint hand rests (the single-precision value just above 236) and
+// where it points, on the face.
+inline constexpr eng::Point kHandRest{72, 236.00003f};
+inline constexpr eng::Point kHandFace{230, 520};
+
+inline constexpr const char* kShowerSound = "sounds/shower.wav";
+inline constexpr std::size_t kFoamPerZone = 31;
+
+// The soap and cream pictures stand on the face's centre.
+inline constexpr lunetta::Place kFaceMask{0.496094, 0.550781};
+}  // namespace spa_common

@@ -1,0 +1,316 @@
+// The spa's face painting: the soap and the three creams stamped on with
+// the brush, the rinse shower washing them off, the slices on the eyes.
+#include "SampleMasking.h"
+
+#include <tuple>
+
+#include "MaskLayer.h"
+#include "PaintLayers.h"
+#include "SpaCommon.h"
+#include "eng/Audio.h"
+#include "eng/InstantActions.h"
+#include "eng/IntervalActions.h"
+#include "eng/Log.h"
+#include "eng/ParticleSystem.h"
+#include "eng/Sprite.h"
+
+using namespace eng;
+using namespace spa_places;
+using namespace spa_common;
+
+void SampleMasking::brushTouched(Point finger, CheckArg) {
+    if (!brush || !lunetta::tapped(brush, finger, kClick)) return;
+    closeEyes();
+    brush->setTag(kHeld);
+    setMaskingParamsForCream();
+    brushPainting = true;
+}
+
+void SampleMasking::rinseShowerTouched(Point finger, CheckArg) {
+    if (!lunetta::tapped(rinseShower, finger, kClick)) return;
+    // Grabbed again while it glides back: a new rinse, the water not restarted.
+    rinsing = true;
+    rinseShower->setZOrder(100);
+    rinseShower->stopAllActions();
+    rinseShower->setPosition(finger.x, 305);
+    setMaskingParamsForShower();
+    rinseGlow->reset();
+}
+
+void SampleMasking::soapShowerTouched(Point finger, CheckArg) {
+    if (lunetta::tapped(tableTool(SpaTool::SoapShower), finger, kClick))
+        takeRinseShower(tableTool(SpaTool::SoapShower), finger);
+}
+
+void SampleMasking::creamShowerTouched(Point finger, CheckArg) {
+    if (!lunetta::tapped(tableTool(SpaTool::CreamShower), finger, kClick)) return;
+    lips->setVisible(true);
+    rinseShower->setZOrder(100);
+    brushToPot();
+    takeRinseShower(tableTool(SpaTool::CreamShower), finger);
+}
+
+void SampleMasking::takeRinseShower(Sprite* tool, Point finger) {
+    showerSoundId = Audio::instance().playEffect(kShowerSound, true);
+    tool->setVisible(false);
+    rinseShower->setTag(kHeld);
+    rinseShower->setVisible(true);
+    rinsing = true;
+    rinseShower->stopAllActions();
+    rinseShower->setPosition(finger.x, 305);
+    setMaskingParamsForShower();
+    rinseGlow->reset();
+}
+
+void SampleMasking::soapTouched(Point finger, CheckArg) {
+    if (!lunetta::tapped(tableTool(SpaTool::Soap), finger, kClick)) return;
+    dragSoap->setVisible(true);
+    tableTool(SpaTool::Soap)->setVisible(false);
+    dragSoap->setTag(kHeld);
+    closeEyes();
+    setMaskingParamsForSoap();
+}
+
+void SampleMasking::pickCream(Point finger, CheckArg a) {
+    creamColour = a.n;
+    showBrush(finger);
+}
+
+void SampleMasking::rinseOrBrushMoved(Point finger, CheckArg) {
+    const Point p = finger;
+    if (rinsing && !brushPainting) {
+        rinseShower->setPosition(p);
+        if (rinseLayer) {
+            rinseLayer->maskSprite()->setPosition(
+                rinseShower->convertToWorldSpace(showerNozzle->position()));
+            rinseLayer->reDrawMask();
+        }
+        // The water washes a slice off the eye, back to its plate.
+        const std::tuple<Sprite*, lunetta::Place, bool*> slices[] = {
+            {strawberryA, kSliceA, &strawberryAFree},
+            {strawberryB, kWashedB, &strawberryBFree},
+            {cucumberB, kWashedB, &cucumberBFree},
+            {cucumberA, kSliceA, &cucumberAFree}};
+        for (const auto& [slice, plate, free] : slices) {
+            if (!slice->isVisible() ||
+                !rinseShower->boundingBox().intersectsRect(slice->boundingBox()))
+                continue;
+            resumeBlinking();
+            slice->setPosition(inWindow(plate));
+            slice->setScale(0.7f);
+            *free = true;
+        }
+    } else if (brushPainting && !rinsing && brush && held(brush)) {
+        brush->setPosition(p);
+        if (paintLayer) {
+            paintLayer->maskSprite()->setPosition(p.x - 60, p.y + 120);
+            paintLayer->reDrawMask();
+        }
+    }
+}
+
+void SampleMasking::soapMoved(Point finger, CheckArg) {
+    if (!held(dragSoap)) return;
+    const Point p = finger;
+    dragSoap->setPosition(p.x, p.y + 20);
+    if (paintLayer) {
+        paintLayer->maskSprite()->setPosition(p.x, p.y + 30);
+        paintLayer->reDrawMask();
+    }
+}
+
+void SampleMasking::rinsingEnds(Point, CheckArg) {
+    rinsing = false;
+}
+
+void SampleMasking::brushReleased(Point, CheckArg) {
+    if (!brush || !held(brush)) return;
+    brush->setTag(0);
+    brushToPot();
+}
+
+void SampleMasking::brushToPot() {
+    if (!brush) return;
+    if (stepLays(SpaTool::ApricotCream))
+        brush->setPosition(tableTool(SpaTool::ApricotCream)->position());
+    else if (stepLays(SpaTool::GreenCream) || stepLays(SpaTool::PinkCream))
+        brush->setPosition(tableTool(SpaTool::GreenCream)->position());
+}
+
+void SampleMasking::brushPaintingEnds(Point, CheckArg) {
+    if (!brushPainting) return;
+    // The eyes open again unless a pair of slices lies on them (or is missing).
+    if ((cucumberAFree && cucumberBFree && cucumberA->isVisible() && cucumberB->isVisible()) ||
+        (strawberryAFree && strawberryBFree && strawberryA->isVisible() &&
+         strawberryB->isVisible()))
+        resumeBlinking();
+    brushPainting = false;
+}
+
+void SampleMasking::rinseShowerReleased(Point, CheckArg) {
+    if (!rinseShower->isVisible()) return;
+    Audio::instance().stopEffect(showerSoundId);
+    ouchMouth->setVisible(false);
+    const auto glideTo = [this](Point to) {
+        rinseShower->runAction(Sequence::create(
+            {MoveTo::create(0.5, to), CallFunc::create(this, &SampleMasking::showTableShower3)}));
+    };
+    if (stepLays(SpaTool::StrawberryPlate))
+        glideTo({130, 150});
+    else if (tableTool(SpaTool::Soap)->isVisible())
+        glideTo({430, 150});
+    if (creamPotShown()) glideTo({130, 150});
+    showerGlow->stop();
+}
+
+void SampleMasking::showTableShower3() {
+    if (creamPotShown()) {
+        tableTool(SpaTool::CreamShower)->setVisible(true);
+        rinseShower->setVisible(false);
+    } else if (stepLays(SpaTool::StrawberryPlate)) {
+        tableTool(SpaTool::CreamShower)->setVisible(true);
+        rinseShower->setVisible(false);
+    } else if (tableTool(SpaTool::Soap)->isVisible()) {
+        tableTool(SpaTool::SoapShower)->setVisible(true);
+        rinseShower->setVisible(false);
+    } else if (!stepLays(SpaTool::SoapShower) && !stepLays(SpaTool::CreamShower)) {
+        // The step changed during the glide to one without a shower: it ends
+        // hidden, like the step's other tools.
+        rinseShower->setVisible(false);
+    }
+    resumeBlinking();
+}
+
+bool SampleMasking::creamPotShown() const {
+    return stepLays(SpaTool::ApricotCream) || stepLays(SpaTool::PinkCream) ||
+           stepLays(SpaTool::GreenCream);
+}
+
+void SampleMasking::soapReleased(Point, CheckArg) {
+    if (!held(dragSoap)) return;
+    dragSoap->setTag(0);
+    dragSoap->setVisible(false);
+    dragSoap->setPosition(static_cast<float>(0.5 * w),
+                          tableTool(SpaTool::Soap)->contentSize().height);
+    tableTool(SpaTool::Soap)->setVisible(true);
+    resumeBlinking();
+}
+
+void SampleMasking::rinseGlowStops(Point, CheckArg) {
+    rinseGlow->stop();
+}
+
+void SampleMasking::setMaskingParamsForSoap() {
+    Sprite* stamp = Sprite::create("spa/cream.png");
+    stamp->setPosition(0, 0);
+    Sprite* soap = Sprite::create("spa/soap-mask.png");
+    soap->setPosition(inWindow(kFaceMask));
+    if (MaskLayer* layer = openMaskLayer(faceLayer, stamp, soap)) {
+        paintLayer = layer;
+        maskLayers.push_back(layer);
+    }
+    eng::log("pink mask");
+}
+
+void SampleMasking::setMaskingParamsForCream() {
+    static constexpr const char* kCreams[] = {"spa/green-mask.png", "spa/mask.png",
+                                              "spa/pink-mask.png"};
+    if (creamColour < 1 || creamColour > 3) return;
+    Sprite* stamp = Sprite::create("spa/dot.png");
+    stamp->setPosition(0, 0);
+    stamp->setScale(0.7f);
+    Sprite* cream = Sprite::create(kCreams[creamColour - 1]);
+    const Point at = inWindow(kFaceMask);
+    cream->setPosition(at.x, at.y + 15);
+    if (MaskLayer* layer = openMaskLayer(faceLayer, stamp, cream)) {
+        paintLayer = layer;
+        maskLayers.push_back(layer);
+    }
+    if (creamColour == 3) eng::log("pink mask");
+}
+
+// The first object draws nothing, so the layer holds the bare face layer:
+// stamped, it shows the face clean over every older soap and cream.
+void SampleMasking::setMaskingParamsForShower() {
+    Sprite* stamp = Sprite::create("spa/maskshowerrect.png");
+    stamp->setPosition(0, 430);
+    stamp->setScale(0.4f);
+    if (MaskLayer* layer = openMaskLayer(hiddenFace, stamp, faceLayer)) rinseLayer = layer;
+}
+
+MaskLayer* SampleMasking::openMaskLayer(Node* object, Sprite* stamp, Node* picture) {
+    MaskLayer* layer = paint->open(object, stamp);
+    if (!layer) return nullptr;
+    layer->mask();
+    layer->setObject(picture);
+    layer->setMask(stamp);
+    layer->maskWithoutClear();
+    return layer;
+}
+
+// ---- the slices ----------------------------------------------------------------
+
+void SampleMasking::pickSlice(Point finger, CheckArg a) {
+    Sprite* slice = this->*a.node;
+    if (!(this->*a.flag) || !lunetta::tapped(slice, finger, kClick)) return;
+    slice->setTag(kHeld);
+    closeEyes();
+    slice->setScale(1);
+}
+
+void SampleMasking::slicesMoved(Point finger, CheckArg) {
+    const Point left = inWindow(kLeftEye), right = inWindow(kRightEye);
+    // An eye takes a slice that covers it unless the slice's partner already does.
+    const auto settles = [](Sprite* slice, Sprite* partner, Point eye) {
+        return slice->boundingBox().containsPoint(eye) &&
+               !partner->boundingBox().containsPoint(eye);
+    };
+    const auto settle = [this](Sprite* slice, bool& free, lunetta::Place on) {
+        slice->setTag(0);
+        slice->runAction(MoveTo::create(0.5, inWindow(on)));
+        free = false;
+    };
+    struct Slice {
+        Sprite* slice;
+        Sprite* partner;
+        bool* free;
+        // The eyes it fits, in the order tried, and where it settles on each.
+        Point first, second;
+        lunetta::Place onFirst, onSecond;
+        bool either;
+    };
+    const Slice slices[] = {
+        {strawberryB, strawberryA, &strawberryBFree, right, {}, kStrawberryOnRight, {}, false},
+        {strawberryA, strawberryB, &strawberryAFree, left, {}, kStrawberryOnLeft, {}, false},
+        {cucumberA, cucumberB, &cucumberAFree, left, right, kCucumberOnLeft, kCucumberOnRight,
+         true},
+        {cucumberB, cucumberA, &cucumberBFree, right, left, kCucumberOnRight, kCucumberOnLeft,
+         true},
+    };
+    for (const Slice& s : slices) {
+        if (!held(s.slice) || !*s.free) continue;
+        s.slice->setPosition(finger);
+        if (settles(s.slice, s.partner, s.first))
+            settle(s.slice, *s.free, s.onFirst);
+        else if (s.either && settles(s.slice, s.partner, s.second))
+            settle(s.slice, *s.free, s.onSecond);
+    }
+}
+
+void SampleMasking::slicesReleased(Point, CheckArg) {
+    const std::tuple<Sprite*, bool, lunetta::Place> slices[] = {
+        {strawberryA, strawberryAFree && strawberryBFree, kSliceA},
+        {strawberryB, strawberryAFree && strawberryBFree, kMissedStrawberryB},
+        {cucumberA, cucumberAFree && cucumberBFree, kSliceA},
+        {cucumberB, cucumberAFree && cucumberBFree, kCucumberB}};
+    for (const auto& [slice, pairFree, plate] : slices) {
+        if (!slice->isVisible()) continue;
+        if (pairFree) resumeBlinking();
+        // One that did not reach an eye goes back to its plate.
+        if (held(slice)) {
+            slice->setPosition(inWindow(plate));
+            slice->setScale(0.7f);
+        }
+        slice->setTag(0);
+    }
+}

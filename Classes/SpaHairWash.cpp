@@ -1,0 +1,146 @@
+// The spa's hair wash: the shampoo and the conditioner poured and rubbed
+// in, the hand shower rinsing the foam away.
+#include "SampleMasking.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "Motion.h"
+#include "SpaCommon.h"
+#include "eng/Audio.h"
+#include "eng/InstantActions.h"
+#include "eng/IntervalActions.h"
+#include "eng/Log.h"
+#include "eng/ParticleSystem.h"
+#include "eng/Sprite.h"
+
+using namespace eng;
+using namespace spa_places;
+using namespace spa_common;
+
+void SampleMasking::shampooTouched(Point finger, CheckArg) {
+    Sprite* bottle = tableTool(SpaTool::Shampoo);
+    if (held(bottle) && lunetta::tapped(bottle, finger, kClick))
+        pour(bottle, shampooBottle, shampooFoam, &SampleMasking::showShampoo);
+}
+
+void SampleMasking::conditionerTouched(Point finger, CheckArg) {
+    Sprite* bottle = tableTool(SpaTool::Conditioner);
+    if (held(bottle) && lunetta::tapped(bottle, finger, kClick))
+        pour(bottle, conditionerBottle, conditionerFoam, &SampleMasking::showConditioner);
+}
+
+void SampleMasking::pour(Sprite* tool, Sprite* bottle, Sprite* foam,
+                         void (SampleMasking::*back)()) {
+    tool->stopAllActions();  // its bob ends for good
+    tool->setVisible(false);
+    foam->setVisible(true);
+    bottle->setOpacity(255);
+    bottle->runAction(Sequence::create({DelayTime::create(1), FadeOut::create(0.1)}));
+    tool->runAction(lunetta::after(1, CallFunc::create(this, back)));
+    lunetta::together(foam, {MoveTo::create(1, {300, 750}), ScaleTo::create(1, 0.6f)});
+}
+
+void SampleMasking::showShampoo() {
+    tableTool(SpaTool::Shampoo)->setVisible(true);
+}
+
+void SampleMasking::showConditioner() {
+    tableTool(SpaTool::Conditioner)->setVisible(true);
+}
+
+void SampleMasking::takeFoam(Point, CheckArg a) {
+    Sprite* foam = this->*a.node;
+    this->*a.flag = true;
+    foam->setVisible(false);
+    foam->setScale(0);
+    foam->setPosition(300, 850);
+    closeEyes();
+}
+
+void SampleMasking::takeHandShower(Point, CheckArg a) {
+    Sprite* tool = tableTool(a.tool);
+    // A glide home still running (a tap let it go twice) would hide it in the hand.
+    handShower->stopAllActions();
+    showerSoundId = Audio::instance().playEffect(kShowerSound, true);
+    tool->setVisible(false);
+    handShower->setTag(kHeld);
+    handShower->setVisible(true);
+    this->*a.flag = false;
+    showParticle();
+}
+
+void SampleMasking::hairRubbed(Point finger, CheckArg) {
+    if (!shampooRubbing && !conditionerRubbing) return;
+    foamApplied = true;
+    const Point p = finger;
+    const char* blob =
+        shampooRubbing ? "spa/other/shampoo-foam.png" : "spa/other/conditioner-foam.png";
+    const std::pair<Sprite*, std::vector<Sprite*>*> zones[] = {
+        {hairZoneLeft, &foamLeft}, {hairZoneTop, &foamTop}, {hairZoneRight, &foamRight}};
+    for (const auto& [zone, foam] : zones) {
+        if (foam->size() >= kFoamPerZone || !zone->boundingBox().containsPoint(p)) continue;
+        Sprite* s = Sprite::create(blob);
+        s->setPosition(p);
+        addChild(s, 5);
+        foam->push_back(s);
+    }
+    // Wherever the finger is: fully wet after 51 moves.
+    if (hair->opacity() != 0)
+        hair->setOpacity(static_cast<std::uint8_t>(std::max(0, hair->opacity() - 5)));
+    if (wetHair->opacity() != 255)
+        wetHair->setOpacity(static_cast<std::uint8_t>(std::min(255, wetHair->opacity() + 5)));
+}
+
+void SampleMasking::handShowerMoved(Point finger, CheckArg) {
+    if (!held(handShower)) return;
+    handShower->setPosition(finger);
+    const Rect spray = handShower->boundingBox();
+    for (std::vector<Sprite*>* foam : {&foamLeft, &foamTop, &foamRight}) {
+        for (std::size_t i = foam->size(); i-- > 0;) {
+            Sprite* blob = (*foam)[i];
+            if (!spray.intersectsRect(blob->boundingBox())) continue;
+            foam->erase(foam->begin() + static_cast<std::ptrdiff_t>(i));
+            blob->removeFromParent(true);
+            ouchMouth->setVisible(false);
+            lips->setVisible(true);
+            waterDrop->setOpacity(255);
+        }
+    }
+    // The praise, once for each round of rubbing and rinsing.
+    if (foamApplied && foamLeft.empty() && foamTop.empty() && foamRight.empty()) {
+        foamApplied = false;
+        Audio::instance().playEffect("sounds/nicework.mp3");
+        stars->reset();
+        resumeBlinking();
+    }
+}
+
+void SampleMasking::handShowerReleased(Point, CheckArg) {
+    if (!handShower->isVisible()) return;
+    handShower->setTag(0);
+    Audio::instance().stopEffect(showerSoundId);
+    // Back to the table only once the bottle is back on it; poured less than
+    // a second ago, the shower stays where it was dropped.
+    if (tableTool(SpaTool::Shampoo)->isVisible()) {
+        handShower->runAction(
+            Sequence::create({MoveTo::create(0.5, {450, 150}),
+                              CallFunc::create(this, &SampleMasking::showTableShower)}));
+        eng::log("shampoo is visible");
+    } else if (tableTool(SpaTool::Conditioner)->isVisible()) {
+        handShower->runAction(
+            Sequence::create({MoveTo::create(0.5, {180, 150}),
+                              CallFunc::create(this, &SampleMasking::showTableShower)}));
+        eng::log("conditioner is visible");
+    }
+    showerGlow->stop();
+    ouchMouth->setVisible(false);
+}
+
+void SampleMasking::showTableShower() {
+    if (tableTool(SpaTool::Shampoo)->isVisible()) tableTool(SpaTool::HairShower)->setVisible(true);
+    if (tableTool(SpaTool::Conditioner)->isVisible())
+        tableTool(SpaTool::ConditionerShower)->setVisible(true);
+    handShower->setVisible(false);
+}
