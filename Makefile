@@ -40,9 +40,9 @@ web-deps:
 	command -v npm >/dev/null || missing="$$missing npm"; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
-	  echo "installing:$$missing"; \
-	  $$sudo apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -qq --no-install-recommends $$missing; \
+	  echo "web-deps: installing$$missing"; \
+	  $$sudo apt-get update -q && \
+	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q --no-install-recommends $$missing; \
 	fi
 
 configure: deps
@@ -57,9 +57,12 @@ play: build
 
 # The game played headless from demo/walk.replay: screenshots, the event log,
 # a tree dump and the settings under out/demo/ (the first launch every time).
+# llvmpipe on one thread: with rasteriser threads, whether a small paint pass
+# has finished before the next is binned can move a pixel by a level or two
+# (tools/determinism/README.md), and the walk's shots are compared byte for byte.
 demo: build
 	rm -rf out/demo
-	./build/$(PRESET)/hosts/replay/lunetta-replay --data out/demo/data --out out/demo demo/walk.replay
+	LP_NUM_THREADS=0 ./build/$(PRESET)/hosts/replay/lunetta-replay --data out/demo/data --out out/demo demo/walk.replay
 	@echo "demo: out/demo/ ($$(ls out/demo/*.png | wc -l) screenshots, events.jsonl)"
 
 test: build
