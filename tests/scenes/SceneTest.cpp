@@ -12,6 +12,7 @@
 #include "eng/AudioBackend.h"
 #include "eng/Files.h"
 #include "eng/Image.h"
+#include "eng/RenderTexture.h"
 #include "eng/Settings.h"
 #include "eng/TextureCache.h"
 #include "lunetta/AppFactory.h"
@@ -248,6 +249,27 @@ void SceneTest::expectRescueEnds(const char* levelKey) {
     tick();
     EXPECT_EQ(find("level selection/lock/2.png"), nullptr);
     EXPECT_NE(find("level selection/lock/3.png"), nullptr);
+}
+
+SceneTest::Frame SceneTest::frame() {
+    eng::RenderTexture* rt = eng::RenderTexture::create(768, 1024);
+    rt->beginWithClear(0, 0, 0, 1);
+    rt->drawNode(director().runningScene());
+    rt->end();
+    return rt->texture()->readPixels();
+}
+
+SceneTest::Colour SceneTest::pixel(const Frame& f, eng::Point p) {
+    const std::uint8_t* px =
+        &f[(static_cast<std::size_t>(p.y) * 768 + static_cast<std::size_t>(p.x)) * 4];
+    return {px[0], px[1], px[2]};
+}
+
+int SceneTest::difference(Colour a, Colour b) {
+    int d = 0;
+    for (int i = 0; i < 3; ++i)
+        d = std::max(d, std::abs(a[i] - b[i]));
+    return d;
 }
 
 }  // namespace scene_tests

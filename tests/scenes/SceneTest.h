@@ -9,6 +9,7 @@
 //       tapImage("mainscene/button.png");
 //       EXPECT_EQ(screen(), "SelectionScene");
 //   }
+#include <array>
 #include <functional>
 #include <memory>
 #include <span>
@@ -40,6 +41,15 @@ protected:
     // A later one: the GL context was lost and is back.
     void restoreContext();
     void wait(double seconds) { tick(ticksFor(seconds)); }
+
+    // The screen's colours as drawn now, 768 x 1024, bottom row first. Its
+    // alpha is whatever the blends leave, as on a real screen: not read.
+    using Frame = std::vector<std::uint8_t>;
+    using Colour = std::array<int, 3>;
+    Frame frame();
+    static Colour pixel(const Frame& f, eng::Point p);
+    // The largest difference of one channel.
+    static int difference(Colour a, Colour b);
     void waitUntil(double gameTime) { wait(gameTime - director().gameTime()); }
     // Consent stored and the game launched: where a test that opens a screen
     // straight starts.

@@ -149,21 +149,6 @@ protected:
         }
         FAIL() << "never reached opacity " << int(opacity);
     }
-    // The screen's colours as drawn now, bottom row first.
-    using Frame = std::vector<std::uint8_t>;
-    Frame frame() {
-        RenderTexture* rt = RenderTexture::create(768, 1024);
-        rt->beginWithClear(0, 0, 0, 1);
-        rt->drawNode(director().runningScene());
-        rt->end();
-        return rt->texture()->readPixels();
-    }
-    using Colour = std::array<int, 3>;
-    static Colour pixel(const Frame& f, Point p) {
-        const std::uint8_t* px =
-            &f[(static_cast<std::size_t>(p.y) * 768 + static_cast<std::size_t>(p.x)) * 4];
-        return {px[0], px[1], px[2]};
-    }
     // The middle colour, by brightness, of what a blink changes: the lids,
     // not their lashes or edges.
     static Colour blinkColour(const Frame& open, const Frame& shut) {
@@ -176,12 +161,6 @@ protected:
         std::nth_element(changed.begin(), changed.begin() + changed.size() / 2, changed.end(),
                          [&](const Colour& a, const Colour& b) { return bright(a) < bright(b); });
         return changed[changed.size() / 2];
-    }
-    static int difference(Colour a, Colour b) {
-        int d = 0;
-        for (int i = 0; i < 3; ++i)
-            d = std::max(d, std::abs(a[i] - b[i]));
-        return d;
     }
 };
 

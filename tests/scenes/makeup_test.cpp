@@ -112,27 +112,6 @@ protected:
             if (auto* p = dynamic_cast<PaintLayers*>(n)) return p;
         return nullptr;
     }
-    // The screen's colours as drawn now, bottom row first. (Its alpha is
-    // whatever the blends leave, as on a real screen, so it is not read.)
-    using Frame = std::vector<std::uint8_t>;
-    Frame frame() {
-        RenderTexture* rt = RenderTexture::create(768, 1024);
-        rt->beginWithClear(0, 0, 0, 1);
-        rt->drawNode(director().runningScene());
-        rt->end();
-        return rt->texture()->readPixels();
-    }
-    static std::array<int, 3> pixel(const Frame& f, Point p) {
-        const std::uint8_t* px =
-            &f[(static_cast<std::size_t>(p.y) * 768 + static_cast<std::size_t>(p.x)) * 4];
-        return {px[0], px[1], px[2]};
-    }
-    static int difference(std::array<int, 3> a, std::array<int, 3> b) {
-        int d = 0;
-        for (int i = 0; i < 3; ++i)
-            d = std::max(d, std::abs(a[i] - b[i]));
-        return d;
-    }
     bool nextShown() { return find("spa/grid/next.png") != nullptr; }
 
     std::vector<lunetta::NodeRow> rows;

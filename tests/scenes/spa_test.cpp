@@ -159,15 +159,6 @@ protected:
         return static_cast<int>(std::count(all.begin(), all.end(), sound));
     }
 
-    // The screen's colours as drawn now, bottom row first.
-    using Frame = std::vector<std::uint8_t>;
-    Frame frame() {
-        RenderTexture* rt = RenderTexture::create(768, 1024);
-        rt->beginWithClear(0, 0, 0, 1);
-        rt->drawNode(director().runningScene());
-        rt->end();
-        return rt->texture()->readPixels();
-    }
     // At most this far apart, two frames show the same picture: llvmpipe
     // shades each 64-pixel tile on one of two rasterisers, picked by what
     // else the tile holds, and they round filtered texels up to 3 apart (4
