@@ -71,6 +71,7 @@ constexpr Weighted kMoves[] = {
 };
 
 constexpr const Weighted& kTapNode = kMoves[1];
+static_assert(kTapNode.move == Move::TapNode, "kTapNode names the tap-node row");
 
 // Small surfaces keep llvmpipe quick; the sizes differ so exact fit stretches.
 constexpr int kSurfaces[][2] = {{384, 512}, {300, 400}, {480, 600}, {512, 384}, {768, 1024}};
