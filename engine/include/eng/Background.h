@@ -38,6 +38,5 @@ void finish();
 int pending();
 
 void setAwaitResults(bool await);
-bool awaitsResults();
 
 }  // namespace eng::background

@@ -76,8 +76,6 @@ public:
 
     // Replaces the fetch step; null restores the local file system.
     void setFetchStep(FetchStep step);
-    // Worker threads (at least 1; ignored without threads). Default: 2.
-    void setThreads(int n);
     // Whether a change waits for its pictures where it is asked for (true:
     // the headless runner and tests, so every screen starts on the same tick)
     // or while the old screen keeps drawing (an interactive host).
@@ -102,8 +100,5 @@ private:
     std::unique_ptr<State> state_;
     bool blocking_ = true;
 };
-
-// Whether this build decodes on worker threads.
-bool preloadHasThreads();
 
 }  // namespace eng

@@ -51,7 +51,6 @@ public:
     // is loaded (the screens a child comes back to); removeTextureForKey
     // still drops it, removeAllTextures drops it and forgets every keep.
     void keep(std::string_view path);
-    void forgetKept();
     void removeAllTextures();
     // Every live texture (cached or not, render targets included) is made
     // anew in the current context from its source.

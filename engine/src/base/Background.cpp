@@ -103,8 +103,4 @@ void setAwaitResults(bool await) {
     gAwait = await;
 }
 
-bool awaitsResults() {
-    return gAwait;
-}
-
 }  // namespace eng::background

@@ -62,8 +62,7 @@ struct Preloader::State {
     std::map<std::string, Entry, std::less<>> entries;
     std::deque<std::string> queue;  // fetched pictures waiting for a decoder
     FetchStep fetch;
-    int threads = 2;
-    bool stopping = false;
+    static constexpr int kThreads = 2;
     std::size_t decoded = 0, taken = 0, requests = 0;
     // Bumped by clear(): an arrival from before it finds nothing to mark.
     std::uint64_t epoch = 0;
@@ -149,8 +148,7 @@ struct Preloader::State {
     void work() {
         Lock lock(m);
         for (;;) {
-            changed.wait(lock, [this] { return stopping || !queue.empty(); });
-            if (stopping) return;
+            changed.wait(lock, [this] { return !queue.empty(); });
             decodeOne(lock);
         }
     }
@@ -158,22 +156,8 @@ struct Preloader::State {
     // With the lock held.
     void startWorkers() {
         if (!workers.empty()) return;
-        for (int i = 0; i < threads; ++i)
+        for (int i = 0; i < kThreads; ++i)
             workers.emplace_back([this] { work(); });
-    }
-
-    // Without the lock held.
-    void stopWorkers() {
-        {
-            Lock lock(m);
-            stopping = true;
-        }
-        changed.notify_all();
-        for (std::thread& t : workers)
-            t.join();
-        workers.clear();
-        Lock lock(m);
-        stopping = false;
     }
 #endif
 };
@@ -186,10 +170,6 @@ Preloader& Preloader::instance() {
 
 Preloader::Preloader() : state_(std::make_unique<State>()) {}
 Preloader::~Preloader() = default;
-
-bool preloadHasThreads() {
-    return LUNETTA_THREADS != 0;
-}
 
 void Preloader::prefetch(std::span<const std::string> paths) {
     State& s = *state_;
@@ -306,20 +286,6 @@ void Preloader::setFetchStep(FetchStep step) {
     State& s = *state_;
     Lock lock(s.m);
     s.fetch = std::move(step);
-}
-
-void Preloader::setThreads(int n) {
-    State& s = *state_;
-    n = n < 1 ? 1 : n;
-#if LUNETTA_THREADS
-    if (n == s.threads) return;
-    s.stopWorkers();
-    Lock lock(s.m);
-    s.threads = n;
-    if (!s.queue.empty()) s.startWorkers();
-#else
-    s.threads = n;
-#endif
 }
 
 std::size_t Preloader::decodedCount() const {

@@ -70,7 +70,8 @@ Texture2D* TextureCache::addImage(std::string_view relative, Image image) {
 Size TextureCache::pictureSize(std::string_view relative) {
     if (Texture2D* t = textureForKey(relative)) return t->size();
     int width = 0, height = 0;
-    if (auto bytes = files::readFile(files::assetPath(relative));
+    // The signature and the header chunk are all a size needs.
+    if (auto bytes = files::readFile(files::assetPath(relative), nullptr, 24);
         bytes && pngSize(bytes->data(), bytes->size(), &width, &height))
         return {static_cast<float>(width), static_cast<float>(height)};
     return addImage(relative)->size();
@@ -109,10 +110,6 @@ void TextureCache::removeTexture(Texture2D* texture) {
 
 void TextureCache::keep(std::string_view path) {
     kept_.insert(files::assetPath(path));
-}
-
-void TextureCache::forgetKept() {
-    kept_.clear();
 }
 
 void TextureCache::removeUnusedTextures() {

@@ -104,12 +104,12 @@ std::string savePath(const std::string& name) {
 
 bool RenderTexture::saveToFile(const std::string& name) {
     const std::string path = savePath(name);
-    const Image image = readImage();
-    // The file's picture is these pixels, saved or not: whoever shows it
-    // next shows them and need not decode the file.
-    TextureCache::instance().addImage(path, image);
+    Image image = readImage();
     std::string why;
     auto png = encodePng(image, &why);
+    // The file's picture is these pixels, saved or not: whoever shows it
+    // next shows them and need not decode the file.
+    TextureCache::instance().addImage(path, std::move(image));
     if (!png || !files::writeFileAtomically(path, png->data(), png->size(), &why)) {
         logWarning("render target: cannot save %s (%s)", path.c_str(), why.c_str());
         return false;
