@@ -188,7 +188,10 @@ test('a context lost with no warning comes back with the same frame and the spa\
   const native = runNative('loss', SPA_SETTINGS + script);
   const page = await gameWith(SPA_SETTINGS);
   const warnings = [];
-  page.on('console', (m) => /WebGL|GL error|INVALID/.test(m.text()) && warnings.push(m.text()));
+  // Chromium's driver notices ("GL Driver Message (..., Performance, ...)")
+  // say a read-back stalled, which depends on timing; they are no GL fault.
+  page.on('console', (m) => /WebGL|GL error|INVALID/.test(m.text()) &&
+    !/\bPerformance\b/.test(m.text()) && warnings.push(m.text()));
   assert.equal(await play(page, script), null);
   const before = await shot(page, 'before.png');
   assert.equal(sameButEdges(before, nativeShot(native, 'before.png')), null, 'before the loss');
