@@ -25,12 +25,12 @@ std::vector<Owned>& owners() {
 bool contains(const std::vector<unsigned>& ids, unsigned id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
-// Stops the loop unless it has ended already (a stop is reported even then).
+}  // namespace
+
 void stopLive(unsigned id) {
     eng::Audio& audio = eng::Audio::instance();
     if (contains(audio.loopingEffects(), id)) audio.stopEffect(id);
 }
-}  // namespace
 
 std::vector<unsigned> now() {
     return eng::Audio::instance().loopingEffects();

@@ -35,6 +35,9 @@ namespace lunetta {
 // meanwhile (the next one) started as they were built.
 namespace screen_loops {
 std::vector<unsigned> now();
+// Stops the loop unless it has ended already (a stop is reported even then):
+// the screen may have silenced every sound before.
+void stopLive(unsigned id);
 // The loops started since `before` belong to the screen just built.
 void built(const eng::Node* screen, const std::vector<unsigned>& before);
 // It leaves the running scene: its loops stop.

@@ -1,9 +1,8 @@
 #include "Tool.h"
 
-#include <algorithm>
-
 #include "Layout.h"
 #include "RescueHelpers.h"
+#include "ScreenShell.h"
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
 #include "eng/Node.h"
@@ -60,10 +59,7 @@ void Tool::letGo(ToolState to) {
     held_ = false;
     state_ = to;
     if (!sound_) return;
-    // The screen may have silenced every sound already; a stop is sent only to a live loop.
-    eng::Audio& audio = eng::Audio::instance();
-    const auto live = audio.loopingEffects();
-    if (std::find(live.begin(), live.end(), sound_) != live.end()) audio.stopEffect(sound_);
+    screen_loops::stopLive(sound_);
     sound_ = 0;
 }
 
