@@ -16,12 +16,15 @@ Tool::Tool(const Layout& nodes, const ToolRow& row)
       home_(row.landed ? nodes.to(row.node, row.index) : nodes.at(row.node, row.index)),
       heldSound_(row.heldSound),
       reveal_(row.reveal),
+      takeKeepsActions_(row.takeKeepsActions),
       state_(row.ready ? ToolState::OnTable : ToolState::Away) {}
 
 void Tool::take() {
     if (!node_) return;
-    node_->stopAllActions();
-    if (twin_) twin_->stopAllActions();
+    if (!takeKeepsActions_) {
+        node_->stopAllActions();
+        if (twin_) twin_->stopAllActions();
+    }
     show(true);
     state_ = ToolState::InHand;
 }

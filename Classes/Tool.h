@@ -13,7 +13,8 @@
 //    work plays out (a pour, a cut), or not come into play yet.
 //
 // Rules kept here, so that no screen writes them again:
-//  - a take stops what the tool's nodes were still doing;
+//  - a take stops what the tool's nodes were still doing (unless its row
+//    says `takeKeepsActions`);
 //  - its sound while held starts with the grip and stops when it is let go;
 //  - a release sends it home upright (back-in, 0.5 s) and puts it back on the
 //    table there; `backOnTable` does the same at the end of a placed tool's work.
@@ -60,6 +61,9 @@ struct ToolRow {
     Reveal reveal = Reveal::Visible;
     bool landed = false;  // its home is where its row's entrance brings it (`to`)
     bool ready = true;    // on the table from the start; otherwise away until backOnTable
+    // A take leaves what its nodes are doing running: a motion of its work
+    // that ends after the tool is back on the table (the cutter turning upright).
+    bool takeKeepsActions = false;
 };
 
 class Tool {
@@ -77,8 +81,8 @@ public:
     bool away() const { return state_ == ToolState::Away; }
     bool held() const { return held_; }
 
-    // Out of the tray and into play: what its nodes were doing stops, its
-    // tray picture (if any) hides and the tool shows.
+    // Out of the tray and into play: what its nodes were doing stops (unless
+    // `takeKeepsActions`), its tray picture (if any) hides and the tool shows.
     void take();
     // The finger has it: it follows moves and its sound starts.
     void grip();
@@ -103,6 +107,7 @@ private:
     eng::Point home_{};
     const char* heldSound_ = nullptr;
     Reveal reveal_ = Reveal::Visible;
+    bool takeKeepsActions_ = false;
     ToolState state_ = ToolState::OnTable;
     bool held_ = false;
     unsigned sound_ = 0;  // the held sound's loop while it plays

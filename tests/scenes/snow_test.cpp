@@ -395,6 +395,23 @@ TEST_F(SnowTest, TheCutterSnipsChainOneTwiceAndTurnsDownToChainTwo) {
     EXPECT_EQ(chain(2)->position(), (Point{c2.x - 500, c2.y}));
 }
 
+TEST_F(SnowTest, ACutterTakenAgainAsItIsBackFromChainTwoStillTurnsUpright) {
+    openSnow();
+    Sprite* open = made("cutter");
+    Sprite* closed = made("closedCutter");
+    snip(2);
+    // Back in the tray 2.35 s after the snip, while both blades still turn up (until 2.8 s).
+    for (int i = 0; i < 300 && !made("cutterIcon")->isVisible(); ++i)
+        tick();
+    ASSERT_TRUE(made("cutterIcon")->isVisible());
+    ASSERT_NE(open->rotation(), 0);
+    press(placed("cutterIcon"));
+    wait(0.5);
+    EXPECT_FLOAT_EQ(open->rotation(), 0);
+    EXPECT_FLOAT_EQ(closed->rotation(), 0);
+    release(placed("cutterIcon"));
+}
+
 TEST_F(SnowTest, ThePotionPoursOverTheHairWithItsGlowAndGivesItANewLook) {
     openSnow();
     press(placed("potionIcon"));
