@@ -22,11 +22,12 @@ using lunetta::Shape;
 
 constexpr const char* kButtonClick = "sounds/btn_click.wav";
 
-// The cutter's turn back up from chain 2 ends 0.45 s after it is back in the
-// tray; taken again meanwhile, it goes on turning.
+// A second finger on the held dryer blows a second loop. The cutter's turn
+// back up from chain 2 ends 0.45 s after it is back in the tray; taken again
+// meanwhile, it goes on turning.
 // clang-format off
 constexpr lunetta::ToolRow kTools[] = {
-    {.node = "dryer", .icon = "dryerIcon", .heldSound = "sounds/nail_dryer.wav"},
+    {.node = "dryer", .icon = "dryerIcon", .heldSound = "sounds/nail_dryer.wav", .soundEachGrip = true},
     {.node = "comb", .icon = "combIcon"},
     {.node = "cutter", .twin = "closedCutter", .icon = "cutterIcon", .reveal = lunetta::Reveal::Opacity, .takeKeepsActions = true},
     {.node = "potion", .twin = "pouringPotion", .icon = "potionIcon"},

@@ -17,6 +17,7 @@ Tool::Tool(const Layout& nodes, const ToolRow& row)
       heldSound_(row.heldSound),
       reveal_(row.reveal),
       takeKeepsActions_(row.takeKeepsActions),
+      soundEachGrip_(row.soundEachGrip),
       state_(row.ready ? ToolState::OnTable : ToolState::Away) {}
 
 void Tool::take() {
@@ -30,9 +31,9 @@ void Tool::take() {
 }
 
 void Tool::grip() {
-    if (held_) return;  // a second grip would start a second loop
+    if (held_ && !soundEachGrip_) return;  // a second grip would start a second loop
     held_ = true;
-    if (heldSound_) sound_ = eng::Audio::instance().playEffect(heldSound_, true);
+    if (heldSound_) sounds_.push_back(eng::Audio::instance().playEffect(heldSound_, true));
 }
 
 void Tool::follow(eng::Point p) {
@@ -61,9 +62,9 @@ void Tool::backOnTable() {
 void Tool::letGo(ToolState to) {
     held_ = false;
     state_ = to;
-    if (!sound_) return;
-    screen_loops::stopLive(sound_);
-    sound_ = 0;
+    for (unsigned id : sounds_)
+        screen_loops::stopLive(id);
+    sounds_.clear();
 }
 
 void Tool::show(bool out) {

@@ -15,7 +15,8 @@
 // Rules kept here, so that no screen writes them again:
 //  - a take stops what the tool's nodes were still doing (unless its row
 //    says `takeKeepsActions`);
-//  - its sound while held starts with the grip and stops when it is let go;
+//  - its sound while held starts with the grip (once, unless `soundEachGrip`)
+//    and stops when it is let go;
 //  - a release sends it home upright (back-in, 0.5 s) and puts it back on the
 //    table there; `backOnTable` does the same at the end of a placed tool's work.
 // A cancelled touch is a release where it last was: a screen with tools sets
@@ -31,6 +32,7 @@
 // A tool belongs to the screen whose tree holds its nodes and lives as long
 // as that screen (a member of it): its actions die with its nodes first.
 #include <cstddef>
+#include <vector>
 
 #include "eng/Geometry.h"
 
@@ -64,6 +66,9 @@ struct ToolRow {
     // A take leaves what its nodes are doing running: a motion of its work
     // that ends after the tool is back on the table (the cutter turning upright).
     bool takeKeepsActions = false;
+    // Each grip while held starts its sound again over the first (the dryer
+    // under a second finger); all stop when it is let go.
+    bool soundEachGrip = false;
 };
 
 class Tool {
@@ -108,9 +113,10 @@ private:
     const char* heldSound_ = nullptr;
     Reveal reveal_ = Reveal::Visible;
     bool takeKeepsActions_ = false;
+    bool soundEachGrip_ = false;
     ToolState state_ = ToolState::OnTable;
     bool held_ = false;
-    unsigned sound_ = 0;  // the held sound's loop while it plays
+    std::vector<unsigned> sounds_;  // the held sound's loops while they play
 };
 
 // A screen's tools, named by an enum whose last member is `Count`:

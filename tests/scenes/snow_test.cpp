@@ -216,6 +216,21 @@ TEST_F(SnowTest, ThePotionCutterAndCombIconsStopEverySoundTheDryerIconDoesNot) {
     EXPECT_TRUE(glow()->isEmitting());  // the glow itself goes on to its end
 }
 
+TEST_F(SnowTest, ASecondFingerOnTheHeldDryerBlowsASecondLoopUntilAFingerLifts) {
+    openSnow();
+    const std::vector<std::string> one{"sounds/nail_dryer.wav"};
+    press(placed("dryerIcon"));
+    ASSERT_EQ(looping(), one);
+    press(placed("dryer"), 1);
+    EXPECT_EQ(looping(), (std::vector<std::string>{one[0], one[0]}));
+    EXPECT_EQ(count("sounds/btn_click.wav"), 3);
+    release(placed("dryer"), 1);
+    EXPECT_TRUE(looping().empty());
+    release(placed("dryer"));
+    wait(0.6);
+    EXPECT_TRUE(made("dryerIcon")->isVisible());
+}
+
 TEST_F(SnowTest, ADryerTakenAwayMidDragGoesHomeAndFallsSilent) {
     startGame();
     for (const TakenAway how : {TakenAway::Cancel, TakenAway::Pause}) {
