@@ -66,8 +66,7 @@ constexpr lunetta::NodeRow kLayout[] = {
 };
 // clang-format on
 
-// The brush's bar: parked off to the right, shown at the right edge.
-constexpr Point kGaugeParked{1.2f, 0.6f};
+// The brush's bar, shown at the right edge.
 constexpr Point kGaugeShown{0.9f, 0.6f};
 // The hint hand's second loop, over the pet brush in its tray.
 constexpr Point kHandAtBrush{0.225261f, 0.582031f};
@@ -139,7 +138,7 @@ bool ForestScene::init() {
 
     // The brush's bar waits off screen. Made before the table: its cover (z 15)
     // draws over every node but the hint hand, which comes later at the same z.
-    gauge = lunetta::BarGauge::create(this, inWindow(kGaugeParked, w, h), w, h);
+    gauge = lunetta::BarGauge::create(this, w, h);
     nodes = lunetta::Layout(this, kLayout, w, h);
     nodes.bind("background", background);
     nodes.bind("princess", princess);
@@ -346,7 +345,7 @@ bool ForestScene::brushing(Node* hair) {
 
 void ForestScene::princessDone() {
     gauge.bar->setPercentage(100);
-    gauge.slideOut(inWindow(kGaugeParked, w, h), 0.5, true);
+    gauge.slideOut(gauge.home(), 0.5, true);
     combenabled = false;
     combmoving = false;
     lunetta::sparkle(starBurst);
@@ -370,7 +369,7 @@ void ForestScene::princessDone() {
 
 void ForestScene::petBrushed() {
     gauge.bar->setPercentage(100);
-    gauge.slideOut(inWindow(kGaugeParked, w, h), 1, false);  // not parked: it does not come back
+    gauge.slideOut(gauge.home(), 1, false);  // not parked: it does not come back
     petBrush.place();
     lunetta::sparkle(starBurst);
     for (bool& e : potionenabled)

@@ -17,44 +17,41 @@ namespace lunetta {
 namespace {
 // clang-format off
 constexpr NodeRow kGauge[] = {
-    {.name = "cover", .image = "Lunetta png/barCover.png", .z = 15, .tag = 1},
+    {.name = "cover", .image = "Lunetta png/barCover.png", .at = {1.2f, 0.6f}, .z = 15, .tag = 1},
     {.name = "bar", .shape = Shape::Bar, .image = "Lunetta png/bar.png", .parent = "cover", .at = {0.02474f, 0.122526f}, .z = 1, .midpoint = {0, 0}, .barRate = {0, 1}},
 };
 // clang-format on
 }  // namespace
 
-BarGauge BarGauge::create(Node* parent, Point at, float w, float h) {
+BarGauge BarGauge::create(Node* parent, float w, float h) {
     const Layout nodes(parent, kGauge, w, h);
     BarGauge g;
     nodes.bind("cover", g.cover);
     nodes.bind("bar", g.bar);
-    g.cover->setPosition(at);
+    g.homePlace = nodes.at("cover");
     g.isParked = true;
     return g;
 }
 
-bool BarGauge::parked() const {
-    return isParked;
-}
-
 bool BarGauge::slideIn(Point to, double seconds) {
     if (!parked()) return false;
-    isParked = false;
-    cover->setTag(0);
+    mark(false);
     cover->runAction(eased(Ease::BackInOut, MoveTo::create(seconds, to)));
     return true;
 }
 
 void BarGauge::slideOut(Point to, double seconds, bool park) {
     cover->runAction(eased(Ease::BackInOut, MoveTo::create(seconds, to)));
-    if (!park) return;
-    isParked = true;
-    cover->setTag(1);
+    if (park) mark(true);
 }
 
 void BarGauge::park() {
-    isParked = true;
-    cover->setTag(1);
+    mark(true);
+}
+
+void BarGauge::mark(bool parked) {
+    isParked = parked;
+    cover->setTag(parked ? 1 : 0);
 }
 
 bool BarGauge::brush(Node* overlay) {

@@ -4,7 +4,7 @@
 // hand's loop and the next button's pulse. Positions are in the scene's
 // space unless a comment says otherwise; w and h are the window size.
 //
-//   gauge = lunetta::BarGauge::create(this, {1.2f * w, 0.6f * h}, w, h);
+//   gauge = lunetta::BarGauge::create(this, w, h);
 //   if (gauge.slideIn({0.9f * w, 0.6f * h}, 1.0)) gauge.bar->setPercentage(0);
 //   if (gauge.brush(hair)) princessDone();
 //
@@ -29,26 +29,34 @@ namespace lunetta {
 class FrameAnimations;
 
 // The progress-bar pair: "Lunetta png/barCover.png" carrying a bar of
-// "Lunetta png/bar.png" that fills upwards. Tag 1 on the cover marks it
-// parked off screen; the nodes belong to the scene's tree.
+// "Lunetta png/bar.png" that fills upwards. It parks off to the right at
+// (1.2 w, 0.6 h); while it is parked the cover has tag 1, else 0. The nodes
+// belong to the scene's tree.
 struct BarGauge {
     eng::Sprite* cover = nullptr;
     eng::ProgressTimer* bar = nullptr;
-    bool isParked = false;  // the cover's tag says the same: 1 while parked
 
-    // The cover parked at `at` in `parent` (z 15, tag 1) with an empty bar.
-    static BarGauge create(eng::Node* parent, eng::Point at, float w, float h);
-    bool parked() const;
+    // The cover parked in `parent` (z 15) with an empty bar.
+    static BarGauge create(eng::Node* parent, float w, float h);
+    bool parked() const { return isParked; }
+    // Where it parks, in its parent's space.
+    eng::Point home() const { return homePlace; }
     // A parked cover is unparked and slides to `to` (back-in-out); true if it did.
     bool slideIn(eng::Point to, double seconds);
     // Slides the cover to `to` (back-in-out); `park` lets the next slideIn bring it back.
     void slideOut(eng::Point to, double seconds, bool park);
-    // Marks the cover parked (tag 1) where it stands, so the next slideIn brings it in.
+    // Marks the cover parked where it stands, so the next slideIn brings it in.
     void park();
     // One stroke of a brush over an overlay: while the overlay shows, it loses
     // 3 of opacity and the bar gains one point (255 / 3 = 85 strokes). True
     // once the overlay is gone.
     bool brush(eng::Node* overlay);
+
+private:
+    // The state, and the cover's tag that shows it.
+    void mark(bool parked);
+    bool isParked = false;
+    eng::Point homePlace{};
 };
 
 // The glow a pouring bottle carries: "Lunetta png/showerglow.plist" scaled

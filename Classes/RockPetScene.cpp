@@ -68,9 +68,8 @@ constexpr Hint kHints[] = {
     {"potion", {0.522136f, 0.327149f}},
 };
 
-// The bar: parked off to the right, shown at the right edge while the brush is
-// held; a release sends it off higher up.
-constexpr Point kGaugeParked{1.2f, 0.6f};
+// The bar: shown at the right edge while the brush is held; a release sends it
+// off higher up.
 constexpr Point kGaugeShown{0.9f, 0.6f};
 constexpr Point kGaugeLetGo{1.2f, 0.8f};
 // The brush's tip sits left of and a little above the finger.
@@ -89,7 +88,7 @@ RockPetScene::~RockPetScene() = default;
 bool RockPetScene::init() {
     if (!beginScreen()) return false;
     // Made before the table: the bar's cover (z 15) draws under the hint hand.
-    gauge = lunetta::BarGauge::create(this, inWindow(kGaugeParked, w, h), w, h);
+    gauge = lunetta::BarGauge::create(this, w, h);
     nodes = lunetta::Layout(this, kLayout, w, h);
     nodes.bind("background", background);
     nodes.bind("pet", pet);
@@ -258,7 +257,7 @@ void RockPetScene::brushed() {
     combdone = 1;
     tools[PetTool::Brush].place();
     gauge.bar->setPercentage(100);
-    gauge.slideOut(inWindow(kGaugeParked, w, h), 1, true);
+    gauge.slideOut(gauge.home(), 1, true);
     hairBrush->runAction(
         Sequence::create({eased(Ease::BackInOut, MoveTo::create(0.5, tools[PetTool::Brush].home())),
                           CallFunc::create(this, &RockPetScene::combend)}));

@@ -74,8 +74,7 @@ constexpr lunetta::NodeRow kLayout[] = {
 };
 // clang-format on
 
-// Both bars wait off to the right, come in at the right edge and leave above where they waited.
-constexpr Point kGaugeParked{1.2f, 0.6f};
+// Both bars come in from where they park at the right edge and leave above it.
 constexpr Point kGaugeShown{0.9f, 0.8f};
 constexpr Point kGaugeGone{1.2f, 0.8f};
 constexpr double kGaugeSlide = 0.3;
@@ -117,8 +116,8 @@ bool SnowScene::init() {
     if (!beginScreen()) return false;
     // The bars are made before the table: the covers (z 15) then draw under the hint
     // hands, which come after them at the same z, as if made in between.
-    dryerGauge = lunetta::BarGauge::create(this, inWindow(kGaugeParked, w, h), w, h);
-    combGauge = lunetta::BarGauge::create(this, inWindow(kGaugeParked, w, h), w, h);
+    dryerGauge = lunetta::BarGauge::create(this, w, h);
+    combGauge = lunetta::BarGauge::create(this, w, h);
     nodes = lunetta::Layout(this, kLayout, w, h);
     nodes.bind("background", background);
     nodes.bind("princess", princess);

@@ -60,8 +60,7 @@ constexpr lunetta::NodeRow kLayout[] = {
 // Every row but the tears, which come with the crying.
 constexpr std::size_t kMadeAtStart = std::size(kLayout) - 1;
 
-// The bar: parked off to the right, shown at the right edge while a wound heals.
-constexpr Point kGaugeParked{1.2f, 0.6f};
+// The bar: shown at the right edge while a wound heals, and leaving from there.
 constexpr Point kGaugeShown{0.9f, 0.58f};
 constexpr Point kGaugeLeaves{1.2f, 0.58f};
 // The spray leaves to the right after a healing, and comes back for the other wound.
@@ -117,7 +116,7 @@ bool StoneScene::init() {
     Audio::instance().playEffect("sounds/animals132.wav", true);
 
     // Made before the table: the bar's cover (z 15) draws under the hint hands.
-    gauge = lunetta::BarGauge::create(this, inWindow(kGaugeParked, w, h), w, h);
+    gauge = lunetta::BarGauge::create(this, w, h);
     nodes = lunetta::Layout(this, std::span(kLayout).first(kMadeAtStart), w, h);
     nodes.bind("background", background);
     nodes.bind("princess", princess);
