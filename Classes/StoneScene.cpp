@@ -246,8 +246,7 @@ void StoneScene::swat(Point, int i) {
 }
 
 bool StoneScene::rockTapped(Point p, int i) {
-    return (i == 0 ? armrockactive : legrockactive) &&
-           lunetta::tapped(i == 0 ? armrock : legrock, p, kButtonClick);
+    return rockActive(i) && lunetta::tapped(i == 0 ? armrock : legrock, p, kButtonClick);
 }
 
 void StoneScene::flyAway(Point, int i) {

@@ -45,6 +45,10 @@ public:
     void fly3stop();
     void fly4stop();
 
+    // Whether a rock (0 the arm rock, 1 the leg rock) or fly N - 1 can still be tapped.
+    bool rockActive(int rock) const { return rock == 0 ? armrockactive : legrockactive; }
+    bool flyActive(int fly) const { return flyactive[fly]; }
+
     void onTouchesBegan(const eng::TouchSet& touches) override;
     void onTouchesMoved(const eng::TouchSet& touches) override;
     void onTouchesEnded(const eng::TouchSet& touches) override;
