@@ -62,7 +62,7 @@ constexpr lunetta::NodeRow kLayout[] = {
     {.name = "cap", .index = 3, .image = "Lunetta png/forest scene/pet in forest scene/grid/cap.png", .parent = "pouringPotion", .parentIndex = 3, .at = {0.06849f, 0.115625f}},
     {.name = "dropTarget", .image = "Lunetta png/forest scene/pet in forest scene/grid/cap.png", .at = {0.417448f, 0.644922f}, .visible = false},
     {.name = "hintHand", .image = "Lunetta png/hand.png", .at = {0.464844f, 0.168945f}, .to = {0.502605f, 0.144531f}, .z = 15},
-    {.name = "nextButton", .image = "spa/grid/next.png", .z = 10, .visible = false},
+    {.name = "nextButton", .image = "spa/grid/next.png", .at = {1, 0}, .own = {-0.325f, 0}, .offset = {-50, 800}, .z = 10, .visible = false},
 };
 // clang-format on
 
@@ -162,7 +162,6 @@ bool ForestScene::init() {
     nodes.bind("dropTarget", dropTarget);
     nodes.bind("hintHand", hintHand);
     nodes.bind("nextButton", nextButton);
-    nextButton->setPosition(w - 0.325f * nextButton->contentSize().width - 50, 800);
 
     // The tears run down once; the eyes blink.
     tears->runAction(lunetta::after(1, ProgressTo::create(3, 100)));

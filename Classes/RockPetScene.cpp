@@ -53,7 +53,7 @@ constexpr lunetta::NodeRow kLayout[] = {
     {.name = "strawberry", .index = 3, .image = "Lunetta png/rock scene/s3.png", .at = {0.083333f, 0.450391f}, .to = {0.428386f, 0.266797f}, .opacity = 0},
     {.name = "strawberry", .index = 4, .image = "Lunetta png/rock scene/s4.png", .at = {0.083333f, 0.450391f}, .to = {0.428386f, 0.266797f}, .opacity = 0},
     {.name = "hintHand", .image = "Lunetta png/hand.png", .at = {0.52474f, 0.232422f}, .z = 15, .visible = false},
-    {.name = "nextButton", .image = "spa/grid/next.png", .z = 10, .visible = false},
+    {.name = "nextButton", .image = "spa/grid/next.png", .at = {1, 0}, .own = {-0.325f, 0}, .offset = {-50, 800}, .z = 10, .visible = false},
 };
 // clang-format on
 
@@ -107,7 +107,6 @@ bool RockPetScene::init() {
     nodes.bindAll("strawberry", strawberry);
     nodes.bind("hintHand", hintHand);
     nodes.bind("nextButton", nextButton);
-    nextButton->setPosition(w - 0.325f * nextButton->contentSize().width - 50, 800);
     createParticle();
     lunetta::pulseForever(nextButton);
     createStarParticle();

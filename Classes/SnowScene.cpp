@@ -70,7 +70,7 @@ constexpr lunetta::NodeRow kLayout[] = {
     {.name = "dryerIcon", .image = "Lunetta png/Snow Scene/Grid2/2.png", .at = {0.916667f, 0.514648f}},
     {.name = "hintHand", .index = 1, .image = "Lunetta png/hand.png", .at = {0.928386f, 0.491211f}, .z = 15},
     {.name = "hintHand", .index = 2, .image = "Lunetta png/hand.png", .at = {0.444011f, 0.012695f}, .z = 15, .visible = false},
-    {.name = "nextButton", .image = "spa/grid/next.png", .z = 10, .visible = false},
+    {.name = "nextButton", .image = "spa/grid/next.png", .at = {1, 0}, .own = {-0.325f, 0}, .offset = {-50, 800}, .z = 10, .visible = false},
 };
 // clang-format on
 
@@ -143,7 +143,6 @@ bool SnowScene::init() {
         tools.all[i] = lunetta::Tool(nodes, kTools[i]);
     nodes.bindAll("hintHand", hintHand);
     nodes.bind("nextButton", nextButton);
-    nextButton->setPosition(w - 0.325f * nextButton->contentSize().width - 50, 800);
 
     // The tears run down once; the pet and the princess blink.
     tears->runAction(lunetta::after(1, ProgressTo::create(3, 100)));

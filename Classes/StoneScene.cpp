@@ -53,7 +53,7 @@ constexpr lunetta::NodeRow kLayout[] = {
     {.name = "fly", .index = 4, .shape = Shape::Frame, .atlas = "Lunetta png/rock scene/princess rock scene/fly.plist", .image = "fly1.png", .at = {0.73698f, 0.58125f}, .to = {0.476563f, 0.680859f}, .flipX = true},
     {.name = "hinthand1", .image = "Lunetta png/hand.png", .at = {0.52474f, 0.232422f}, .z = 15, .visible = false},
     {.name = "hinthand2", .image = "Lunetta png/hand.png", .at = {0.809896f, 0.083008f}, .z = 15, .visible = false},
-    {.name = "nextButton", .image = "spa/grid/next.png", .z = 10, .visible = false},
+    {.name = "nextButton", .image = "spa/grid/next.png", .at = {1, 0}, .own = {-0.325f, 0}, .offset = {-50, 800}, .z = 10, .visible = false},
     {.name = "tears", .shape = Shape::Bar, .image = "Lunetta png/rock scene/princess rock scene/tears-drops.png", .at = {0.514323f, 0.540039f}, .midpoint = {0, 1}, .barRate = {0, 1}},
 };
 // clang-format on
@@ -142,7 +142,6 @@ bool StoneScene::init() {
     nodes.bind("hinthand1", hinthand1);
     nodes.bind("hinthand2", hinthand2);
     nodes.bind("nextButton", nextButton);
-    nextButton->setPosition(w - 0.325f * nextButton->contentSize().width - 50, 800);
 
     // The mist at the spray's nozzle.
     showerglow = ParticleSystem::create("Lunetta png/rock scene/showerglow.plist");
