@@ -18,7 +18,6 @@ using namespace eng;
 using lunetta::inWindow;
 
 namespace {
-using Callback = void (StoneScene::*)();
 using lunetta::Shape;
 
 constexpr const char* kButtonClick = "sounds/btn_click.wav";
@@ -77,14 +76,13 @@ struct FlyRound {
     double back;
     bool faceHome;
     float tumble;  // degrees a swatted fly turns every 0.2 s
-    Callback start, stop;
 };
 // clang-format off
-const FlyRound kFlies[4] = {
-    {0.2, 1.4, false, 2, true, 120, &StoneScene::fly1start, &StoneScene::fly1stop},
-    {0.4, 1.1, true, 2, false, -120, &StoneScene::fly2start, &StoneScene::fly2stop},
-    {0.2, 1.8, false, 1.5, true, 120, &StoneScene::fly3start, &StoneScene::fly3stop},
-    {0.5, 1, false, 2, true, -120, &StoneScene::fly4start, &StoneScene::fly4stop},
+constexpr FlyRound kFlies[4] = {
+    {0.2, 1.4, false, 2, true, 120},
+    {0.4, 1.1, true, 2, false, -120},
+    {0.2, 1.8, false, 1.5, true, 120},
+    {0.5, 1, false, 2, true, -120},
 };
 // clang-format on
 
@@ -164,7 +162,9 @@ bool StoneScene::init() {
         const lunetta::Patrol round{f.wait,     nodes.to("fly", i + 1), f.out,  0.2,
                                     f.faceAway, fly[i]->position(),     f.back, 0.2,
                                     f.faceHome};
-        fly[i]->runAction(lunetta::patrol(round, this, f.start, f.stop));
+        fly[i]->runAction(lunetta::patrol(
+            round, [this, i] { return CallFunc::create(this, &StoneScene::flapWings, i); },
+            [this, i] { return CallFunc::create(this, &StoneScene::restWings, i); }));
     }
     armrockactive = legrockactive = false;
     std::fill(std::begin(flyactive), std::end(flyactive), false);
@@ -377,29 +377,12 @@ void StoneScene::popup() {
     sprayenabled = true;
 }
 
-void StoneScene::fly1start() {
-    lunetta::flapWings(*this, fly[0], "fly%d.png");
+void StoneScene::flapWings(int i) {
+    lunetta::flapWings(*this, fly[i], "fly%d.png");
 }
-void StoneScene::fly2start() {
-    lunetta::flapWings(*this, fly[1], "fly%d.png");
-}
-void StoneScene::fly3start() {
-    lunetta::flapWings(*this, fly[2], "fly%d.png");
-}
-void StoneScene::fly4start() {
-    lunetta::flapWings(*this, fly[3], "fly%d.png");
-}
-void StoneScene::fly1stop() {
-    lunetta::restWings(fly[0]);
-}
-void StoneScene::fly2stop() {
-    lunetta::restWings(fly[1]);
-}
-void StoneScene::fly3stop() {
-    lunetta::restWings(fly[2]);
-}
-void StoneScene::fly4stop() {
-    lunetta::restWings(fly[3]);
+
+void StoneScene::restWings(int i) {
+    lunetta::restWings(fly[i]);
 }
 
 // ---- back key -------------------------------------------------------------------------------
