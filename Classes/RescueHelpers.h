@@ -8,11 +8,11 @@
 //   if (gauge.slideIn({0.9f * w, 0.6f * h}, 1.0)) gauge.bar->setPercentage(0);
 //   if (gauge.brush(hair)) princessDone();
 //
-//   glow = lunetta::createPotionGlow(pourer, at, {0, 204, 0}, 0.05f, 0.07f);
 //   lunetta::pourPotion(this, icon, pourer, cap, plan,
 //                       CallFunc::create(this, &ForestScene::particlestart), ...);
 #include <functional>
 
+#include "Layout.h"
 #include "eng/Geometry.h"
 #include "eng/InstantActions.h"
 
@@ -59,12 +59,41 @@ private:
     eng::Point homePlace{};
 };
 
-// The glow a pouring bottle carries: "Lunetta png/showerglow.plist" scaled
-// to (scaleX, scaleY), sizes 60 to 70, 200 particles a second falling
-// (gravity (0, -600)), one colour from start to end, turned 60 degrees;
-// added to `pourer` at `at` (the bottle's space), z 3, and stopped.
+// The glow a pouring bottle carries: "Lunetta png/showerglow.plist", sizes 60
+// to 70, 200 particles a second falling (gravity (0, -600)), one colour from
+// start to end; its row puts it in the bottle `pourer` (index `pourerIndex`)
+// at (0.062239 w, 0.108958 h) of the window, z 3, scaled (0.05, scaleY),
+// turned 60 degrees, stopped.
+//
+//   constexpr lunetta::Emission kGlow = lunetta::potionGlow({0, 204, 0});
+//   lunetta::potionGlowRow(lunetta::into<&SnowScene::glow>, "pouringPotion", 0, &kGlow, 0.05f)
+constexpr Emission potionGlow(eng::Color3B colour) {
+    const eng::Color4F c{colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1};
+    return {.rate = 200,
+            .startSize = 60,
+            .endSize = 70,
+            .gravity = eng::Point{0, -600},
+            .startColor = c,
+            .endColor = c};
+}
 eng::ParticleSystem* createPotionGlow(eng::Node* pourer, eng::Point at, eng::Color3B colour,
                                       float scaleX, float scaleY);
+constexpr NodeRow potionGlowRow(Into into, const char* pourer, int pourerIndex,
+                                const Emission* glow, float scaleY, int index = 0) {
+    return {.name = "glow",
+            .index = index,
+            .into = into,
+            .shape = Shape::Emitter,
+            .image = "Lunetta png/showerglow.plist",
+            .parent = pourer,
+            .parentIndex = pourerIndex,
+            .at = {0.062239f, 0.108958f},
+            .z = 3,
+            .scale = 0.05f,
+            .scaleY = scaleY,
+            .rotation = 60,
+            .emission = glow};
+}
 // Shows the glow, starts its looping sound and restarts it.
 void startGlow(eng::ParticleSystem* glow);
 // Stops and hides the glow and silences every sound effect (its loop with them).
@@ -126,9 +155,19 @@ void restWings(eng::Node* flyer);
 // `spin` degrees every 0.2 s.
 void tumbleOut(eng::Node* flyer, float spin);
 
-// The rescue scenes' star burst (createStarBurst): sizes 1 to 2 for 1 s, at
-// (0.59974 w, 0.561719 h), z 100; stopped.
+// The rescue scenes' star burst (createStarParticle's row): sizes 1 to 2 for
+// 1 s, at (0.59974 w, 0.561719 h), z 100; stopped.
 eng::ParticleSystem* createRescueStarBurst(eng::Node* scene, float w, float h);
+inline constexpr Emission kRescueStars{.startSize = 1, .endSize = 2, .duration = 1};
+constexpr NodeRow rescueStarBurst(Into into) {
+    return {.name = "starBurst",
+            .into = into,
+            .shape = Shape::Emitter,
+            .image = "Lunetta png/Dresses/cloth_stars.plist",
+            .at = {0.59974f, 0.561719f},
+            .z = 100,
+            .emission = &kRescueStars};
+}
 
 // A step done: the star burst starts again and "sounds/sparkle.wav" plays.
 void sparkle(eng::ParticleSystem* starBurst);
