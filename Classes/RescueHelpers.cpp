@@ -63,24 +63,6 @@ bool BarGauge::brush(Node* overlay) {
     return overlay->opacity() == 0;
 }
 
-ParticleSystem* createPotionGlow(Node* pourer, Point at, Color3B colour, float scaleX,
-                                 float scaleY) {
-    ParticleSystem* glow = ParticleSystem::create("Lunetta png/showerglow.plist");
-    glow->setScale(scaleX, scaleY);
-    glow->setStartSize(60);
-    glow->setEndSize(70);
-    glow->setEmissionRate(200);
-    glow->setGravity({0, -600});
-    const Color4F c{colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1};
-    glow->setStartColor(c);
-    glow->setEndColor(c);
-    glow->setRotation(60);
-    glow->setPosition(at);
-    pourer->addChild(glow, 3);
-    glow->stop();
-    return glow;
-}
-
 void startGlow(ParticleSystem* glow) {
     glow->setVisible(true);
     Audio::instance().playEffect("sounds/fenpu.wav", true);
@@ -167,12 +149,6 @@ void tumbleOut(Node* flyer, float spin) {
     flyer->stopAllActions();
     flyer->runAction(RepeatForever::create(RotateBy::create(0.2, spin)));
     flyer->runAction(MoveTo::create(0.8, {flyer->position().x, -111}));
-}
-
-ParticleSystem* createRescueStarBurst(Node* scene, float w, float h) {
-    return createStarBurst(
-        scene,
-        {"Lunetta png/Dresses/cloth_stars.plist", {0.59974f * w, 0.561719f * h}, 1, 2, 1, 1, 100});
 }
 
 void sparkle(ParticleSystem* starBurst) {

@@ -76,8 +76,6 @@ constexpr Emission potionGlow(eng::Color3B colour) {
             .startColor = c,
             .endColor = c};
 }
-eng::ParticleSystem* createPotionGlow(eng::Node* pourer, eng::Point at, eng::Color3B colour,
-                                      float scaleX, float scaleY);
 constexpr NodeRow potionGlowRow(Into into, const char* pourer, int pourerIndex,
                                 const Emission* glow, float scaleY, int index = 0) {
     return {.name = "glow",
@@ -157,7 +155,6 @@ void tumbleOut(eng::Node* flyer, float spin);
 
 // The rescue scenes' star burst (createStarParticle's row): sizes 1 to 2 for
 // 1 s, at (0.59974 w, 0.561719 h), z 100; stopped.
-eng::ParticleSystem* createRescueStarBurst(eng::Node* scene, float w, float h);
 inline constexpr Emission kRescueStars{.startSize = 1, .endSize = 2, .duration = 1};
 constexpr NodeRow rescueStarBurst(Into into) {
     return {.name = "starBurst",
