@@ -207,10 +207,7 @@ void ForestScene::createGlow(int i) {
 }
 
 void ForestScene::createStarParticle() {
-    static constexpr lunetta::NodeRow kStars[] = {
-        lunetta::rescueStarBurst(lunetta::into<&ForestScene::starBurst>),
-    };
-    nodes.add(kStars);
+    nodes.add(lunetta::kRescueStarBurst<&ForestScene::starBurst>);
 }
 
 // ---- touch down -----------------------------------------------------------------------------

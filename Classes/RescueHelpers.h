@@ -156,15 +156,18 @@ void tumbleOut(eng::Node* flyer, float spin);
 // The rescue scenes' star burst (createStarParticle's row): sizes 1 to 2 for
 // 1 s, at (0.59974 w, 0.561719 h), z 100; stopped.
 inline constexpr Emission kRescueStars{.startSize = 1, .endSize = 2, .duration = 1};
-constexpr NodeRow rescueStarBurst(Into into) {
-    return {.name = "starBurst",
-            .into = into,
-            .shape = Shape::Emitter,
-            .image = "Lunetta png/Dresses/cloth_stars.plist",
-            .at = {0.59974f, 0.561719f},
-            .z = 100,
-            .emission = &kRescueStars};
-}
+// The row as a table for `Layout::add`, filling the screen's member:
+//   nodes.add(lunetta::kRescueStarBurst<&SnowScene::starBurst>);
+template <auto Member>
+inline constexpr NodeRow kRescueStarBurst[] = {{
+    .name = "starBurst",
+    .into = into<Member>,
+    .shape = Shape::Emitter,
+    .image = "Lunetta png/Dresses/cloth_stars.plist",
+    .at = {0.59974f, 0.561719f},
+    .z = 100,
+    .emission = &kRescueStars,
+}};
 
 // A step done: the star burst starts again and "sounds/sparkle.wav" plays.
 void sparkle(eng::ParticleSystem* starBurst);

@@ -116,10 +116,7 @@ void RockPetScene::createParticle() {
 }
 
 void RockPetScene::createStarParticle() {
-    static constexpr lunetta::NodeRow kStars[] = {
-        lunetta::rescueStarBurst(lunetta::into<&RockPetScene::starBurst>),
-    };
-    nodes.add(kStars);
+    nodes.add(lunetta::kRescueStarBurst<&RockPetScene::starBurst>);
 }
 
 void RockPetScene::hint(const char* step) {

@@ -164,10 +164,7 @@ void SnowScene::createParticle() {
 }
 
 void SnowScene::createStarParticle() {
-    static constexpr lunetta::NodeRow kStars[] = {
-        lunetta::rescueStarBurst(lunetta::into<&SnowScene::starBurst>),
-    };
-    nodes.add(kStars);
+    nodes.add(lunetta::kRescueStarBurst<&SnowScene::starBurst>);
 }
 
 void SnowScene::showParticle1() {

@@ -148,10 +148,7 @@ bool StoneScene::init() {
 }
 
 void StoneScene::createStarParticle() {
-    static constexpr lunetta::NodeRow kStars[] = {
-        lunetta::rescueStarBurst(lunetta::into<&StoneScene::starBurst>),
-    };
-    nodes.add(kStars);
+    nodes.add(lunetta::kRescueStarBurst<&StoneScene::starBurst>);
 }
 
 void StoneScene::tearstart() {
