@@ -17,9 +17,6 @@
 
 using namespace eng;
 
-int LevelSelection::CurrentLevel = 0;
-int LevelSelection::adcount = 1;
-
 namespace {
 // clang-format off
 constexpr lunetta::NodeRow kLayout[] = {

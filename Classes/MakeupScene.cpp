@@ -22,12 +22,6 @@
 
 using namespace eng;
 
-int MakeupScene::crownselected = 1;
-int MakeupScene::earringselected = 1;
-int MakeupScene::cheekshadeselected = 1;
-int MakeupScene::lipstickselected = 1;
-int MakeupScene::eyeshadeselected = 1;
-
 namespace {
 constexpr const char* kClick = "sounds/click.mp3";
 constexpr const char* kSparkle = "sounds/sparkle.mp3";

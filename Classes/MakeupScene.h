@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Layout.h"
+#include "RunState.h"
 #include "ScreenShell.h"
 #include "eng/Ref.h"
 
@@ -35,11 +36,11 @@ public:
     // first choice; kept for the whole run of the app, across visits and
     // princesses. A crown or ear ring counts once it lands; a colour once it
     // is painted onto its part of the face.
-    static int crownselected;
-    static int earringselected;
-    static int cheekshadeselected;
-    static int lipstickselected;
-    static int eyeshadeselected;
+    static constinit inline int& crownselected = lunetta::run.makeup.crown;
+    static constinit inline int& earringselected = lunetta::run.makeup.earring;
+    static constinit inline int& cheekshadeselected = lunetta::run.makeup.cheekShade;
+    static constinit inline int& lipstickselected = lunetta::run.makeup.lipstick;
+    static constinit inline int& eyeshadeselected = lunetta::run.makeup.eyeShade;
 
     // The grids, in the order touches go through them.
     enum Grid { CheekShade, Lips, EyeShade, Earrings, Crowns, kGrids };

@@ -14,8 +14,6 @@
 
 using namespace eng;
 
-int SelectionScene::charSelected = 1;
-
 namespace {
 using lunetta::Shape;
 using lunetta::Units;

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "Layout.h"
+#include "RunState.h"
 #include "ScreenShell.h"
 #include "eng/Ref.h"
 
@@ -16,7 +17,7 @@ class Sprite;
 class SelectionScene : public lunetta::Screen<SelectionScene> {
 public:
     // The chosen princess: 1, 2 or 3; 0 for none yet.
-    static int charSelected;
+    static constinit inline int& charSelected = lunetta::run.princess;
 
     // Out of line: the retained members are incomplete types here.
     // The screen's nodes in creation order, and each princess's highlighted
