@@ -93,7 +93,7 @@ bool LevelSelection::init() {
     stations = Array::create();
     for (int k = 1; k <= 4; ++k)
         stations->add(marks.node("station", k));
-    static_cast<Node*>(stations->at(static_cast<std::size_t>(CurrentLevel)))
+    station(CurrentLevel + 1)
         ->runAction(lunetta::pulse({.scaleX = 0.8f, .scaleY = 1.0f, .pause = 2.0}));
     acceptTaps = true;
     chosenStation = -1;
