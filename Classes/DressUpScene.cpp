@@ -8,6 +8,7 @@
 #include "ScreenAssets.h"
 #include "SelectionScene.h"
 #include "Stations.h"
+#include "TouchChecks.h"
 #include "eng/Audio.h"
 #include "eng/Files.h"
 #include "eng/InstantActions.h"
@@ -105,12 +106,14 @@ struct Kind {
     float viewX;   // design units added to -0.62 of the panel's width
     Point place;   // where the worn picture stands, window fractions
     int wornZ;
+    void (DressUpScene::*show)(int n, Point from);  // starts a pick of item n
+    void (DressUpScene::*landing)();                // when the flying copy has arrived
 };
 // clang-format off
 const Kind kKinds[DressUpScene::kCategories] = {
-    {"crownsList", "crownItem", "crownsButton", 7, "Lunetta png/Dresses/crown/grid/%d.png", "Lunetta png/Dresses/crown/%d.png", {0.2f, 1.4f}, 15, {0.496095f, 0.670899f}, 0},
-    {"dressesList", "dressItem", "dressesButton", 6, "Lunetta png/Dresses/dresses/grid/%d.png", "Lunetta png/Dresses/dresses/Dress %d.png", {0.2f, 1.5f}, 0, {0.523438f, 0.347656f}, 1},
-    {"hairsList", "hairItem", "hairsButton", 8, "Lunetta png/Dresses/hairs/grid/Hair %d.png", "Lunetta png/Dresses/hairs/princess 2 hairs/%d.png", {0.2f, 1.6f}, 20, {0.494793f, 0.791993f}, 1},
+    {"crownsList", "crownItem", "crownsButton", 7, "Lunetta png/Dresses/crown/grid/%d.png", "Lunetta png/Dresses/crown/%d.png", {0.2f, 1.4f}, 15, {0.496095f, 0.670899f}, 0, &DressUpScene::showCrown, &DressUpScene::crownset},
+    {"dressesList", "dressItem", "dressesButton", 6, "Lunetta png/Dresses/dresses/grid/%d.png", "Lunetta png/Dresses/dresses/Dress %d.png", {0.2f, 1.5f}, 0, {0.523438f, 0.347656f}, 1, &DressUpScene::showDress, &DressUpScene::dressset},
+    {"hairsList", "hairItem", "hairsButton", 8, "Lunetta png/Dresses/hairs/grid/Hair %d.png", "Lunetta png/Dresses/hairs/princess 2 hairs/%d.png", {0.2f, 1.6f}, 20, {0.494793f, 0.791993f}, 1, &DressUpScene::showhair, &DressUpScene::hairset},
 };
 // clang-format on
 // The lists are made in this order.
@@ -150,10 +153,6 @@ const MakeupRow* makeupRow(std::string_view name) {
     for (const MakeupRow& m : kMakeup)
         if (name == m.name) return &m;
     return nullptr;
-}
-
-bool shownAndHit(const Node* n, Point p) {
-    return n && n->isVisible() && lunetta::hit(n, p);
 }
 
 // The list shows only what its window clips; an item scrolled out of it is
@@ -315,29 +314,56 @@ void DressUpScene::createStarParticle() {
 }
 
 void DressUpScene::onTouchesBegan(const TouchSet& touches) {
-    const Point p = touches.front()->location();
-    // Every test is made; none stops the others.
-    if (shownAndHit(doneButton, p)) {
-        lunetta::completeStation(4);
-        takescreenshot();
-    }
-    if (buttonsReady) {
-        if (shownAndHit(categoryButton[Hairs], p)) openList(Hairs);
-        if (shownAndHit(categoryButton[Dresses], p)) openList(Dresses);
-    }
-    if (shownAndHit(categoryButton[Crowns], p)) openList(Crowns);
-    if (picksEnabled) {
-        for (int c = 0; c < kCategories; ++c) {
-            if (!list[c]->isVisible() || !inWindow(list[c], p)) continue;
-            for (Sprite* item : items[c])
-                if (lunetta::hit(item, p)) touchDownPoint = p;
-        }
-    }
+    using Check = lunetta::TouchCheck<DressUpScene, Category>;
+    // Every check is made; none stops the others.
+    // clang-format off
+    static constexpr Check kDown[] = {
+        {"done button", &DressUpScene::doneTapped, &DressUpScene::finish},
+        {"hairs button", &DressUpScene::buttonTapped, &DressUpScene::openList, Hairs},
+        {"dresses button", &DressUpScene::buttonTapped, &DressUpScene::openList, Dresses},
+        {"crowns button", &DressUpScene::buttonTapped, &DressUpScene::openList, Crowns},
+        {"crown item", &DressUpScene::itemTouched, &DressUpScene::rememberTouchDown, Crowns},
+        {"dress item", &DressUpScene::itemTouched, &DressUpScene::rememberTouchDown, Dresses},
+        {"hair item", &DressUpScene::itemTouched, &DressUpScene::rememberTouchDown, Hairs},
+    };
+    // clang-format on
+    lunetta::runChecks(*this, kDown, touches.front()->location());
 }
 
-void DressUpScene::openList(Category c) {
+bool DressUpScene::doneTapped(Point p, Category) {
+    return allPicked() && !finished && lunetta::hit(doneButton, p);
+}
+
+void DressUpScene::finish(Point, Category) {
+    finished = true;
+    lunetta::completeStation(4);
+    takescreenshot();
+}
+
+// The hairs and dresses buttons answer once all three have grown.
+bool DressUpScene::buttonTapped(Point p, Category c) {
+    return !finished && (c == Crowns || buttonsReady) && lunetta::hit(categoryButton[c], p);
+}
+
+bool DressUpScene::itemTouched(Point p, Category c) {
+    return picksEnabled && itemAt(c, p) != 0;
+}
+
+void DressUpScene::rememberTouchDown(Point p, Category) {
+    touchDownPoint = p;
+}
+
+int DressUpScene::itemAt(Category c, Point p) const {
+    if (openCategory != c || !inWindow(list[c], p)) return 0;
+    for (std::size_t i = 0; i < items[c].size(); ++i)
+        if (lunetta::hit(items[c][i], p)) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+void DressUpScene::openList(Point, Category c) {
     Audio::instance().playEffect(kClick);
     showFace(neutralFace);
+    openCategory = c;
     for (int other = 0; other < kCategories; ++other)
         list[other]->setVisible(other == c);
     // Every item springs up from below its place. A spring still running
@@ -356,26 +382,27 @@ void DressUpScene::openList(Category c) {
 }
 
 void DressUpScene::onTouchesEnded(const TouchSet& touches) {
-    const Point q = touches.front()->location();
-    if (!picksEnabled) return;
-    for (int c = 0; c < kCategories; ++c) {
-        if (!list[c]->isVisible() || !inWindow(list[c], q)) continue;
-        for (Sprite* item : items[c]) {
-            if (!lunetta::hit(item, q) || distance(q, touchDownPoint) >= kTapSlop) continue;
-            picksEnabled = false;
-            showFace(smilingFace);
-            switch (c) {
-                case Crowns:
-                    showCrown(item->tag(), q);
-                    break;
-                case Dresses:
-                    showDress(item->tag(), q);
-                    break;
-                default:
-                    showhair(item->tag(), q);
-            }
-        }
-    }
+    using Check = lunetta::TouchCheck<DressUpScene, Category>;
+    // clang-format off
+    static constexpr Check kUp[] = {
+        {"crown picked", &DressUpScene::itemTapped, &DressUpScene::pickItem, Crowns},
+        {"dress picked", &DressUpScene::itemTapped, &DressUpScene::pickItem, Dresses},
+        {"hair picked", &DressUpScene::itemTapped, &DressUpScene::pickItem, Hairs},
+    };
+    // clang-format on
+    lunetta::runChecks(*this, kUp, touches.front()->location());
+}
+
+// A tap, not a scroll: up on an item near where the touch went down.
+bool DressUpScene::itemTapped(Point q, Category c) {
+    return picksEnabled && itemAt(c, q) != 0 && distance(q, touchDownPoint) < kTapSlop;
+}
+
+void DressUpScene::pickItem(Point q, Category c) {
+    picksEnabled = false;
+    showFace(smilingFace);
+    const auto show = kKinds[c].show;
+    (this->*show)(itemAt(c, q), q);
 }
 
 void DressUpScene::showFace(Sprite* face) {
@@ -406,21 +433,17 @@ void DressUpScene::startPick(Category c, int n, Point from) {
     ActionInterval* path =
         c == Dresses ? static_cast<ActionInterval*>(MoveTo::create(0.5, place))
                      : BezierTo::create(0.7, {from, {kFlightBend.x * w, kFlightBend.y * h}, place});
-    using Landing = void (DressUpScene::*)();
-    const Landing landing = c == Crowns    ? &DressUpScene::crownset
-                            : c == Dresses ? &DressUpScene::dressset
-                                           : &DressUpScene::hairset;
     // Each copy takes itself off as it lands, so a pick made while another
     // flies cannot leave the first copy behind.
     flights.push_back({c, copy});
-    copy->runAction(Sequence::create({path, CallFunc::create(this, landing),
+    copy->runAction(Sequence::create({path, CallFunc::create(this, k.landing),
                                       CallFunc::create([this, copy] { endFlight(copy); })}));
     copy->runAction(
         c == Hairs ? static_cast<Action*>(ScaleTo::create(0.7, 1.0f))
                    : Sequence::create({ScaleTo::create(0.25, 1.5f), ScaleTo::create(0.25, 1.0f)}));
 
     if (const char* sound = lunetta::pickVoice(n)) Audio::instance().playEffect(sound);
-    if (pickedOnce[Crowns] && pickedOnce[Dresses] && pickedOnce[Hairs]) {
+    if (allPicked()) {
         showFace(finalFace);
         doneButton->setVisible(true);
         lunetta::prepareScreen(lunetta::ScreenId::Finale);  // all the done button leads to

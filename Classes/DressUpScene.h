@@ -66,7 +66,22 @@ public:
     enum Category { Crowns, Dresses, Hairs, kCategories };
 
 private:
-    void openList(Category c);
+    // Touch down.
+    bool doneTapped(eng::Point p, Category);
+    void finish(eng::Point, Category);
+    bool buttonTapped(eng::Point p, Category c);
+    void openList(eng::Point, Category c);
+    bool itemTouched(eng::Point p, Category c);
+    void rememberTouchDown(eng::Point p, Category);
+    // Touch up.
+    bool itemTapped(eng::Point q, Category c);
+    void pickItem(eng::Point q, Category c);
+    // The number of the open list's item of category c under p, 0 for none.
+    int itemAt(Category c, eng::Point p) const;
+    bool allPicked() const {
+        return pickedOnce[Crowns] && pickedOnce[Dresses] && pickedOnce[Hairs];
+    }
+
     void startPick(Category c, int n, eng::Point from);
     void land(Category c);
     // What a landing shows: the last pick worn in place of what it replaces.
@@ -104,6 +119,8 @@ private:
 
     bool picksEnabled = false;
     bool buttonsReady = false;
+    bool finished = false;  // done was tapped: her picture is taken, the room is going
+    Category openCategory = kCategories;  // the list that shows; none until one is opened
     bool pickedOnce[kCategories] = {};
     int lastPick[kCategories] = {};
     eng::Point touchDownPoint{};
