@@ -76,6 +76,8 @@ private:
     // Touch up.
     bool itemTapped(eng::Point q, Category c);
     void pickItem(eng::Point q, Category c);
+    eng::Sprite* button(Category c) const;
+    eng::ScrollView* listOf(Category c) const;
     // The number of the open list's item of category c under p, 0 for none.
     int itemAt(Category c, eng::Point p) const;
     bool allPicked() const {
@@ -83,6 +85,8 @@ private:
     }
 
     void startPick(Category c, int n, eng::Point from);
+    // Where category c's worn picture stands.
+    eng::Point wornPlace(Category c) const;
     void land(Category c);
     // What a landing shows: the last pick worn in place of what it replaces.
     void wear(Category c);
@@ -92,14 +96,16 @@ private:
     void endFlight(eng::Sprite* copy);
     void showFace(eng::Sprite* face);
 
+    static const lunetta::NodeRow kSparkleRow[1];
+    static const lunetta::NodeRow kStarBurstRow[1];
+
+    Rows rows;
+    lunetta::Layout nodes;
     eng::Sprite* background = nullptr;
-    eng::Sprite* princessBody = nullptr;
     eng::Sprite* closedEyes = nullptr;
     eng::Sprite* neutralFace = nullptr;
     eng::Sprite* smilingFace = nullptr;
     eng::Sprite* finalFace = nullptr;
-    eng::Sprite* startingDress = nullptr;
-    eng::Sprite* startingHair = nullptr;
     eng::Sprite* worn[kCategories] = {};  // replaced on every landing
     struct Flight {
         Category category;
@@ -107,11 +113,7 @@ private:
     };
     std::vector<Flight> flights;  // the flying copies, each until it lands
     eng::Sprite* categoryFrame = nullptr;
-    eng::Sprite* categoryButton[kCategories] = {};
     eng::Sprite* itemPanel = nullptr;
-    eng::ScrollView* list[kCategories] = {};
-    std::vector<eng::Sprite*> items[kCategories];   // in insertion order
-    std::vector<eng::Point> itemHome[kCategories];  // where each item springs to
     eng::Sprite* doneButton = nullptr;
     eng::Sprite* praise = nullptr;
     eng::RefPtr<eng::ParticleSystem> sparkle;
