@@ -44,18 +44,25 @@ public:
     ~DressUpScene() override;
     bool init() override;
 
+    // The hairs and dresses buttons answer from now on.
     void playOn();
+    // Items can be picked again: a list's spring has ended.
     void gridflagfun();
+    // A pick of item n of that kind, flying from `from` onto her.
     void showhair(int n, eng::Point from);
     void showCrown(int n, eng::Point from);
     void showDress(int n, eng::Point from);
+    // That kind's flying copy has landed: she wears it.
     void hairset();
     void crownset();
     void dressset();
+    // The praise picture and its voice.
     void createEffect();
+    // Make the sparkle emitter and the star burst (their rows).
     void showParticle();
     void createStarParticle();
     void takescreenshot();
+    // To the finale.
     void GotoLevelSelection();
 
     void onTouchesBegan(const eng::TouchSet& touches) override;
