@@ -145,6 +145,43 @@ constexpr lunetta::NodeRow kLayout[] = {
 };
 // clang-format on
 
+// What the finger takes from each place on the table, in SpaTool's order.
+// clang-format off
+constexpr lunetta::ToolRow kTools[] = {
+    {.node = "tool", .index = 0},
+    {.node = "handShower", .icon = "tool", .heldSound = kShowerSound, .heldTag = kHeld, .iconIndex = 1},
+    {.node = "tool", .index = 2},
+    {.node = "handShower", .icon = "tool", .heldSound = kShowerSound, .heldTag = kHeld, .iconIndex = 3},
+    {.node = "dragTowel", .icon = "tool", .heldTag = kHeld, .iconIndex = 4},
+    {.node = "tool", .index = 5},
+    {.node = "dragSoap", .icon = "tool", .heldTag = kHeld, .iconIndex = 6},
+    {.node = "rinseShower", .icon = "tool", .heldSound = kShowerSound, .iconIndex = 7},
+    {.node = "tool", .index = 8},
+    {.node = "tool", .index = 9},
+    {.node = "tool", .index = 10},
+    {.node = "rinseShower", .icon = "tool", .heldSound = kShowerSound, .iconIndex = 11},
+    {.node = "tool", .index = 12},
+    {.node = "tool", .index = 13},
+    {.node = "tool", .index = 14},
+    {.node = "tool", .index = 15, .heldTag = kHeld},
+    {.node = "tool", .index = 16, .heldTag = kHeld},
+    {.node = "tool", .index = 17, .heldTag = kHeld},
+    {.node = "dragTowel2", .icon = "tool", .heldTag = kHeld, .iconIndex = 18},
+};
+static_assert(std::size(kTools) == static_cast<std::size_t>(SpaTool::Count));
+
+// The slices and the eye pads, in SpaPiece's order.
+constexpr lunetta::ToolRow kPieces[] = {
+    {.node = "strawberryA", .heldTag = kHeld},
+    {.node = "strawberryB", .heldTag = kHeld},
+    {.node = "cucumberA", .heldTag = kHeld},
+    {.node = "cucumberB", .heldTag = kHeld},
+    {.node = "eyePadA", .heldTag = kHeld},
+    {.node = "eyePadB", .heldTag = kHeld},
+};
+static_assert(std::size(kPieces) == static_cast<std::size_t>(SpaPiece::Count));
+// clang-format on
+
 // A particle emitter's settings beyond its definition; those left at their
 // defaults are as the definition says.
 struct Emitter {
@@ -274,6 +311,10 @@ bool SampleMasking::init() {
     nodes.bindAll("pluckHair", pluckHairs);
     for (int i = 1; i <= 12; ++i)
         toolIcons.push_back(nodes.get<Sprite>("toolIcon", i));
+    for (std::size_t i = 0; i < std::size(kTools); ++i)
+        tools.all[i] = lunetta::Tool(nodes, kTools[i]);
+    for (std::size_t i = 0; i < std::size(kPieces); ++i)
+        pieces.all[i] = lunetta::Tool(nodes, kPieces[i]);
 
     finishButton->runAction(lunetta::pulse({.scaleX = 0.8f, .scaleY = 0.8f}));
     // The shampoo and the conditioner bob from where the table put them; the
@@ -434,6 +475,7 @@ void SampleMasking::showGrid() {
 bool SampleMasking::onTouchBegan(Touch* touch) {
     using S = SampleMasking;
     using T = SpaTool;
+    using P = SpaPiece;
     // clang-format off
     static constexpr Check kDown[] = {
         {"finish button", nullptr, &S::finishButtonTouched},
@@ -449,18 +491,18 @@ bool SampleMasking::onTouchBegan(Touch* touch) {
         {"conditioner shower", &S::toolTapped, &S::takeHandShower, {.tool = T::ConditionerShower, .flag = &S::conditionerRubbing}},
         {"soap shower", nullptr, &S::soapShowerTouched},
         {"cream shower", nullptr, &S::creamShowerTouched},
-        {"towel", &S::toolTapped, &S::takeTowel, {.tool = T::Towel, .node = &S::dragTowel}},
-        {"towel 2", &S::toolTapped, &S::takeTowel, {.tool = T::Towel2, .node = &S::dragTowel2}},
+        {"towel", &S::toolTapped, &S::takeTowel, {.tool = T::Towel}},
+        {"towel 2", &S::toolTapped, &S::takeTowel, {.tool = T::Towel2}},
         {"soap", nullptr, &S::soapTouched},
         {"green cream", &S::toolTapped, &S::pickCream, {.tool = T::GreenCream, .n = 1}},
         {"apricot cream", &S::toolTapped, &S::pickCream, {.tool = T::ApricotCream, .n = 2}},
         {"pink cream", &S::toolTapped, &S::pickCream, {.tool = T::PinkCream, .n = 3}},
-        {"strawberry A", nullptr, &S::pickSlice, {.node = &S::strawberryA, .flag = &S::strawberryAFree}},
-        {"strawberry B", nullptr, &S::pickSlice, {.node = &S::strawberryB, .flag = &S::strawberryBFree}},
-        {"cucumber A", nullptr, &S::pickSlice, {.node = &S::cucumberA, .flag = &S::cucumberAFree}},
-        {"cucumber B", nullptr, &S::pickSlice, {.node = &S::cucumberB, .flag = &S::cucumberBFree}},
-        {"eye pad A", nullptr, &S::pickEyePad, {.node = &S::eyePadA, .flag = &S::eyePadAFree}},
-        {"eye pad B", nullptr, &S::pickEyePad, {.node = &S::eyePadB, .flag = &S::eyePadBFree}},
+        {"strawberry A", nullptr, &S::pickSlice, {.piece = P::StrawberryA, .flag = &S::strawberryAFree}},
+        {"strawberry B", nullptr, &S::pickSlice, {.piece = P::StrawberryB, .flag = &S::strawberryBFree}},
+        {"cucumber A", nullptr, &S::pickSlice, {.piece = P::CucumberA, .flag = &S::cucumberAFree}},
+        {"cucumber B", nullptr, &S::pickSlice, {.piece = P::CucumberB, .flag = &S::cucumberBFree}},
+        {"eye pad A", nullptr, &S::pickEyePad, {.piece = P::EyePadA, .flag = &S::eyePadAFree}},
+        {"eye pad B", nullptr, &S::pickEyePad, {.piece = P::EyePadB, .flag = &S::eyePadBFree}},
         {"pimple remover", &S::toolTapped, &S::takeTool, {.tool = T::PimpleRemover}},
         {"tweezers", &S::toolTapped, &S::takeTool, {.tool = T::Tweezers}},
         {"steamer", nullptr, &S::steamerTouched},
@@ -477,8 +519,8 @@ void SampleMasking::onTouchMoved(Touch* touch) {
         {"hair", nullptr, &S::hairRubbed},
         {"rinse shower or brush", nullptr, &S::rinseOrBrushMoved},
         {"hand shower", nullptr, &S::handShowerMoved},
-        {"towel", nullptr, &S::dryWith, {.node = &S::dragTowel}},
-        {"towel 2", nullptr, &S::dryWith, {.node = &S::dragTowel2}},
+        {"towel", nullptr, &S::dryWith, {.tool = SpaTool::Towel}},
+        {"towel 2", nullptr, &S::dryWith, {.tool = SpaTool::Towel2}},
         {"soap", nullptr, &S::soapMoved},
         {"slices", nullptr, &S::slicesMoved},
         {"eye pads", nullptr, &S::eyePadsMoved},

@@ -1,6 +1,6 @@
 #pragma once
 // What the spa's rooms (SampleMasking.cpp and the Spa*.cpp files) share:
-// its click, the tag of a held node, the hint hand's places, the shower's
+// its click, the tag a held node carries, the hint hand's places, the shower's
 // loop and the foam and mask places.
 #include <cstddef>
 
@@ -11,11 +11,7 @@
 
 namespace spa_common {
 inline constexpr const char* kClick = "sounds/click.mp3";
-inline constexpr int kHeld = 1;  // the tag of a node the finger holds
-
-inline bool held(const eng::Node* n) {
-    return n->tag() == kHeld;
-}
+inline constexpr int kHeld = 1;  // the tag a held node carries (written, never read)
 // Shown and under the finger (no click).
 inline bool shown(const eng::Node* n, eng::Point finger) {
     return n->isVisible() && lunetta::hit(n, finger);

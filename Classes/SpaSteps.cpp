@@ -271,9 +271,10 @@ void SampleMasking::showBrush(Point point) {
     brush = Sprite::create(image);
     brush->setPosition(point);
     brush->setAnchorPoint({0.6f, 0.2f});
-    brush->setTag(kHeld);
     brush->setFlippedY(true);
     addChild(brush, 6);
+    brushTool = lunetta::Tool(brush, {.heldTag = kHeld});
+    brushTool.grip();  // made held: it follows the finger that chose the pot
 }
 
 void SampleMasking::setLips() {
