@@ -160,13 +160,16 @@ public:
     void onBackKey() override;
 
 private:
+    // Every row, with an empty image where the princess's picture goes.
+    static std::span<const lunetta::NodeRow> everyPrincess();
+
     // What a touch check hands its condition and action besides the
     // finger: the table tool or the piece, the node and the flag it works
     // on, a cream's colour; each row fills what its action reads.
     struct CheckArg {
         SpaTool tool = SpaTool::Count;
         SpaPiece piece = SpaPiece::Count;
-        eng::Sprite* SampleMasking::*node = nullptr;
+        const char* row = nullptr;
         bool SampleMasking::*flag = nullptr;
         int n = 0;
     };
@@ -215,13 +218,13 @@ private:
     void tweezersReleased(eng::Point finger, CheckArg a);
     void steamerReleased(eng::Point finger, CheckArg a);
 
-    // The tapped blob (node, its rubbing flag): rubbing starts.
+    // The tapped blob (row, its rubbing flag): rubbing starts.
     void takeFoam(eng::Point finger, CheckArg a);
     // A table shower (tool, its rubbing flag) taken: the hand shower in hand,
     // its water running.
     void takeHandShower(eng::Point finger, CheckArg a);
     // Pours a bottle's blob above the head; the table tool comes back after 1 s.
-    void pour(SpaTool tool, eng::Sprite* bottle, eng::Sprite* foam, void (SampleMasking::*back)());
+    void pour(SpaTool tool, eng::Sprite* bottle, const char* foam, void (SampleMasking::*back)());
     // A table shower of the face steps taken: the rinse shower in hand.
     void takeRinseShower(SpaTool tray, eng::Point finger);
     // A cream pot (tool) tapped: the brush of colour n at the finger.
@@ -331,7 +334,9 @@ private:
     lunetta::Tools<SpaPiece> pieces;
     lunetta::Tool brushTool;
 
-    // Nodes.
+    // Nodes: the princess's rows, kept while the layout that reads them lives.
+    std::vector<lunetta::NodeRow> rows;
+    lunetta::Layout nodes;
     eng::Layer* faceLayer = nullptr;  // what the mask layers capture
     eng::Sprite* background = nullptr;
     eng::Sprite* hiddenFace = nullptr;

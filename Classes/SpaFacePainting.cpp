@@ -154,10 +154,10 @@ void SampleMasking::rinseShowerReleased(Point, CheckArg) {
             {MoveTo::create(0.5, to), CallFunc::create(this, &SampleMasking::showTableShower3)}));
     };
     if (stepLays(SpaTool::StrawberryPlate))
-        glideTo({130, 150});
+        glideTo(kRinseShowerByCream);
     else if (onTable(SpaTool::Soap))
-        glideTo({430, 150});
-    if (creamPotShown()) glideTo({130, 150});
+        glideTo(kRinseShowerBySoap);
+    if (creamPotShown()) glideTo(kRinseShowerByCream);
     showerGlow->stop();
 }
 

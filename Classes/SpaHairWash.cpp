@@ -22,18 +22,19 @@ using namespace spa_common;
 void SampleMasking::shampooTouched(Point finger, CheckArg) {
     if (tools[SpaTool::Shampoo].onTable() &&
         lunetta::tapped(tableTool(SpaTool::Shampoo), finger, kClick))
-        pour(SpaTool::Shampoo, shampooBottle, shampooFoam, &SampleMasking::showShampoo);
+        pour(SpaTool::Shampoo, shampooBottle, "shampooFoam", &SampleMasking::showShampoo);
 }
 
 void SampleMasking::conditionerTouched(Point finger, CheckArg) {
     if (tools[SpaTool::Conditioner].onTable() &&
         lunetta::tapped(tableTool(SpaTool::Conditioner), finger, kClick))
-        pour(SpaTool::Conditioner, conditionerBottle, conditionerFoam,
+        pour(SpaTool::Conditioner, conditionerBottle, "conditionerFoam",
              &SampleMasking::showConditioner);
 }
 
-void SampleMasking::pour(SpaTool bottleTool, Sprite* bottle, Sprite* foam,
+void SampleMasking::pour(SpaTool bottleTool, Sprite* bottle, const char* foamRow,
                          void (SampleMasking::*back)()) {
+    Node* foam = nodes.node(foamRow);
     Sprite* tool = tableTool(bottleTool);
     tools[bottleTool].take();  // its bob ends for good
     tools[bottleTool].place();
@@ -42,7 +43,8 @@ void SampleMasking::pour(SpaTool bottleTool, Sprite* bottle, Sprite* foam,
     bottle->setOpacity(255);
     bottle->runAction(Sequence::create({DelayTime::create(1), FadeOut::create(0.1)}));
     tool->runAction(lunetta::after(1, CallFunc::create(this, back)));
-    lunetta::together(foam, {MoveTo::create(1, {300, 750}), ScaleTo::create(1, 0.6f)});
+    lunetta::together(foam,
+                      {MoveTo::create(1, nodes.at(foamRow) + kPourDrop), ScaleTo::create(1, 0.6f)});
 }
 
 void SampleMasking::showShampoo() {
@@ -60,11 +62,11 @@ bool SampleMasking::onTable(SpaTool tool) const {
 }
 
 void SampleMasking::takeFoam(Point, CheckArg a) {
-    Sprite* foam = this->*a.node;
+    Node* foam = nodes.node(a.row);
     this->*a.flag = true;
     foam->setVisible(false);
     foam->setScale(0);
-    foam->setPosition(300, 850);
+    foam->setPosition(nodes.at(a.row));
     closeEyes();
 }
 
@@ -135,12 +137,12 @@ void SampleMasking::handShowerReleased(Point, CheckArg) {
     // a second ago, the shower stays where it was dropped.
     if (onTable(SpaTool::Shampoo)) {
         handShower->runAction(
-            Sequence::create({MoveTo::create(0.5, {450, 150}),
+            Sequence::create({MoveTo::create(0.5, nodes.at("handShower")),
                               CallFunc::create(this, &SampleMasking::showTableShower)}));
         eng::log("shampoo is visible");
     } else if (onTable(SpaTool::Conditioner)) {
         handShower->runAction(
-            Sequence::create({MoveTo::create(0.5, {180, 150}),
+            Sequence::create({MoveTo::create(0.5, kHandShowerByConditioner),
                               CallFunc::create(this, &SampleMasking::showTableShower)}));
         eng::log("conditioner is visible");
     }

@@ -37,12 +37,14 @@ void SampleMasking::dryWith(Point finger, CheckArg a) {
 }
 
 void SampleMasking::towelReleased(Point, CheckArg) {
-    returnTowel(SpaTool::Towel, {140, dragTowel->contentSize().height * 0.5f - 30});
+    returnTowel(SpaTool::Towel, tools[SpaTool::Towel].home());
 }
 
 void SampleMasking::towel2Released(Point, CheckArg) {
-    returnTowel(SpaTool::Towel2, {static_cast<float>(0.762292 * w),
-                                  dragTowel2->contentSize().height * 0.5f - 30 + 50});
+    // Raised with the table, and a little right of the table towel it stands in for.
+    const lunetta::Place tray = lunetta::findRow(rows, "tool", 18)->at;
+    returnTowel(SpaTool::Towel2,
+                {inWindow({tray.x + 0.02, tray.y}).x, tools[SpaTool::Towel2].home().y + kRaise});
 }
 
 void SampleMasking::returnTowel(SpaTool towel, Point home) {
@@ -187,27 +189,22 @@ void SampleMasking::steamerMoved(Point finger, CheckArg) {
 
 void SampleMasking::pimpleRemoverReleased(Point, CheckArg) {
     if (!stepLays(SpaTool::PimpleRemover)) return;
-    Sprite* remover = tableTool(SpaTool::PimpleRemover);
-    tools[SpaTool::PimpleRemover].glide(
-        {static_cast<float>(0.5 * w + 40), remover->contentSize().height * 0.5f + 50}, 1);
+    lunetta::Tool& remover = tools[SpaTool::PimpleRemover];
+    remover.glide(remover.home() + Point{0, kRaise}, 1);
 }
 
 void SampleMasking::tweezersReleased(Point, CheckArg) {
     if (!stepLays(SpaTool::Tweezers)) return;
-    Sprite* tweezers = tableTool(SpaTool::Tweezers);
-    tweezers->stopAllActions();  // the pluck ends on the frame it shows
-    const Size own = tweezers->contentSize();
-    tools[SpaTool::Tweezers].glide({w - own.width * 0.5f - 50, own.height * 0.5f + 50}, 1);
+    tableTool(SpaTool::Tweezers)->stopAllActions();  // the pluck ends on the frame it shows
+    tools[SpaTool::Tweezers].glide(tools[SpaTool::Tweezers].home() + Point{0, kRaise}, 1);
 }
 
 // Every touch up of step 7 sends the steamer to its rest, 50 below where
 // the table first put it, and leaves the eyes open without blinking.
 void SampleMasking::steamerReleased(Point, CheckArg) {
     if (!stepLays(SpaTool::Steamer)) return;
-    Sprite* steamer = tableTool(SpaTool::Steamer);
     steam->stop();
-    tools[SpaTool::Steamer].glide(
-        {static_cast<float>(0.202292 * w + 50), steamer->contentSize().height * 0.5f + 10}, 0.5f);
+    tools[SpaTool::Steamer].glide(tools[SpaTool::Steamer].home(), 0.5f);
     eyesShut->stopAllActions();
     eyesShut->setOpacity(0);
 }
