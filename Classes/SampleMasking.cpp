@@ -79,51 +79,14 @@ constexpr lunetta::ToolRow kPieces[] = {
 static_assert(std::size(kPieces) == static_cast<std::size_t>(SpaPiece::Count));
 // clang-format on
 
-// A particle emitter's settings beyond its definition; those left at their
-// defaults are as the definition says.
-struct Emitter {
-    const char* definition;
-    Point at;  // in the parent's space
-    int z = 0;
-    float rotation = 0;
-    float scale = 1;
-    std::optional<Point> gravity{};
-    float rate = -1;
-    float life = -1;
-    std::optional<Point> positionVariance{};
-    std::optional<float> radialAccel{};
-    bool additive = true;
-};
-
-// Made stopped: nothing shows until the screen restarts it.
-ParticleSystem* addEmitter(Node* parent, const Emitter& e) {
-    ParticleSystem* ps = ParticleSystem::create(e.definition);
-    ps->setPosition(e.at);
-    if (e.rotation != 0) ps->setRotation(e.rotation);
-    if (e.scale != 1) ps->setScale(e.scale);
-    if (e.gravity) ps->setGravity(*e.gravity);
-    if (e.life >= 0) ps->setLife(e.life);
-    if (e.rate >= 0) ps->setEmissionRate(e.rate);
-    if (e.positionVariance) ps->setPositionVariance(*e.positionVariance);
-    if (e.radialAccel) ps->setRadialAccel(*e.radialAccel);
-    if (!e.additive) ps->setBlendAdditive(false);
-    parent->addChild(ps, e.z);
-    ps->stop();
-    return ps;
-}
-
-// The shower's glow, on either shower; the place is in window fractions.
-Emitter showerGlowOf(float w, float h) {
-    return {.definition = "spa/showerglow.plist",
-            .at = {static_cast<float>(0.050521 * w), static_cast<float>(0.862695 * h)},
-            .rotation = -38,
-            .scale = 1.4f,
-            .gravity = Point{0, -200},
-            .rate = 2000,
-            .positionVariance = Point{8, 25},
-            .radialAccel = 50,
-            .additive = false};
-}
+// What the emitters change of their definitions.
+constexpr lunetta::Emission kShowerGlow{.rate = 2000,
+                                        .radialAccel = 50,
+                                        .gravity = eng::Point{0, -200},
+                                        .positionVariance = eng::Point{8, 25},
+                                        .additive = false};
+constexpr lunetta::Emission kBigStars{.additive = false};
+constexpr lunetta::Emission kMagicSparkles{.rate = 500, .life = 0.2f, .additive = false};
 
 }  // namespace
 
@@ -235,6 +198,23 @@ std::span<const lunetta::NodeRow> SampleMasking::everyPrincess() {
     return kLayout;
 }
 
+std::span<const lunetta::NodeRow> SampleMasking::emitters() {
+    using lunetta::Shape;
+    using lunetta::Units;
+    // All stopped; the shower glow, on both showers, is placed in window fractions.
+    // clang-format off
+    static constexpr lunetta::NodeRow kEmitters[] = {
+        {.name = "showerGlow", .into = lunetta::into<&SampleMasking::showerGlow>, .shape = Shape::Emitter, .image = "spa/showerglow.plist", .parent = "handShower", .at = {0.050521, 0.862695}, .scale = 1.4f, .rotation = -38, .emission = &kShowerGlow},
+        {.name = "rinseGlow", .into = lunetta::into<&SampleMasking::rinseGlow>, .shape = Shape::Emitter, .image = "spa/showerglow.plist", .parent = "rinseShower", .at = {0.050521, 0.862695}, .scale = 1.4f, .rotation = -38, .emission = &kShowerGlow},
+        {.name = "steam", .into = lunetta::into<&SampleMasking::steam>, .shape = Shape::Emitter, .image = "spa/other/steam.plist", .parent = "tool", .parentIndex = 17, .at = {160, 200}, .units = Units::Design, .z = 5},
+        {.name = "stars", .into = lunetta::into<&SampleMasking::stars>, .shape = Shape::Emitter, .image = "spa/cloth_stars.plist", .at = {320, 480}, .units = Units::Design, .z = 10, .emission = &kBigStars},
+        {.name = "smallStars", .into = lunetta::into<&SampleMasking::smallStars>, .shape = Shape::Emitter, .image = "spa/cloth_stars.plist", .at = {320, 480}, .units = Units::Design, .z = 10, .scale = 0.2f},
+        {.name = "magicSparkles", .into = lunetta::into<&SampleMasking::magicSparkles>, .shape = Shape::Emitter, .image = "spa/rainbow magicals.plist", .parent = "openBox", .at = {100, 100}, .units = Units::Design, .z = 10, .emission = &kMagicSparkles},
+    };
+    // clang-format on
+    return kEmitters;
+}
+
 std::vector<lunetta::NodeRow> SampleMasking::layout(int princess) {
     // No princess chosen (never in play) reads as princess 2, as on the map.
     const Princess& p = kPrincesses[princess >= 1 && princess <= 3 ? princess - 1 : 1];
@@ -290,14 +270,9 @@ bool SampleMasking::init() {
             {MoveTo::create(1, {y0.x, y0.y + 15}), MoveTo::create(1, {y0.x, y0.y})}));
     }
 
-    createParticle();
-    createParticle2();
-    createSteamParticle();
-    createStarParticle();
-    createMegicalParticle();
+    nodes.add(emitters());
     for (Sprite* tool : tableTools)
         tool->setPosition(tool->position().x, tool->position().y + kRaise);
-
     nodes.add(all.last(kLateRows));
     // Soap, cream and rinse go above the face layer, newest on top, below
     // the lips, eyes and hair. A touch paints only the layer it opened, so
@@ -319,39 +294,6 @@ bool SampleMasking::init() {
     registerOneByOne(0, false);
     runAction(lunetta::after(1, CallFunc::create(this, &SampleMasking::showBox)));
     return true;
-}
-
-void SampleMasking::createParticle() {
-    showerGlow = addEmitter(handShower, showerGlowOf(w, h));
-}
-
-void SampleMasking::createParticle2() {
-    rinseGlow = addEmitter(rinseShower, showerGlowOf(w, h));
-}
-
-void SampleMasking::createSteamParticle() {
-    steam = addEmitter(tableTool(SpaTool::Steamer),
-                       {.definition = "spa/other/steam.plist", .at = {160, 200}, .z = 5});
-}
-
-void SampleMasking::createStarParticle() {
-    stars = lunetta::createStarBurst(this, {.definition = "spa/cloth_stars.plist",
-                                            .position = {320, 480},
-                                            .zOrder = 10,
-                                            .additive = false});
-    smallStars = lunetta::createStarBurst(this, {.definition = "spa/cloth_stars.plist",
-                                                 .position = {320, 480},
-                                                 .nodeScale = 0.2f,
-                                                 .zOrder = 10});
-}
-
-void SampleMasking::createMegicalParticle() {
-    magicSparkles = addEmitter(openBox, {.definition = "spa/rainbow magicals.plist",
-                                         .at = {100, 100},
-                                         .z = 10,
-                                         .rate = 500,
-                                         .life = 0.2f,
-                                         .additive = false});
 }
 
 void SampleMasking::showParticle() {

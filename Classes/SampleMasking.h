@@ -100,19 +100,14 @@ public:
     // and the table tools are raised.
     static std::vector<lunetta::NodeRow> layout(int princess);
     static constexpr std::size_t kLateRows = 2;
+    // The emitters, made after every row but the last kLateRows.
+    static std::span<const lunetta::NodeRow> emitters();
 
     // Out of line: the retained members are incomplete types here.
     SampleMasking();
     ~SampleMasking() override;
     bool init() override;
 
-    // The glow on the hand shower.
-    void createParticle();
-    // The glow on the rinse shower.
-    void createParticle2();
-    void createSteamParticle();
-    void createStarParticle();
-    void createMegicalParticle();
     // Restarts showerGlow.
     void showParticle();
     // Restarts magicSparkles.
