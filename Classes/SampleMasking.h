@@ -236,7 +236,7 @@ private:
     void pickEyePad(eng::Point finger, CheckArg a);
     // A blemish tool (tool) taken from the table; it follows the finger while it is held and shows.
     void takeTool(eng::Point finger, CheckArg a);
-    bool inHand(SpaTool index) const;
+    bool heldOnItsStep(SpaTool index) const;
     // Whether the hand shower or the rinse shower is held.
     bool handShowerHeld() const;
     // The shampoo, the conditioner or the soap stands on the table of this step.
@@ -289,6 +289,8 @@ private:
     void hideTableTools();
     // Whether the step now on lays table tool `tool`, stepping forward or back.
     bool stepLays(SpaTool tool) const;
+    // Whether a slice or an eye pad is in play: it shows with its step's plate.
+    bool laid(SpaPiece piece) const;
     // What the new step lays on the table: its mask layers gone or not, its
     // tools, its cream and brush.
     void layStepTools(const StepTurn& turn);

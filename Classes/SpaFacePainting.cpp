@@ -83,14 +83,14 @@ void SampleMasking::rinseOrBrushMoved(Point finger, CheckArg) {
             rinseLayer->reDrawMask();
         }
         // The water washes a slice off the eye, back to its plate.
-        const std::tuple<Sprite*, lunetta::Place, bool*> slices[] = {
-            {strawberryA, kSliceA, &strawberryAFree},
-            {strawberryB, kWashedB, &strawberryBFree},
-            {cucumberB, kWashedB, &cucumberBFree},
-            {cucumberA, kSliceA, &cucumberAFree}};
-        for (const auto& [slice, plate, free] : slices) {
-            if (!slice->isVisible() ||
-                !rinseShower->boundingBox().intersectsRect(slice->boundingBox()))
+        const std::tuple<SpaPiece, lunetta::Place, bool*> slices[] = {
+            {SpaPiece::StrawberryA, kSliceA, &strawberryAFree},
+            {SpaPiece::StrawberryB, kWashedB, &strawberryBFree},
+            {SpaPiece::CucumberB, kWashedB, &cucumberBFree},
+            {SpaPiece::CucumberA, kSliceA, &cucumberAFree}};
+        for (const auto& [piece, plate, free] : slices) {
+            Node* slice = pieces[piece].node();
+            if (!laid(piece) || !rinseShower->boundingBox().intersectsRect(slice->boundingBox()))
                 continue;
             resumeBlinking();
             slice->setPosition(inWindow(plate));
@@ -137,9 +137,9 @@ void SampleMasking::brushToPot() {
 void SampleMasking::brushPaintingEnds(Point, CheckArg) {
     if (!brushPainting) return;
     // The eyes open again unless a pair of slices lies on them (or is missing).
-    if ((cucumberAFree && cucumberBFree && cucumberA->isVisible() && cucumberB->isVisible()) ||
-        (strawberryAFree && strawberryBFree && strawberryA->isVisible() &&
-         strawberryB->isVisible()))
+    using P = SpaPiece;
+    if ((cucumberAFree && cucumberBFree && laid(P::CucumberA) && laid(P::CucumberB)) ||
+        (strawberryAFree && strawberryBFree && laid(P::StrawberryA) && laid(P::StrawberryB)))
         resumeBlinking();
     brushPainting = false;
 }
@@ -299,7 +299,7 @@ void SampleMasking::slicesReleased(Point, CheckArg) {
         {SpaPiece::CucumberB, cucumberAFree && cucumberBFree, kCucumberB}};
     for (const auto& [piece, pairFree, plate] : slices) {
         lunetta::Tool& slice = pieces[piece];
-        if (!slice.node()->isVisible()) continue;
+        if (!laid(piece)) continue;
         if (pairFree) resumeBlinking();
         // One that did not reach an eye goes back to its plate.
         if (slice.held()) {

@@ -192,6 +192,23 @@ void SampleMasking::backToShampoo() {
     conditionerFoam->setVisible(false);
 }
 
+bool SampleMasking::laid(SpaPiece piece) const {
+    switch (piece) {
+        case SpaPiece::StrawberryA:
+        case SpaPiece::StrawberryB:
+            return stepLays(SpaTool::StrawberryPlate);
+        case SpaPiece::CucumberA:
+        case SpaPiece::CucumberB:
+            return stepLays(SpaTool::CucumberPlate);
+        case SpaPiece::EyePadA:
+        case SpaPiece::EyePadB:
+            return stepLays(SpaTool::EyePadPlate);
+        case SpaPiece::Count:
+            break;
+    }
+    return false;
+}
+
 bool SampleMasking::stepLays(SpaTool tool) const {
     const Step& step = kSteps[stepIndex];
     for (const StepTurn* turn : {&step.forward, &step.back}) {

@@ -90,7 +90,7 @@ void SampleMasking::eyePadsMoved(Point finger, CheckArg) {
     };
     for (const Pad& p : pads) {
         // A pad hidden by a step change while held stays out of play.
-        if (!pieces[p.piece].held() || !*p.free || !p.pad->isVisible()) continue;
+        if (!pieces[p.piece].held() || !*p.free || !laid(p.piece)) continue;
         p.pad->setPosition(finger);
         const Point eye = inWindow(p.test);
         if (!p.pad->boundingBox().containsPoint(eye) || p.other->boundingBox().containsPoint(eye))
@@ -112,7 +112,7 @@ void SampleMasking::eyePadsReleased(Point, CheckArg) {
     for (const auto& [piece, table] :
          {std::pair{SpaPiece::EyePadA, kEyePadA}, std::pair{SpaPiece::EyePadB, kEyePadB}}) {
         lunetta::Tool& pad = pieces[piece];
-        if (!pad.node()->isVisible()) continue;
+        if (!laid(piece)) continue;
         // One that did not reach its eye goes back to the table.
         if (pad.held()) {
             pad.node()->setPosition(inWindow(table));
@@ -140,12 +140,12 @@ void SampleMasking::takeTool(Point, CheckArg a) {
 
 // Held and on the table's step: one a step change hid while a finger held
 // it does nothing until its step is back.
-bool SampleMasking::inHand(SpaTool index) const {
+bool SampleMasking::heldOnItsStep(SpaTool index) const {
     return tools[index].held() && stepLays(index);
 }
 
 void SampleMasking::pimpleRemoverMoved(Point finger, CheckArg) {
-    if (!inHand(SpaTool::PimpleRemover)) return;
+    if (!heldOnItsStep(SpaTool::PimpleRemover)) return;
     Sprite* remover = tableTool(SpaTool::PimpleRemover);
     remover->setPosition(finger);
     const Rect tip = removerTip->boundingBox();
@@ -163,7 +163,7 @@ void SampleMasking::pimpleRemoverMoved(Point finger, CheckArg) {
 }
 
 void SampleMasking::tweezersMoved(Point finger, CheckArg) {
-    if (!inHand(SpaTool::Tweezers)) return;
+    if (!heldOnItsStep(SpaTool::Tweezers)) return;
     Sprite* tweezers = tableTool(SpaTool::Tweezers);
     tweezers->setPosition(finger);
     const Rect tip = tweezersTip->boundingBox();
@@ -183,7 +183,7 @@ void SampleMasking::tweezersMoved(Point finger, CheckArg) {
 }
 
 void SampleMasking::steamerMoved(Point finger, CheckArg) {
-    if (inHand(SpaTool::Steamer))
+    if (heldOnItsStep(SpaTool::Steamer))
         tableTool(SpaTool::Steamer)->setPosition(finger);  // the steam goes with it
 }
 
