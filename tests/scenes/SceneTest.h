@@ -180,8 +180,10 @@ protected:
     eng::Sprite* made(std::string_view name, int index = 0) {
         return SceneTest::made(S::layout(), name, index);
     }
-    // A point of the screen's own, outside its table, in fractions of the window.
+    // A point of the screen's own, outside its table, in fractions of the window
+    // (one of its named places: `window(SnowScene::kGaugeShown)`).
     static eng::Point window(float x, float y) { return lunetta::inWindow({x, y}, kW, kH); }
+    static eng::Point window(eng::Point fraction) { return lunetta::inWindow(fraction, kW, kH); }
 };
 
 }  // namespace scene_tests
