@@ -290,7 +290,7 @@ bool SampleMasking::init() {
     createStarParticle();
     createMegicalParticle();
     for (Sprite* tool : tableTools)
-        tool->setPosition(tool->position().x, tool->position().y + 50);
+        tool->setPosition(tool->position().x, tool->position().y + kToolRaise);
 
     nodes.add(all.last(kLateRows));
     nodes.bind("hintHand", hintHand);

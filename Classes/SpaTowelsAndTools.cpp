@@ -176,8 +176,8 @@ void SampleMasking::tweezersMoved(Point finger, CheckArg) {
         Audio::instance().playEffect("sounds/tweezer.wav");
         // Plucked again on its way down, it falls anew from where it is.
         hair->stopAllActions();
-        hair->runAction(
-            Sequence::create({MoveTo::create(3, {hair->position().x, 250}), FadeOut::create(0.1)}));
+        hair->runAction(Sequence::create(
+            {MoveTo::create(3, {hair->position().x, kPluckedHairEndY}), FadeOut::create(0.1)}));
         tweezers->runAction(Animation("pluker%d.png", 2, 0.5f));
         wince();
     }
