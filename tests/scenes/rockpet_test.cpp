@@ -187,10 +187,7 @@ TEST_F(RockPetTest, TheNextButtonShowsWhenThePourDoneLastEndsWithNoTouch) {
         tick();
     }
     ASSERT_TRUE(potionIcon()->isVisible());
-    EXPECT_TRUE(nextButton()->isVisible());
-    tap(nextButton()->position());
-    EXPECT_EQ(screen(), "LevelSelection");
-    EXPECT_EQ(Settings::instance().getInt("level1"), 1);
+    expectRescueEnds("level1");
 }
 
 TEST_F(RockPetTest, TheNextButtonRecordsStationOneOnlyOverNoProgress) {

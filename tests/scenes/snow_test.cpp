@@ -549,11 +549,8 @@ TEST_F(SnowTest, TheNextButtonShowsWhenACutOrAPourDoneLastEndsWithNoTouch) {
             tick();
         }
         ASSERT_TRUE(icon->isVisible());
-        EXPECT_TRUE(nextButton()->isVisible());
         EXPECT_FALSE(tears()->isVisible());
-        tap(nextButton()->position());
-        EXPECT_EQ(screen(), "LevelSelection");
-        EXPECT_EQ(Settings::instance().getInt("level3"), 1);
+        expectRescueEnds("level3");
     }
 }
 
