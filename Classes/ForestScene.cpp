@@ -154,7 +154,7 @@ bool ForestScene::init() {
     nodes.bind("dropTarget", dropTarget);
     nodes.bind("hintHand", hintHand);
     nodes.bind("nextButton", nextButton);
-    nextButton->setPosition(lunetta::nextButtonPlace(w, nextButton->contentSize()));
+    nextButton->setPosition(w - 0.325f * nextButton->contentSize().width - 50, 800);
 
     // The tears run down once; the eyes blink.
     tears->runAction(lunetta::after(1, ProgressTo::create(3, 100)));

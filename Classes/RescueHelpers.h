@@ -137,10 +137,5 @@ void pointHintHand(eng::Sprite* hand, eng::Point at);
 // The next button's pulse, for ever (lunetta::pulse as it comes): bounce-out to
 // 0.8 in 0.2 s, back to 1.0 in 0.2 s, wait 2 s.
 void pulseForever(eng::Node* button);
-// Where the next button stands: by the right edge of a window `w` wide, by its
-// own width, at a height of 800.
-constexpr eng::Point nextButtonPlace(float w, eng::Size button) {
-    return {w - 0.325f * button.width - 50, 800};
-}
 
 }  // namespace lunetta

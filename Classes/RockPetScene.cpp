@@ -101,7 +101,7 @@ bool RockPetScene::init() {
     nodes.bindAll("strawberry", strawberry);
     nodes.bind("hintHand", hintHand);
     nodes.bind("nextButton", nextButton);
-    nextButton->setPosition(lunetta::nextButtonPlace(w, nextButton->contentSize()));
+    nextButton->setPosition(w - 0.325f * nextButton->contentSize().width - 50, 800);
     createParticle();
     lunetta::pulseForever(nextButton);
     createStarParticle();

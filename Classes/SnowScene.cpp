@@ -125,7 +125,7 @@ bool SnowScene::init() {
         tools.all[i] = lunetta::Tool(nodes, kTools[i]);
     nodes.bindAll("hintHand", hintHand);
     nodes.bind("nextButton", nextButton);
-    nextButton->setPosition(lunetta::nextButtonPlace(w, nextButton->contentSize()));
+    nextButton->setPosition(w - 0.325f * nextButton->contentSize().width - 50, 800);
 
     // The tears run down once; the pet and the princess blink.
     tears->runAction(lunetta::after(1, ProgressTo::create(3, 100)));

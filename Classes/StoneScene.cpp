@@ -135,7 +135,7 @@ bool StoneScene::init() {
     nodes.bind("hinthand1", hinthand1);
     nodes.bind("hinthand2", hinthand2);
     nodes.bind("nextButton", nextButton);
-    nextButton->setPosition(lunetta::nextButtonPlace(w, nextButton->contentSize()));
+    nextButton->setPosition(w - 0.325f * nextButton->contentSize().width - 50, 800);
 
     // The mist at the spray's nozzle.
     showerglow = ParticleSystem::create("Lunetta png/rock scene/showerglow.plist");

@@ -115,9 +115,8 @@ TEST_F(SnowTest, ThePrincessCriesInFallingSnowAndTheHandShowsTheDryer) {
         ASSERT_NE(n, nullptr) << row.name << " " << row.index;
         EXPECT_EQ(n->position(), placed(row.name, row.index)) << row.name << " " << row.index;
     }
-    const Point next = lunetta::nextButtonPlace(kW, {130, 0});  // its picture is 130 wide
-    EXPECT_FLOAT_EQ(nextButton()->position().x, next.x);
-    EXPECT_FLOAT_EQ(nextButton()->position().y, next.y);
+    EXPECT_FLOAT_EQ(nextButton()->position().x, kRescueNextButtonPlace.x);
+    EXPECT_FLOAT_EQ(nextButton()->position().y, kRescueNextButtonPlace.y);
     EXPECT_FALSE(nextButton()->isVisible());
     EXPECT_EQ(cover(1)->tag(), 1);
     EXPECT_EQ(cover(2)->tag(), 1);

@@ -297,7 +297,7 @@ TEST_F(StoneTest, WithAFlyLeftSheSmilesButTheNextButtonWaitsForTheLastFly) {
     release(centreOf(fly(1)));
     EXPECT_TRUE(nextButton()->isVisible());
     EXPECT_EQ(count("sounds/sparkle.wav"), 2);
-    EXPECT_EQ(nextButton()->position(), lunetta::nextButtonPlace(kW, {130, 0}));  // 130 wide
+    EXPECT_EQ(nextButton()->position(), kRescueNextButtonPlace);
 
     events.clear();
     tap(nextButton()->position());
