@@ -66,6 +66,9 @@ constexpr lunetta::NodeRow kLayout[] = {
 };
 // clang-format on
 
+// The brush's bar waits off to the right.
+constexpr Point kGaugeParked{1.2f, 0.6f};
+
 // A bee flies out to its far point and back, resting at each end; it faces
 // the way it flies.
 struct BeeFlight {

@@ -27,9 +27,8 @@ public:
     ~ForestScene() override;
     // The forest's nodes, in creation order.
     static std::span<const lunetta::NodeRow> layout();
-    // Places outside the table, in fractions of the window. The brush's bar:
-    // parked off to the right, shown at the right edge.
-    static constexpr eng::Point kGaugeParked{1.2f, 0.6f};
+    // Places outside the table, in fractions of the window. The brush's bar
+    // shows at the right edge.
     static constexpr eng::Point kGaugeShown{0.9f, 0.6f};
     // The hint hand's second loop, over the pet brush in its tray.
     static constexpr eng::Point kHandAtBrush{0.225261f, 0.582031f};

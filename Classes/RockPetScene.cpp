@@ -70,6 +70,8 @@ constexpr Hint kHints[] = {
 
 // Strawberry N waits this long at the mouth before it is eaten.
 constexpr double kEatWait[4] = {0.5, 0.7, 0.9, 1.1};
+// The bar waits off to the right.
+constexpr Point kGaugeParked{1.2f, 0.6f};
 }  // namespace
 
 std::span<const lunetta::NodeRow> RockPetScene::layout() {

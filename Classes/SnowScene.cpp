@@ -71,6 +71,8 @@ constexpr lunetta::NodeRow kLayout[] = {
 };
 // clang-format on
 
+// Both bars wait off to the right.
+constexpr Point kGaugeParked{1.2f, 0.6f};
 constexpr double kGaugeSlide = 0.3;
 // A cut cutter leaves this far left of the cut.
 constexpr float kCutterAway = 1500;

@@ -32,9 +32,8 @@ public:
     ~SnowScene() override;
     // The snow scene's nodes, in creation order.
     static std::span<const lunetta::NodeRow> layout();
-    // Places outside the table, in fractions of the window. Both bars wait off
-    // to the right, come in at the right edge and leave above where they waited.
-    static constexpr eng::Point kGaugeParked{1.2f, 0.6f};
+    // Places outside the table, in fractions of the window. Both bars come in
+    // at the right edge and leave above where they waited.
     static constexpr eng::Point kGaugeShown{0.9f, 0.8f};
     static constexpr eng::Point kGaugeGone{1.2f, 0.8f};
     // Hint hand 1 goes from beside the dryer icon towards the middle of the scene and back;

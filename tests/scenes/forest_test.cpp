@@ -202,6 +202,7 @@ TEST_F(ForestTest, TheBrushSlidesInAtTheTouchUpAfterTheEighthRemoval) {
 
 TEST_F(ForestTest, EightyFiveStrokesClearTheHairAndTheBarThenShowsAHundred) {
     openForest();
+    const Point parked = barCover()->position();
     clearAll();
     Sprite* hair = node(kHair);
     Sprite* brush = node(kBrush);
@@ -236,7 +237,7 @@ TEST_F(ForestTest, EightyFiveStrokesClearTheHairAndTheBarThenShowsAHundred) {
     EXPECT_EQ(brush->position(), done);
     release(kAnywhere);
     wait(1.6);
-    EXPECT_FLOAT_EQ(barCover()->position().x, window(ForestScene::kGaugeParked).x);
+    EXPECT_FLOAT_EQ(barCover()->position().x, parked.x);
     EXPECT_FLOAT_EQ(brush->position().x, placed("hairBrush").x);
     EXPECT_FLOAT_EQ(node("Lunetta png/forest scene/princess.png")->position().x,
                     landed("princess").x);
@@ -300,6 +301,7 @@ TEST_F(ForestTest, APetBrushTakenAwayMidDragGoesHome) {
 
 TEST_F(ForestTest, TheBarSlidesInAgainForThePetFromZero) {
     openForest();
+    const Point parked = barCover()->position();
     clearAll();
     brushPrincess();
     petEntrance();
@@ -317,7 +319,7 @@ TEST_F(ForestTest, TheBarSlidesInAgainForThePetFromZero) {
     release(kLiftAfterThePet);
     wait(1.0);
     // Gone for good, and the brush rests in the tray, disabled.
-    EXPECT_FLOAT_EQ(barCover()->position().x, window(ForestScene::kGaugeParked).x);
+    EXPECT_FLOAT_EQ(barCover()->position().x, parked.x);
     EXPECT_EQ(barCover()->tag(), 0);
     const Point rest{landed("petBrushButton").x, ForestScene::kPetBrushRestY * kH};
     EXPECT_EQ(node(kPetBrush)->position(), rest);

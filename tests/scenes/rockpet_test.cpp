@@ -111,6 +111,7 @@ TEST_F(RockPetTest, MissedStrawberriesGoBackToTheTrayAndAreEatenOnlyOnce) {
 
 TEST_F(RockPetTest, TheBrushBringsTheBarAndALetGoSendsBothAway) {
     openPet();
+    const Point parked = barCover()->position();
     press(centreOf(combIcon()));
     EXPECT_TRUE(brush()->isVisible());
     EXPECT_FALSE(combIcon()->isVisible());
@@ -139,7 +140,7 @@ TEST_F(RockPetTest, TheBrushBringsTheBarAndALetGoSendsBothAway) {
     EXPECT_EQ(barCover()->tag(), 1);
     EXPECT_EQ(count("sounds/sparkle.wav"), 1);
     wait(1.0);
-    EXPECT_EQ(barCover()->position(), window(RockPetScene::kGaugeParked));
+    EXPECT_EQ(barCover()->position(), parked);
     EXPECT_EQ(count("sounds/sparkle.wav"), 2);  // the brush is home
     EXPECT_TRUE(combIcon()->isVisible());
 }

@@ -240,6 +240,7 @@ TEST_F(SnowTest, ADryerTakenAwayMidDragGoesHomeAndFallsSilent) {
 
 TEST_F(SnowTest, TheDryerBarSlidesInAndOutAndCarriesItsPercentage) {
     openSnow();
+    const Point parked = cover(2)->position();
     press(placed("dryerIcon"));
     EXPECT_EQ(cover(1)->tag(), 0);
     EXPECT_FALSE(hand(1)->isVisible());
@@ -252,7 +253,7 @@ TEST_F(SnowTest, TheDryerBarSlidesInAndOutAndCarriesItsPercentage) {
     EXPECT_TRUE(looping().empty());
     wait(0.6);
     EXPECT_EQ(cover(1)->position(), window(SnowScene::kGaugeGone));
-    EXPECT_EQ(cover(2)->position(), window(SnowScene::kGaugeParked));  // the comb's never came
+    EXPECT_EQ(cover(2)->position(), parked);  // the comb's never came
     press(placed("dryerIcon"));
     wait(0.3);
     EXPECT_EQ(cover(1)->position(), window(SnowScene::kGaugeShown));
@@ -488,6 +489,7 @@ TEST_F(SnowTest, CombingBeforeAPourKeepsTheBarFullAndClearsTheTangles) {
 
 TEST_F(SnowTest, CombingAfterAPourNeedsNoBarAndTheFirstStrokeDoesTheTask) {
     openSnow();
+    const Point parked = cover(2)->position();
     pourAndWait();
     meltAll();
     cut(1);
@@ -500,7 +502,7 @@ TEST_F(SnowTest, CombingAfterAPourNeedsNoBarAndTheFirstStrokeDoesTheTask) {
     strokes(1);
     EXPECT_EQ(tangle(2)->opacity(), 249);
     wait(0.4);
-    EXPECT_EQ(cover(2)->position(), window(SnowScene::kGaugeParked));
+    EXPECT_EQ(cover(2)->position(), parked);
     // The comb task is done, so the next button comes at this touch up, with the tears gone.
     ASSERT_TRUE(tears()->isVisible());
     release(kAside);
