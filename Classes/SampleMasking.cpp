@@ -272,7 +272,7 @@ bool SampleMasking::init() {
 
     nodes.add(emitters());
     for (Sprite* tool : tableTools)
-        tool->setPosition(tool->position().x, tool->position().y + kRaise);
+        tool->setPosition(tool->position().x, tool->position().y + kToolRaise);
     nodes.add(all.last(kLateRows));
     // Soap, cream and rinse go above the face layer, newest on top, below
     // the lips, eyes and hair. A touch paints only the layer it opened, so

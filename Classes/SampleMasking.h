@@ -59,6 +59,13 @@ inline constexpr lunetta::Place kCucumberOnRight{0.583854, 0.574675};
 inline constexpr lunetta::Place kPadTestA{0.397917, 0.54375};
 inline constexpr lunetta::Place kPadTestB{0.621042, 0.54375};
 inline constexpr lunetta::Place kPadOnB{0.590885, 0.551628};
+// In design units: how far the table tools are raised once the emitters
+// exist; where the cream brush's and the soap's stamps lie from the finger;
+// the height a plucked hair falls to.
+inline constexpr float kToolRaise = 50;
+inline constexpr eng::Point kBrushStamp{-60, 120};
+inline constexpr eng::Point kSoapStamp{0, 30};
+inline constexpr float kPluckedHairEndY = 250;
 }  // namespace spa_places
 
 // The table's tools, rows "tool" 0 to 18 in this order. As tools, each is

@@ -23,8 +23,6 @@ inline constexpr eng::Point kHandRest{72, 236.00003f};
 inline constexpr eng::Point kHandFace{230, 520};
 
 inline constexpr const char* kShowerSound = "sounds/shower.wav";
-// The table's tools stand this much higher than their rows once the emitters exist.
-inline constexpr float kRaise = 50;
 // Where a shower let go rests on the table, in design units: the hand shower
 // by the conditioner, the rinse shower by the cream pots or the strawberries,
 // or by the soap.

@@ -100,7 +100,7 @@ void SampleMasking::rinseOrBrushMoved(Point finger, CheckArg) {
     } else if (brushPainting && !rinsing && brushTool.held()) {
         brush->setPosition(p);
         if (paintLayer) {
-            paintLayer->maskSprite()->setPosition(p.x - 60, p.y + 120);
+            paintLayer->maskSprite()->setPosition(p + kBrushStamp);
             paintLayer->reDrawMask();
         }
     }
@@ -111,7 +111,7 @@ void SampleMasking::soapMoved(Point finger, CheckArg) {
     const Point p = finger;
     dragSoap->setPosition(p.x, p.y + 20);
     if (paintLayer) {
-        paintLayer->maskSprite()->setPosition(p.x, p.y + 30);
+        paintLayer->maskSprite()->setPosition(p + kSoapStamp);
         paintLayer->reDrawMask();
     }
 }

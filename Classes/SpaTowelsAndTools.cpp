@@ -43,8 +43,8 @@ void SampleMasking::towelReleased(Point, CheckArg) {
 void SampleMasking::towel2Released(Point, CheckArg) {
     // Raised with the table, and a little right of the table towel it stands in for.
     const lunetta::Place tray = lunetta::findRow(rows, "tool", 18)->at;
-    returnTowel(SpaTool::Towel2,
-                {inWindow({tray.x + 0.02, tray.y}).x, tools[SpaTool::Towel2].home().y + kRaise});
+    returnTowel(SpaTool::Towel2, {inWindow({tray.x + 0.02, tray.y}).x,
+                                  tools[SpaTool::Towel2].home().y + kToolRaise});
 }
 
 void SampleMasking::returnTowel(SpaTool towel, Point home) {
@@ -175,8 +175,8 @@ void SampleMasking::tweezersMoved(Point finger, CheckArg) {
         Audio::instance().playEffect("sounds/tweezer.wav");
         // Plucked again on its way down, it falls anew from where it is.
         hair->stopAllActions();
-        hair->runAction(
-            Sequence::create({MoveTo::create(3, {hair->position().x, 250}), FadeOut::create(0.1)}));
+        hair->runAction(Sequence::create(
+            {MoveTo::create(3, {hair->position().x, kPluckedHairEndY}), FadeOut::create(0.1)}));
         tweezers->runAction(Animation("pluker%d.png", 2, 0.5f));
         wince();
     }
@@ -190,13 +190,13 @@ void SampleMasking::steamerMoved(Point finger, CheckArg) {
 void SampleMasking::pimpleRemoverReleased(Point, CheckArg) {
     if (!stepLays(SpaTool::PimpleRemover)) return;
     lunetta::Tool& remover = tools[SpaTool::PimpleRemover];
-    remover.glide(remover.home() + Point{0, kRaise}, 1);
+    remover.glide(remover.home() + Point{0, kToolRaise}, 1);
 }
 
 void SampleMasking::tweezersReleased(Point, CheckArg) {
     if (!stepLays(SpaTool::Tweezers)) return;
     tableTool(SpaTool::Tweezers)->stopAllActions();  // the pluck ends on the frame it shows
-    tools[SpaTool::Tweezers].glide(tools[SpaTool::Tweezers].home() + Point{0, kRaise}, 1);
+    tools[SpaTool::Tweezers].glide(tools[SpaTool::Tweezers].home() + Point{0, kToolRaise}, 1);
 }
 
 // Every touch up of step 7 sends the steamer to its rest, 50 below where
