@@ -63,6 +63,13 @@ public:
     // included, their items not (made from grids()). Picture sizes the
     // places depend on (the tray, the next button) are read from the files.
     static std::vector<lunetta::NodeRow> layout(int princess);
+    // Places outside the table, in design units: where a crown and an ear
+    // ring land; where a painting kind's tool (CheekShade, Lips, EyeShade)
+    // rests once chosen; how far above the finger a held tool stands.
+    static constexpr eng::Point kCrownPlace{370.00095f, 910.00055f};
+    static constexpr eng::Point kEarringPlace{384.00095f, 590.00055f};
+    static eng::Point toolRest(Grid kind);
+    static constexpr float kToolAboveFinger = 20;
 
     MakeupScene();
     ~MakeupScene() override;

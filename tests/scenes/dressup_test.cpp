@@ -176,9 +176,8 @@ TEST_F(DressUpTest, PicksOnlyAfterTheSpringAndOnlyAsTaps) {
     EXPECT_EQ(count(wornPicture(DressUpScene::Hairs, 2)), 0);
 
     // A drag of more than 20 units, ending on the item, picks nothing either.
-    const Rect box = find(listPicture(DressUpScene::Hairs, 2))
-                         ->nodeToWorldTransform()
-                         .apply(Rect{0, 0, 96, 120});
+    const Sprite* item = find(listPicture(DressUpScene::Hairs, 2));
+    const Rect box = item->nodeToWorldTransform().apply(Rect{{0, 0}, item->contentSize()});
     touch(TouchPhase::Began, {box.midX() - 12, box.midY()});
     tick();
     touch(TouchPhase::Moved, {box.midX() + 12, box.midY()});
