@@ -23,14 +23,6 @@ using lunetta::Units;
 
 constexpr const char* kButtonClick = "sounds/btn_click.wav";
 
-// The brush's bar, shown at the right edge.
-constexpr Point kGaugeShown{0.9f, 0.6f};
-// The hint hand's second loop, over the pet brush in its tray.
-constexpr Point kHandAtBrush{0.225261f, 0.582031f};
-constexpr Point kHandTowardBrush{0.199219f, 0.639649f};
-// Where the pet brush rests once the pet is brushed: a hair below its tray place.
-constexpr float kPetBrushRestY = 0.68398f;
-
 // A bee flies out to its far point and back, resting at each end; it faces
 // the way it flies.
 struct BeeFlight {

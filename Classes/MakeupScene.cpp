@@ -22,12 +22,6 @@
 
 using namespace eng;
 
-int MakeupScene::crownselected = 1;
-int MakeupScene::earringselected = 1;
-int MakeupScene::cheekshadeselected = 1;
-int MakeupScene::lipstickselected = 1;
-int MakeupScene::eyeshadeselected = 1;
-
 namespace {
 constexpr const char* kClick = "sounds/click.mp3";
 constexpr const char* kSparkle = "sounds/sparkle.mp3";
@@ -35,9 +29,7 @@ constexpr float kTapSlack = 20;  // a touch that travels this far scrolls instea
 
 using lunetta::numbered;
 
-// The crown and the ear ring: where they land, and the curve's second control point.
-constexpr Point kCrownPlace{370.00095f, 910.00055f};
-constexpr Point kEarringPlace{384.00095f, 590.00055f};
+// The second control point of a crown's or an ear ring's curve.
 constexpr Point kFlightBend{0.380104f, 0.894766f};  // window fractions
 
 // The grids, in the order of MakeupScene::Grid.
@@ -268,7 +260,7 @@ void MakeupScene::onTouchesBegan(const TouchSet& touches) {
 void MakeupScene::onTouchesMoved(const TouchSet& touches) {
     if (!painting) return;
     const Point p = touches.front()->location();
-    toolSprite->setPosition(p.x, p.y + 20);
+    toolSprite->setPosition(p.x, p.y + kToolAboveFinger);
     const Grid kind = paintedKind();
     if (kind == kGrids) return;
     const Tool& t = tool(kind);
@@ -406,6 +398,10 @@ void MakeupScene::earringset() {
 }
 
 // --- tools and paint ----------------------------------------------------------------
+
+Point MakeupScene::toolRest(Grid kind) {
+    return tool(kind).rest;
+}
 
 void MakeupScene::showTool(const Tool& t, int n, Point from) {
     if (toolSprite) toolSprite->removeFromParent();
