@@ -46,7 +46,8 @@ public:
     // A pop-up has opened: the spray may be taken again.
     void popup();
     // Wings of fly N (index N - 1) beat while it flies, and rest when it stops:
-    // the call-backs of its patrol, bound to its index.
+    // the call-backs of its patrol, bound to its index. They are the game's
+    // fly1start .. fly4start and fly1stop .. fly4stop, one pair for all four.
     void flapWings(int fly);
     void restWings(int fly);
 
