@@ -10,6 +10,7 @@
 #include "ScreenAssets.h"
 #include "SelectionScene.h"
 #include "Stations.h"
+#include "TouchChecks.h"
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
@@ -43,11 +44,11 @@ constexpr Point kFlightBend{0.380104f, 0.894766f};  // window fractions
 // The grids, in the order of MakeupScene::Grid.
 // clang-format off
 constexpr MakeupScene::GridRow kGridRows[] = {
-    {.image = "makeupscene/cheekshade/grid/%d.png", .count = 15, .k = 3.0f, .x0 = 0.17f, .y = 0.01f, .yOffset = 30, .scale = 0.8f, .gap = 80},
-    {.image = "makeupscene/lips/grid/%d.png", .count = 18, .k = 3.5f, .x0 = 0.17f, .y = 0.007f, .yOffset = 0, .scale = 0.8f, .gap = 90},
-    {.image = "makeupscene/eye shade/grid/%d.png", .count = 15, .k = 3.5f, .x0 = 0.17f, .y = 0.1f, .yOffset = 0, .scale = 0.8f, .gap = 80},
-    {.image = "makeupscene/ear ring/box/%d.png", .count = 16, .k = 4.3f, .x0 = 0.17f, .y = 0.1f, .yOffset = 0, .scale = 0.8f, .gap = 80},
-    {.image = "makeupscene/crown/%d.png", .count = 15, .k = 4.65f, .x0 = 0.1f, .y = 0.1f, .yOffset = 0, .scale = 0.5f, .gap = 100},
+    {.image = "makeupscene/cheekshade/grid/%d.png", .count = 15, .k = 3.0f, .x0 = 0.17f, .y = 0.01f, .yOffset = 30, .scale = 0.8f, .gap = 80, .chosen = &MakeupScene::showCheekShadeBrush},
+    {.image = "makeupscene/lips/grid/%d.png", .count = 18, .k = 3.5f, .x0 = 0.17f, .y = 0.007f, .yOffset = 0, .scale = 0.8f, .gap = 90, .chosen = &MakeupScene::showLipstick},
+    {.image = "makeupscene/eye shade/grid/%d.png", .count = 15, .k = 3.5f, .x0 = 0.17f, .y = 0.1f, .yOffset = 0, .scale = 0.8f, .gap = 80, .chosen = &MakeupScene::showEyeshadeBrush},
+    {.image = "makeupscene/ear ring/box/%d.png", .count = 16, .k = 4.3f, .x0 = 0.17f, .y = 0.1f, .yOffset = 0, .scale = 0.8f, .gap = 80, .chosen = &MakeupScene::showEarRing, .sparkles = true},
+    {.image = "makeupscene/crown/%d.png", .count = 15, .k = 4.65f, .x0 = 0.1f, .y = 0.1f, .yOffset = 0, .scale = 0.5f, .gap = 100, .chosen = &MakeupScene::showCrown, .sparkles = true},
 };
 // clang-format on
 
@@ -116,8 +117,9 @@ Size pictureSize(const char* path) {
 }
 }  // namespace
 
-// The three painted kinds.
-struct MakeupScene::Tool {
+// The three painted kinds: the tool a colour puts in hand, and how its paint
+// is made and where it lands.
+struct MakeupScene::PaintKind {
     const char* image;  // the tool, with the colour's number
     Point anchor;
     Point rest;
@@ -130,15 +132,15 @@ struct MakeupScene::Tool {
     int* selected;
 };
 
-const MakeupScene::Tool& MakeupScene::tool(Grid kind) {
+const MakeupScene::PaintKind& MakeupScene::paintKind(Grid kind) {
     // clang-format off
-    static const Tool kTools[] = {
+    static const PaintKind kKinds[] = {
         {"makeupscene/cheekshade/brush/%d.png", {0.3f, 0.8f}, {200, 400}, "makeupscene/cheekshade/%d.png", {377.175f, 634.42444f}, {0, 20}, &MakeupScene::cheekShadeDone, &MakeupScene::cheekShadeColour, &MakeupScene::cheekPaintLayer, &MakeupScene::cheekshadeselected},
         {"makeupscene/lips/lipstick/%d.png", {0.5f, 0.4f}, {200, 400}, "makeupscene/lips/%d.png", {382.175f, 590.42444f}, {-50, 90}, &MakeupScene::lipstickDone, &MakeupScene::lipstickColour, &MakeupScene::lipsPaintLayer, &MakeupScene::lipstickselected},
         {"makeupscene/eye shade/brush/%d.png", {0.2f, 0.8f}, {420, 500}, "makeupscene/eye shade/%d.png", {375.175f, 715.42444f}, {0, 20}, &MakeupScene::eyeShadeDone, &MakeupScene::eyeShadeColour, &MakeupScene::eyePaintLayer, &MakeupScene::eyeshadeselected},
     };
     // clang-format on
-    return kTools[kind];
+    return kKinds[kind];
 }
 
 std::span<const MakeupScene::GridRow> MakeupScene::grids() {
@@ -220,7 +222,6 @@ bool MakeupScene::init() {
              g == CheekShade ? CallFunc::create(this, &MakeupScene::play) : nullptr}));
     nextButton->runAction(lunetta::pulse({}));
 
-    currentGrid = grid[Lips];
     itemTapEnabled = true;
     createStarParticle();
     cancelIsRelease = true;
@@ -239,30 +240,68 @@ void MakeupScene::createStarParticle() {
 }
 
 void MakeupScene::onTouchesBegan(const TouchSet& touches) {
-    const Point p = touches.front()->location();
-    // Every step runs; none stops the others.
-    if (lunetta::tapped(nextButton, p, kClick)) {
-        storedProgress = lunetta::completeStation(3);
-        lunetta::changeScreen(lunetta::ScreenId::DressUp);
-    }
-    if (toolSprite && lunetta::tapped(toolSprite, p, kClick)) {
-        setMaskingParamsForCream(toolSprite->tag());
-        painting = true;
-    }
-    if (itemTapEnabled)
-        for (int g = 0; g < kGrids; ++g) {
-            if (!grid[g]->isVisible()) continue;
-            for (const Sprite* item : items[g])
-                if (lunetta::hit(item, p)) touchDownPoint = p;
-        }
-    if (buttonsEnabled)
-        for (int g = 0; g < kGrids; ++g) {
-            if (!lunetta::tapped(button[g], p, kClick)) continue;
-            toolSprite->setVisible(false);
-            currentGrid->setVisible(false);
-            grid[g]->setVisible(true);
-            currentGrid = grid[g];
-        }
+    using Check = lunetta::TouchCheck<MakeupScene, Grid>;
+    // Every check runs; none stops the others.
+    // clang-format off
+    static constexpr Check kDown[] = {
+        {"next button", &MakeupScene::nextTapped, &MakeupScene::toDressUp, kGrids},
+        {"tool", &MakeupScene::toolPressed, &MakeupScene::startPainting, kGrids},
+        {"cheek shade items", &MakeupScene::itemTouched, &MakeupScene::rememberDown, CheekShade},
+        {"lips items", &MakeupScene::itemTouched, &MakeupScene::rememberDown, Lips},
+        {"eye shade items", &MakeupScene::itemTouched, &MakeupScene::rememberDown, EyeShade},
+        {"ear ring items", &MakeupScene::itemTouched, &MakeupScene::rememberDown, Earrings},
+        {"crown items", &MakeupScene::itemTouched, &MakeupScene::rememberDown, Crowns},
+        {"cheek shade button", &MakeupScene::buttonTapped, &MakeupScene::openGrid, CheekShade},
+        {"lips button", &MakeupScene::buttonTapped, &MakeupScene::openGrid, Lips},
+        {"eye shade button", &MakeupScene::buttonTapped, &MakeupScene::openGrid, EyeShade},
+        {"ear ring button", &MakeupScene::buttonTapped, &MakeupScene::openGrid, Earrings},
+        {"crown button", &MakeupScene::buttonTapped, &MakeupScene::openGrid, Crowns},
+    };
+    // clang-format on
+    lunetta::runChecks(*this, kDown, touches.front()->location());
+}
+
+bool MakeupScene::nextTapped(Point p, Grid) {
+    return lunetta::tapped(nextButton, p, kClick);
+}
+
+void MakeupScene::toDressUp(Point, Grid) {
+    storedProgress = lunetta::completeStation(3);
+    lunetta::changeScreen(lunetta::ScreenId::DressUp);
+}
+
+bool MakeupScene::toolPressed(Point p, Grid) {
+    return toolKind != kGrids && lunetta::tapped(toolSprite, p, kClick);
+}
+
+void MakeupScene::startPainting(Point, Grid) {
+    setMaskingParamsForCream(this->*paintKind(toolKind).colour);
+    painting = true;
+}
+
+// Items of the open grid count wherever they stand, scrolled out of view too.
+bool MakeupScene::itemTouched(Point p, Grid g) {
+    return itemTapEnabled && gridOpen && currentGrid == g &&
+           std::any_of(items[g].begin(), items[g].end(),
+                       [p](const Sprite* item) { return lunetta::hit(item, p); });
+}
+
+void MakeupScene::rememberDown(Point p, Grid) {
+    touchDownPoint = p;
+}
+
+bool MakeupScene::buttonTapped(Point p, Grid g) {
+    return buttonsEnabled && lunetta::tapped(button[g], p, kClick);
+}
+
+// The tool in hand goes away with its grid; only a new colour brings one back.
+void MakeupScene::openGrid(Point, Grid g) {
+    toolSprite->setVisible(false);
+    toolKind = kGrids;
+    grid[currentGrid]->setVisible(false);
+    grid[g]->setVisible(true);
+    currentGrid = g;
+    gridOpen = true;
 }
 
 void MakeupScene::onTouchesMoved(const TouchSet& touches) {
@@ -271,7 +310,7 @@ void MakeupScene::onTouchesMoved(const TouchSet& touches) {
     toolSprite->setPosition(p.x, p.y + 20);
     const Grid kind = paintedKind();
     if (kind == kGrids) return;
-    const Tool& t = tool(kind);
+    const PaintKind& t = paintKind(kind);
     MaskLayer* layer = this->*t.layer;
     if (!layer) return;  // the grid changed under the finger to a kind not painted yet
     Sprite* stamp = layer->maskSprite();
@@ -299,40 +338,38 @@ void MakeupScene::onTouchesEnded(const TouchSet& touches) {
     const Point p = touches.front()->location();
     painting = false;
     touchUpPoint = p;
-    if (itemTapEnabled)
-        for (int g = 0; g < kGrids; ++g) {
-            if (!grid[g]->isVisible()) continue;
-            for (const Sprite* item : items[g]) {
-                if (!lunetta::hit(item, p) || distance(touchUpPoint, touchDownPoint) >= kTapSlack)
-                    continue;
-                const int n = item->tag();
-                itemTapEnabled = false;
-                switch (g) {
-                    case CheekShade:
-                        showCheekShadeBrush(n, touchUpPoint);
-                        break;
-                    case Lips:
-                        showLipstick(n, touchUpPoint);
-                        break;
-                    case EyeShade:
-                        showEyeshadeBrush(n, touchUpPoint);
-                        break;
-                    case Earrings:
-                        Audio::instance().playEffect(kSparkle);
-                        starBurst->reset();
-                        showEarRing(n, touchUpPoint);
-                        break;
-                    case Crowns:
-                        Audio::instance().playEffect(kSparkle);
-                        starBurst->reset();
-                        showCrown(n, touchUpPoint);
-                        break;
-                    default:
-                        break;
-                }
-            }
-        }
+    using Check = lunetta::TouchCheck<MakeupScene, Grid>;
+    // clang-format off
+    static constexpr Check kUp[] = {
+        {"cheek shade item", &MakeupScene::itemsTake, &MakeupScene::tapItems, CheekShade},
+        {"lips item", &MakeupScene::itemsTake, &MakeupScene::tapItems, Lips},
+        {"eye shade item", &MakeupScene::itemsTake, &MakeupScene::tapItems, EyeShade},
+        {"ear ring item", &MakeupScene::itemsTake, &MakeupScene::tapItems, Earrings},
+        {"crown item", &MakeupScene::itemsTake, &MakeupScene::tapItems, Crowns},
+    };
+    // clang-format on
+    lunetta::runChecks(*this, kUp, p);
     showNextIfDone();
+}
+
+// A touch that travelled less than the slack since it last went down on an
+// item is a tap, on the open grid, while no crown or ear ring flies.
+bool MakeupScene::itemsTake(Point, Grid g) {
+    return itemTapEnabled && gridOpen && currentGrid == g &&
+           distance(touchUpPoint, touchDownPoint) < kTapSlack;
+}
+
+void MakeupScene::tapItems(Point p, Grid g) {
+    const GridRow& row = kGridRows[g];
+    for (std::size_t i = 0; i < items[g].size(); ++i) {
+        if (!lunetta::hit(items[g][i], p)) continue;
+        itemTapEnabled = false;
+        if (row.sparkles) {
+            Audio::instance().playEffect(kSparkle);
+            starBurst->reset();
+        }
+        (this->*row.chosen)(static_cast<int>(i) + 1, touchUpPoint);
+    }
 }
 
 void MakeupScene::showNextIfDone() {
@@ -407,7 +444,8 @@ void MakeupScene::earringset() {
 
 // --- tools and paint ----------------------------------------------------------------
 
-void MakeupScene::showTool(const Tool& t, int n, Point from) {
+void MakeupScene::showTool(Grid kind, int n, Point from) {
+    const PaintKind& t = paintKind(kind);
     if (toolSprite) toolSprite->removeFromParent();
     toolSprite = Sprite::create(numbered(t.image, n));
     toolSprite->setAnchorPoint(t.anchor);
@@ -417,6 +455,7 @@ void MakeupScene::showTool(const Tool& t, int n, Point from) {
     toolSprite->setScale(0);
     toolSprite->setPosition(from);
     this->*t.colour = n;
+    toolKind = kind;
     toolSprite->runAction(MoveTo::create(0.5, t.rest));
     toolSprite->runAction(
         Sequence::create({ScaleTo::create(0.25, 1.1f), ScaleTo::create(0.25, 1.0f)}));
@@ -425,21 +464,19 @@ void MakeupScene::showTool(const Tool& t, int n, Point from) {
 }
 
 void MakeupScene::showCheekShadeBrush(int n, Point from) {
-    showTool(tool(CheekShade), n, from);
+    showTool(CheekShade, n, from);
 }
 
 void MakeupScene::showLipstick(int n, Point from) {
-    showTool(tool(Lips), n, from);
+    showTool(Lips, n, from);
 }
 
 void MakeupScene::showEyeshadeBrush(int n, Point from) {
-    showTool(tool(EyeShade), n, from);
+    showTool(EyeShade, n, from);
 }
 
 MakeupScene::Grid MakeupScene::paintedKind() const {
-    for (const Grid g : {CheekShade, Lips, EyeShade})
-        if (grid[g]->isVisible()) return g;
-    return kGrids;
+    return gridOpen && currentGrid <= EyeShade ? currentGrid : kGrids;
 }
 
 eng::Rect MakeupScene::paintArea() const {
@@ -457,10 +494,10 @@ eng::Rect MakeupScene::paintArea() const {
         x1 = std::max(x1, b.maxX() + offset.x + reachX);
         y1 = std::max(y1, b.maxY() + offset.y + reachY);
     };
-    take(leftCheekArea, tool(CheekShade).stampOffset);
-    take(rightCheekArea, tool(CheekShade).stampOffset);
-    take(leftEyeArea, tool(EyeShade).stampOffset);
-    take(rightEyeArea, tool(EyeShade).stampOffset);
+    take(leftCheekArea, paintKind(CheekShade).stampOffset);
+    take(rightCheekArea, paintKind(CheekShade).stampOffset);
+    take(leftEyeArea, paintKind(EyeShade).stampOffset);
+    take(rightEyeArea, paintKind(EyeShade).stampOffset);
     take(lipsImage, {0, 0});
     return {x0, y0, x1 - x0, y1 - y0};
 }
@@ -471,7 +508,7 @@ void MakeupScene::setMaskingParamsForCream(int n) {
     stamp->setScale(kStampScale);
     const Grid kind = paintedKind();
     if (kind == kGrids) return;
-    const Tool& t = tool(kind);
+    const PaintKind& t = paintKind(kind);
     Sprite* picture = Sprite::create(numbered(t.picture, n));
     picture->setPosition(t.pictureAt);
     MaskLayer* layer = paint->open(bodyLayer, stamp);

@@ -41,12 +41,14 @@ public:
     static int lipstickselected;
     static int eyeshadeselected;
 
-    // The grids, in the order touches go through them.
+    // The grids, in the order touches go through them; the first three are
+    // the painted kinds.
     enum Grid { CheekShade, Lips, EyeShade, Earrings, Crowns, kGrids };
     // How a grid's items are made: item n shows `image` with n; the first
     // stands at x0 (window fraction), each next one a box width and `gap`
     // further; y is a window fraction plus `yOffset` design units; the
-    // container is k window widths long.
+    // container is k window widths long. A tap on item n calls `chosen`
+    // with n and the tap's point; a flight's tap first sparkles.
     struct GridRow {
         const char* image;
         int count;
@@ -56,6 +58,8 @@ public:
         float yOffset;
         float scale;
         float gap;
+        void (MakeupScene::*chosen)(int n, eng::Point from);
+        bool sparkles = false;
     };
     static std::span<const GridRow> grids();
     // The screen's nodes for princess 1..3 in creation order, grids
@@ -88,17 +92,28 @@ public:
     void onBackKey() override;
 
 private:
-    struct Tool;
-    void showTool(const Tool& tool, int n, eng::Point from);
+    struct PaintKind;
+    static const PaintKind& paintKind(Grid kind);
+    void showTool(Grid kind, int n, eng::Point from);
+    // The touch checks.
+    bool nextTapped(eng::Point p, Grid);
+    void toDressUp(eng::Point, Grid);
+    bool toolPressed(eng::Point p, Grid);
+    void startPainting(eng::Point, Grid);
+    bool itemTouched(eng::Point p, Grid g);
+    void rememberDown(eng::Point p, Grid);
+    bool buttonTapped(eng::Point p, Grid g);
+    void openGrid(eng::Point, Grid g);
+    bool itemsTake(eng::Point p, Grid g);
+    void tapItems(eng::Point p, Grid g);
     eng::Sprite* flyItem(const char* image, int n, eng::Point from, eng::Point to,
                          void (MakeupScene::*landed)());
     eng::Sprite* placeItem(const char* image, int n, eng::Point at);
     // With one of each kind chosen, the next button shows: at a touch's end,
     // and when a crown or an ear ring lands.
     void showNextIfDone();
-    // The painted kind of the visible grid: CheekShade, Lips, EyeShade, or kGrids for none.
+    // The painted kind of the open grid: CheekShade, Lips, EyeShade, or kGrids for none.
     Grid paintedKind() const;
-    static const Tool& tool(Grid kind);
 
     // Nodes.
     eng::Node* bodyLayer = nullptr;
@@ -119,7 +134,8 @@ private:
     // State.
     bool buttonsEnabled = false;
     bool itemTapEnabled = false;
-    eng::ScrollView* currentGrid = nullptr;
+    Grid currentGrid = Lips;  // the grid shown last
+    bool gridOpen = false;    // currentGrid shows: none does until a button is tapped
     eng::Point touchDownPoint;
     eng::Point touchUpPoint;
     bool cheekShadeDone = false;
@@ -136,7 +152,10 @@ private:
     int storedProgress = 0;
 
     eng::Sprite* toolSprite = nullptr;
-    bool painting = false;
+    // The kind of the tool out on the table, which a press takes; kGrids while
+    // none is (the hidden placeholder, or put away by a category button).
+    Grid toolKind = kGrids;
+    bool painting = false;  // the finger holds the tool
     int cheekShadeColour = 0;
     int lipstickColour = 0;
     int eyeShadeColour = 0;
