@@ -381,65 +381,75 @@ void MakeupScene::showNextIfDone() {
 
 // --- crowns and ear rings ---------------------------------------------------------
 
-Sprite* MakeupScene::flyItem(const char* image, int n, Point from, Point to,
-                             void (MakeupScene::*landed)()) {
-    Sprite* item = Sprite::create(numbered(image, n));
+// A crown or an ear ring: its picture, where it lands and the fields that keep it.
+struct MakeupScene::Flight {
+    const char* image;  // with the item's number
+    Point place;
+    int MakeupScene::*number;
+    Sprite* MakeupScene::*flying;
+    Sprite* MakeupScene::*placed;
+    bool MakeupScene::*done;
+    int* selected;
+    void (MakeupScene::*landed)();
+};
+
+const MakeupScene::Flight& MakeupScene::flight(Grid kind) {
+    // clang-format off
+    static const Flight kEarring = {"makeupscene/ear ring/%d.png", kEarringPlace, &MakeupScene::earringNumber, &MakeupScene::flyingEarring, &MakeupScene::placedEarring, &MakeupScene::earringDone, &MakeupScene::earringselected, &MakeupScene::earringset};
+    static const Flight kCrown = {kGridRows[Crowns].image, kCrownPlace, &MakeupScene::crownNumber, &MakeupScene::flyingCrown, &MakeupScene::placedCrown, &MakeupScene::crownDone, &MakeupScene::crownselected, &MakeupScene::crownset};
+    // clang-format on
+    return kind == Crowns ? kCrown : kEarring;
+}
+
+void MakeupScene::fly(Grid kind, int n, Point from) {
+    const Flight& f = flight(kind);
+    this->*f.number = n;
+    Sprite* item = Sprite::create(numbered(f.image, n));
     addChild(item, 5);
     item->setScale(0);
     item->setPosition(from);
-    item->runAction(
-        Sequence::create({BezierTo::create(0.7, {from, {kFlightBend.x * w, kFlightBend.y * h}, to}),
-                          CallFunc::create(this, landed)}));
+    item->runAction(Sequence::create(
+        {BezierTo::create(0.7, {from, {kFlightBend.x * w, kFlightBend.y * h}, f.place}),
+         CallFunc::create(this, f.landed)}));
     item->runAction(Sequence::create({ScaleTo::create(0.25, 1.5f), ScaleTo::create(0.25, 1.0f)}));
     if (const char* voice = lunetta::pickVoice(n)) Audio::instance().playEffect(voice);
     Audio::instance().playEffect(kSparkle);
-    return item;
+    this->*f.flying = item;
 }
 
-Sprite* MakeupScene::placeItem(const char* image, int n, Point at) {
-    Sprite* item = Sprite::create(numbered(image, n));
-    item->setPosition(at);
-    addChild(item, 5);
-    return item;
-}
-
-void MakeupScene::showCrown(int item, Point from) {
-    crownNumber = item;
-    flyingCrown = flyItem(kGridRows[Crowns].image, item, from, kCrownPlace, &MakeupScene::crownset);
-}
-
-void MakeupScene::showEarRing(int item, Point from) {
-    earringNumber = item;
-    flyingEarring =
-        flyItem("makeupscene/ear ring/%d.png", item, from, kEarringPlace, &MakeupScene::earringset);
-}
-
-void MakeupScene::crownset() {
-    if (placedCrown) placedCrown->removeFromParent();
-    placedCrown = placeItem(kGridRows[Crowns].image, crownNumber, kCrownPlace);
-    if (flyingCrown) flyingCrown->removeFromParent();
-    flyingCrown = nullptr;
+void MakeupScene::land(Grid kind) {
+    const Flight& f = flight(kind);
+    Sprite*& placed = this->*f.placed;
+    if (placed) placed->removeFromParent();
+    placed = Sprite::create(numbered(f.image, this->*f.number));
+    placed->setPosition(f.place);
+    addChild(placed, 5);
+    Sprite*& flying = this->*f.flying;
+    if (flying) flying->removeFromParent();
+    flying = nullptr;
     buttonsEnabled = true;
-    starBurst->setPosition(placedCrown->position());
+    starBurst->setPosition(placed->position());
     starBurst->reset();
-    crownDone = true;
+    this->*f.done = true;
     itemTapEnabled = true;
-    crownselected = crownNumber;
+    *f.selected = this->*f.number;
     showNextIfDone();  // landed as the last choice, with no touch to end
 }
 
+void MakeupScene::showCrown(int item, Point from) {
+    fly(Crowns, item, from);
+}
+
+void MakeupScene::showEarRing(int item, Point from) {
+    fly(Earrings, item, from);
+}
+
+void MakeupScene::crownset() {
+    land(Crowns);
+}
+
 void MakeupScene::earringset() {
-    if (placedEarring) placedEarring->removeFromParent();
-    placedEarring = placeItem("makeupscene/ear ring/%d.png", earringNumber, kEarringPlace);
-    if (flyingEarring) flyingEarring->removeFromParent();
-    flyingEarring = nullptr;
-    buttonsEnabled = true;
-    starBurst->setPosition(placedEarring->position());
-    starBurst->reset();
-    earringDone = true;
-    itemTapEnabled = true;
-    earringselected = earringNumber;
-    showNextIfDone();
+    land(Earrings);
 }
 
 // --- tools and paint ----------------------------------------------------------------

@@ -106,9 +106,11 @@ private:
     void openGrid(eng::Point, Grid g);
     bool itemsTake(eng::Point p, Grid g);
     void tapItems(eng::Point p, Grid g);
-    eng::Sprite* flyItem(const char* image, int n, eng::Point from, eng::Point to,
-                         void (MakeupScene::*landed)());
-    eng::Sprite* placeItem(const char* image, int n, eng::Point at);
+    struct Flight;
+    static const Flight& flight(Grid kind);  // Earrings or Crowns
+    // Item n flies from `from` to its place, where `land` puts it for good.
+    void fly(Grid kind, int n, eng::Point from);
+    void land(Grid kind);
     // With one of each kind chosen, the next button shows: at a touch's end,
     // and when a crown or an ear ring lands.
     void showNextIfDone();
