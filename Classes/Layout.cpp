@@ -2,6 +2,7 @@
 
 #include "eng/Log.h"
 #include "eng/Menu.h"
+#include "eng/ParticleSystem.h"
 #include "eng/ProgressTimer.h"
 #include "eng/Scene.h"
 #include "eng/Sprite.h"
@@ -65,8 +66,27 @@ Node* make(const NodeRow& row, float w, float h) {
         }
         case Shape::Layer:
             return Layer::create();
+        case Shape::Emitter:
+            return ParticleSystem::create(row.image);
     }
     return nullptr;
+}
+
+void emit(ParticleSystem* ps, const Emission& e) {
+    if (e.rate) ps->setEmissionRate(*e.rate);
+    if (e.life) ps->setLife(*e.life);
+    if (e.lifeVariance) ps->setLifeVariance(*e.lifeVariance);
+    if (e.startSize) ps->setStartSize(*e.startSize);
+    if (e.endSize) ps->setEndSize(*e.endSize);
+    if (e.duration) ps->setDuration(*e.duration);
+    if (e.radialAccel) ps->setRadialAccel(*e.radialAccel);
+    if (e.angle) ps->setAngle(*e.angle);
+    if (e.speed) ps->setSpeed(*e.speed);
+    if (e.gravity) ps->setGravity(*e.gravity);
+    if (e.positionVariance) ps->setPositionVariance(*e.positionVariance);
+    if (e.startColor) ps->setStartColor(*e.startColor);
+    if (e.endColor) ps->setEndColor(*e.endColor);
+    if (!e.additive) ps->setBlendAdditive(false);
 }
 
 // What Units::Parent measures: the parent, or for a menu's buttons the node
@@ -111,8 +131,15 @@ Point placeOf(const NodeRow& row, float w, float h, bool landing, Size parentSiz
     return inUnits(landing ? row.to : row.at, row.units, w, h, parentSize) + own + row.offset;
 }
 
-Layout::Layout(Node* screen, std::span<const NodeRow> rows, float w, float h)
-    : screen_(screen), w_(w), h_(h) {
+namespace layout_detail {
+void refuse(const char* why, int index) {
+    logError("layout: a row binds %s its member (index %d)", why, index);
+}
+}  // namespace layout_detail
+
+Layout::Layout(Node* screen, void* members, const void* type, std::span<const NodeRow> rows,
+               float w, float h)
+    : screen_(screen), members_(members), membersType_(type), w_(w), h_(h) {
     add(rows);
 }
 
@@ -132,8 +159,17 @@ void Layout::add(std::span<const NodeRow> rows) {
         Node* n = make(row, w_, h_);
         if (!n) continue;
         apply(row, n, placeOf(row, w_, h_, false, basisOf(parent), ownSize(row, n)));
+        auto* emitter = dynamic_cast<ParticleSystem*>(n);
+        if (emitter && row.emission) emit(emitter, *row.emission);
         parent->addChild(n, row.z);
+        if (emitter && !(row.emission && row.emission->started)) emitter->stop();
         made_.push_back({&row, n});
+        if (row.into.store) {
+            if (row.into.screenType == membersType_ && members_)
+                row.into.store(members_, n, row.index);
+            else
+                logError("layout: %s binds into a screen this layout was not built with", row.name);
+        }
     }
 }
 

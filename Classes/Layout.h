@@ -25,14 +25,30 @@
 //   const lunetta::Layout nodes(this, kLayout, w, h);
 //   nodes.bind("play", playButton);
 //   playButton->runAction(lunetta::slideAfter(3, nodes.to("play"), 0.5, lunetta::Ease::BackOut));
+//
+// A row can name the screen member that holds its node, so the name is
+// written once: `.into = lunetta::into<&TitleScene::playButton>`. The member
+// is a `T*`, an `eng::RefPtr<T>` or an array of either (rows with `index`
+// 1 to N fill [index - 1]); the layout fills it while it builds the row, when
+// it is built with the screen itself (`Layout(this, ...)`). Members are
+// private, so such a table lives in the class's scope (a static local of the
+// screen's `layout()`).
+//
+// The layout keeps pointers to its rows: it refuses temporaries (a vector,
+// an array or a list made for the call), and a screen that builds rows at
+// run time keeps them while its layout lives.
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "eng/Geometry.h"
 #include "eng/Node.h"
+#include "eng/Ref.h"
 #include "eng/ScrollView.h"
 
 namespace lunetta {
@@ -48,6 +64,7 @@ enum class Shape {
     Empty,    // a plain node
     Scroll,   // a scroll view showing `size` of a container of `content`, moving along `scroll`
     Layer,    // a plain layer covering the window, placed by its lower-left corner
+    Emitter,  // a particle emitter of the definition file `image`, with `emission`'s overrides
 };
 
 enum class Units {
@@ -64,9 +81,70 @@ struct Place {
     constexpr Place(eng::Point p) : x(p.x), y(p.y) {}
 };
 
+// An emitter row's changes to its definition; what is left unset keeps the
+// definition's value. Seconds, design units, particles per second.
+struct Emission {
+    bool started = false;  // made emitting; otherwise stopped until the screen starts it
+    std::optional<float> rate{}, life{}, lifeVariance{}, startSize{}, endSize{}, duration{},
+        radialAccel{}, angle{}, speed{};
+    std::optional<eng::Point> gravity{}, positionVariance{};
+    std::optional<eng::Color4F> startColor{}, endColor{};
+    bool additive = true;  // false: normal blending instead of the definition's
+};
+
+// Where a row's node goes in its screen: made by `into<&Screen::member>`.
+struct Into {
+    void (*store)(void* screen, eng::Node* node, int index) = nullptr;
+    const void* screenType = nullptr;  // which screen class `store` expects
+};
+
+namespace layout_detail {
+template <class S>
+inline constexpr char kScreenType = 0;
+
+template <class M>
+struct MemberOf;
+template <class S, class T>
+struct MemberOf<T S::*> {
+    using Screen = S;
+};
+
+// Logs a row whose node is not of its member's type, or out of its array.
+void refuse(const char* why, int index);
+
+template <class T>
+void store(T*& slot, eng::Node* node, int) {
+    slot = dynamic_cast<T*>(node);
+    if (!slot) refuse("a node of another type", 0);
+}
+template <class T>
+void store(eng::RefPtr<T>& slot, eng::Node* node, int) {
+    T* p = dynamic_cast<T*>(node);
+    if (!p) refuse("a node of another type", 0);
+    slot = p;
+}
+template <class T, std::size_t N>
+void store(T (&slots)[N], eng::Node* node, int index) {
+    if (index < 1 || index > static_cast<int>(N)) return refuse("an index outside", index);
+    store(slots[index - 1], node, 0);
+}
+}  // namespace layout_detail
+
+template <auto Member>
+inline constexpr Into into{
+    .store =
+        [](void* screen, eng::Node* node, int index) {
+            using S = typename layout_detail::MemberOf<decltype(Member)>::Screen;
+            layout_detail::store(static_cast<S*>(screen)->*Member, node, index);
+        },
+    .screenType =
+        &layout_detail::kScreenType<typename layout_detail::MemberOf<decltype(Member)>::Screen>,
+};
+
 struct NodeRow {
     const char* name = "";  // the handle, unique with `index` in its table
     int index = 0;          // for rows that form a numbered set (bee 1 to 4)
+    Into into{};            // the screen member that holds the node, if any
     Shape shape = Shape::Picture;
     const char* atlas = nullptr;
     const char* image = "";
@@ -94,8 +172,9 @@ struct NodeRow {
     bool flipY = false;
     int tag = eng::Node::kInvalidTag;
     eng::Color3B color{};
-    eng::Point midpoint{};           // Bar
-    eng::Point barRate{1.0f, 1.0f};  // Bar
+    eng::Point midpoint{};               // Bar
+    eng::Point barRate{1.0f, 1.0f};      // Bar
+    const Emission* emission = nullptr;  // Emitter: its overrides (none when null)
 };
 
 // The row with that name and index, or null.
@@ -115,11 +194,31 @@ constexpr eng::Point inWindow(eng::Point fraction, float w, float h) {
 class Layout {
 public:
     Layout() = default;
-    // Builds every row under `screen`; w × h is the window size.
-    Layout(eng::Node* screen, std::span<const NodeRow> rows, float w, float h);
+    // Builds every row under `screen`; w × h is the window size. Built with
+    // the screen's own type, rows with `into` fill its members.
+    Layout(eng::Node* screen, std::span<const NodeRow> rows, float w, float h)
+        : Layout(screen, nullptr, nullptr, rows, w, h) {}
+    template <class S>
+    requires std::is_base_of_v<eng::Node, S> Layout(S* screen, std::span<const NodeRow> rows,
+                                                    float w, float h)
+        : Layout(screen, screen, &layout_detail::kScreenType<S>, rows, w, h) {}
+    // Rows that would die before the layout.
+    Layout(eng::Node*, std::vector<NodeRow>&&, float, float) = delete;
+    Layout(eng::Node*, std::initializer_list<NodeRow>, float, float) = delete;
+    template <std::size_t N>
+    Layout(eng::Node*, NodeRow (&&)[N], float, float) = delete;
+    template <class S>
+    Layout(S*, std::vector<NodeRow>&&, float, float) = delete;
+    template <class S>
+    Layout(S*, std::initializer_list<NodeRow>, float, float) = delete;
+    template <class S, std::size_t N>
+    Layout(S*, NodeRow (&&)[N], float, float) = delete;
+
     // Builds more rows after those (a screen that makes some nodes in
     // between); their parents and `ownOf` may be any row built so far.
     void add(std::span<const NodeRow> rows);
+    void add(std::vector<NodeRow>&&) = delete;
+    void add(std::initializer_list<NodeRow>) = delete;
 
     // The node of a row, or null (logged) for a name the table does not have.
     eng::Node* node(std::string_view name, int index = 0) const;
@@ -143,6 +242,8 @@ public:
     eng::Point to(std::string_view name, int index = 0) const;
 
 private:
+    Layout(eng::Node* screen, void* members, const void* type, std::span<const NodeRow> rows,
+           float w, float h);
     struct Made {
         const NodeRow* row;
         eng::Node* node;
@@ -153,6 +254,8 @@ private:
     eng::Size ownSize(const NodeRow& row, const eng::Node* node) const;
 
     eng::Node* screen_ = nullptr;
+    void* members_ = nullptr;            // the screen as its own class, for `into`
+    const void* membersType_ = nullptr;  // which class that is
     std::vector<Made> made_;
     float w_ = 0, h_ = 0;
 };

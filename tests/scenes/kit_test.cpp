@@ -2,6 +2,7 @@
 // and touch checks run from a table.
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Layout.h"
@@ -12,6 +13,7 @@
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
+#include "eng/ParticleSystem.h"
 
 using namespace eng;
 using scene_tests::SceneTest;
@@ -207,4 +209,91 @@ TEST_F(KitTest, ACancelledTouchIsAReleaseAndSilencedLoopsAreNotStoppedTwice) {
     events.clear();
     release(home("brushIcon"));
     EXPECT_EQ(events.count(EventKind::Sound), 0u);
+}
+
+namespace {
+
+// A screen whose rows name their members, with two emitters.
+class RowsScreen : public lunetta::Screen<RowsScreen> {
+public:
+    static std::span<const lunetta::NodeRow> layout() {
+        static constexpr lunetta::Emission kFall{
+            .started = true, .rate = 12, .life = 3, .gravity = Point{0, -50}, .additive = false};
+        static constexpr lunetta::Emission kBurst{.startSize = 7, .endSize = 9};
+        // clang-format off
+        static constexpr lunetta::NodeRow kLayout[] = {
+            {.name = "sky", .into = lunetta::into<&RowsScreen::sky>, .shape = lunetta::Shape::Rect, .size = {10, 10}, .at = {0.5f, 0.5f}},
+            {.name = "cloud", .index = 1, .into = lunetta::into<&RowsScreen::clouds>, .shape = lunetta::Shape::Empty, .parent = "sky"},
+            {.name = "cloud", .index = 2, .into = lunetta::into<&RowsScreen::clouds>, .shape = lunetta::Shape::Empty, .parent = "sky"},
+            {.name = "fall", .into = lunetta::into<&RowsScreen::fall>, .shape = lunetta::Shape::Emitter, .image = "Lunetta png/showerglow.plist", .at = {0.5f, 1.0f}, .z = 4, .scale = 0.5f, .emission = &kFall},
+            {.name = "burst", .into = lunetta::into<&RowsScreen::burst>, .shape = lunetta::Shape::Emitter, .image = "Lunetta png/showerglow.plist", .parent = "sky", .emission = &kBurst},
+            {.name = "plain", .into = lunetta::into<&RowsScreen::plain>, .shape = lunetta::Shape::Emitter, .image = "Lunetta png/showerglow.plist"},
+            // Not a sprite: the member stays null.
+            {.name = "wrong", .into = lunetta::into<&RowsScreen::wrong>, .shape = lunetta::Shape::Empty},
+        };
+        // clang-format on
+        return kLayout;
+    }
+    bool init() override {
+        if (!beginScreen()) return false;
+        nodes = lunetta::Layout(this, layout(), w, h);
+        return finishScreen();
+    }
+
+    lunetta::Layout nodes;
+    Sprite* sky = nullptr;
+    Node* clouds[2] = {};
+    RefPtr<ParticleSystem> fall;
+    ParticleSystem* burst = nullptr;
+    RefPtr<ParticleSystem> plain;
+    Sprite* wrong = reinterpret_cast<Sprite*>(1);
+};
+
+// Rows made for the call would die before the layout that points at them.
+static_assert(!std::is_constructible_v<lunetta::Layout, RowsScreen*, std::vector<lunetta::NodeRow>,
+                                       float, float>);
+static_assert(
+    !std::is_constructible_v<lunetta::Layout, Node*, std::vector<lunetta::NodeRow>, float, float>);
+static_assert(std::is_constructible_v<lunetta::Layout, RowsScreen*,
+                                      const std::vector<lunetta::NodeRow>&, float, float>);
+
+}  // namespace
+
+TEST_F(SceneTest, RowsFillTheMembersTheyNameAndEmittersTakeTheirOverrides) {
+    startGame();
+    director().replaceScene(RowsScreen::scene());
+    tick();
+    auto* s = dynamic_cast<RowsScreen*>(layer());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->sky, s->nodes.node("sky"));
+    EXPECT_EQ(s->clouds[0], s->nodes.node("cloud", 1));
+    EXPECT_EQ(s->clouds[1], s->nodes.node("cloud", 2));
+    EXPECT_EQ(s->clouds[1]->parent(), s->sky);
+    EXPECT_EQ(s->wrong, nullptr);
+
+    ParticleSystem* fall = s->fall.get();
+    ASSERT_EQ(fall, s->nodes.node("fall"));
+    EXPECT_TRUE(fall->isEmitting());
+    EXPECT_FLOAT_EQ(fall->emissionRate(), 12);
+    EXPECT_FLOAT_EQ(fall->life(), 3);
+    EXPECT_EQ(fall->gravity(), (Point{0, -50}));
+    EXPECT_FALSE(fall->isBlendAdditive());
+    EXPECT_EQ(fall->position(), s->nodes.at("fall"));
+    EXPECT_FLOAT_EQ(fall->scale(), 0.5f);
+    EXPECT_EQ(fall->zOrder(), 4);
+
+    ASSERT_EQ(s->burst, s->nodes.node("burst"));
+    EXPECT_FALSE(s->burst->isEmitting());
+    EXPECT_EQ(s->burst->parent(), s->sky);
+    EXPECT_FLOAT_EQ(s->burst->startSize(), 7);
+    EXPECT_FLOAT_EQ(s->burst->endSize(), 9);
+
+    // Without overrides an emitter keeps its definition and waits stopped.
+    ParticleSystem* plain = s->plain.get();
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->isEmitting());
+    const RefPtr<ParticleSystem> fresh = ParticleSystem::create("Lunetta png/showerglow.plist");
+    EXPECT_FLOAT_EQ(plain->emissionRate(), fresh->emissionRate());
+    EXPECT_FLOAT_EQ(plain->startSize(), fresh->startSize());
+    EXPECT_EQ(plain->isBlendAdditive(), fresh->isBlendAdditive());
 }

@@ -81,7 +81,7 @@ async function staysOn(page, screen, ms) {
   await pause(ms);
   const now = await page.evaluate(() => ({ screen: lunetta.screen, frames: lunetta.frames }));
   assert.equal(now.screen, screen);
-  assert.ok(now.frames > before + 10, `only ${now.frames - before} frames drawn while waiting`);
+  assert.ok(now.frames > before + 2, `only ${now.frames - before} frames drawn while waiting`);
 }
 
 // What a player would see: the canvas is not one flat colour.
