@@ -74,41 +74,6 @@ constexpr const char* kStamp = "dot.png";
 constexpr float kStampScale = 0.5f;
 constexpr const char* kNext = "spa/grid/next.png";
 
-using lunetta::Shape;
-using lunetta::Units;
-// The nodes in creation order. The princess's pictures, and the places that
-// hang on picture sizes, are filled in by MakeupScene::layout.
-// clang-format off
-constexpr lunetta::NodeRow kLayout[] = {
-    {.name = "bodyLayer", .shape = Shape::Empty, .units = Units::Design, .z = 2},
-    {.name = "background", .image = "makeupscene/bg.png", .parent = "bodyLayer", .at = {0.5f, 0.5f}},
-    {.name = "toolSprite", .image = "makeupscene/bg.png", .at = {200, 400}, .units = Units::Design, .z = 4, .visible = false},
-    {.name = "face", .at = {379.2f, 702.06714f}, .units = Units::Design, .z = 4},
-    {.name = "lipsImage", .image = "makeupscene/lips.png", .at = {380, 590.1323f}, .units = Units::Design, .z = 2},
-    {.name = "body", .image = "spa/Spa-princess-body1.png", .parent = "bodyLayer", .at = {0.5f, 0.5f}},
-    {.name = "eyelids", .at = {378, 705}, .units = Units::Design, .z = 4, .opacity = 0},
-    {.name = "hair", .units = Units::Design, .z = 4},
-    {.name = "dress", .parent = "bodyLayer", .at = {387, 322}, .units = Units::Design},
-    {.name = "gridFrame", .image = "Lunetta png/Dresses/Selection grid/Grid.png", .at = {63, 561}, .units = Units::Design, .z = 6, .scaleY = 1.2f},
-    {.name = "button", .index = 1, .image = "makeupscene/buttons/3.png", .at = {65.33334f, 773.12506f}, .units = Units::Design, .z = 7, .scale = 0.7f},
-    {.name = "button", .index = 2, .image = "makeupscene/buttons/1.png", .at = {65.33334f, 668.18744f}, .units = Units::Design, .z = 7, .scale = 0.7f},
-    {.name = "button", .index = 3, .image = "makeupscene/buttons/2.png", .at = {65.33334f, 562.125f}, .units = Units::Design, .z = 7, .scale = 0.7f},
-    {.name = "button", .index = 4, .image = "makeupscene/buttons/4.png", .at = {65.33334f, 454.18747f}, .units = Units::Design, .z = 7, .scale = 0.7f},
-    {.name = "button", .index = 5, .image = "makeupscene/buttons/5.png", .at = {65.33334f, 347.24988f}, .units = Units::Design, .z = 7, .scale = 0.7f},
-    {.name = "tray", .image = kTray, .at = {0.5f, 0}, .z = 5},
-    {.name = "leftCheekArea", .shape = Shape::Rect, .size = {50, 100}, .at = {293, 607}, .units = Units::Design, .z = 3, .visible = false},
-    {.name = "rightCheekArea", .shape = Shape::Rect, .size = {50, 100}, .at = {456, 615}, .units = Units::Design, .z = 3, .visible = false},
-    {.name = "leftEyeArea", .shape = Shape::Rect, .size = {80, 50}, .at = {305, 724}, .units = Units::Design, .z = 3, .visible = false},
-    {.name = "rightEyeArea", .shape = Shape::Rect, .size = {80, 50}, .at = {452, 724}, .units = Units::Design, .z = 3, .visible = false},
-    {.name = "grid", .index = 1, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
-    {.name = "grid", .index = 2, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
-    {.name = "grid", .index = 3, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
-    {.name = "grid", .index = 4, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
-    {.name = "grid", .index = 5, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
-    {.name = "nextButton", .image = kNext, .at = {1, 0}, .z = 10, .visible = false},
-};
-// clang-format on
-
 // The category buttons pop in one after another; index 1 (the cheek shades) last.
 constexpr double kPopIn[MakeupScene::kGrids] = {1.8, 1.6, 1.4, 1.2, 1.0};
 
@@ -148,12 +113,46 @@ std::span<const MakeupScene::GridRow> MakeupScene::grids() {
 }
 
 std::vector<lunetta::NodeRow> MakeupScene::layout(int princess) {
-    std::vector<lunetta::NodeRow> rows(std::begin(kLayout), std::end(kLayout));
+    using lunetta::Shape;
+    using lunetta::Units;
+    // The nodes in creation order. The princess's pictures, and the places
+    // that hang on picture sizes, are filled in below.
+    // clang-format off
+    static constexpr lunetta::NodeRow kLayout[] = {
+        {.name = "bodyLayer", .into = lunetta::into<&MakeupScene::bodyLayer>, .shape = Shape::Empty, .units = Units::Design, .z = 2},
+        {.name = "background", .image = "makeupscene/bg.png", .parent = "bodyLayer", .at = {0.5f, 0.5f}},
+        {.name = "toolSprite", .into = lunetta::into<&MakeupScene::toolSprite>, .image = "makeupscene/bg.png", .at = {200, 400}, .units = Units::Design, .z = 4, .visible = false},
+        {.name = "face", .at = {379.2f, 702.06714f}, .units = Units::Design, .z = 4},
+        {.name = "lipsImage", .into = lunetta::into<&MakeupScene::lipsImage>, .image = "makeupscene/lips.png", .at = {380, 590.1323f}, .units = Units::Design, .z = 2},
+        {.name = "body", .image = "spa/Spa-princess-body1.png", .parent = "bodyLayer", .at = {0.5f, 0.5f}},
+        {.name = "eyelids", .into = lunetta::into<&MakeupScene::eyelids>, .at = {378, 705}, .units = Units::Design, .z = 4, .opacity = 0},
+        {.name = "hair", .units = Units::Design, .z = 4},
+        {.name = "dress", .parent = "bodyLayer", .at = {387, 322}, .units = Units::Design},
+        {.name = "gridFrame", .image = "Lunetta png/Dresses/Selection grid/Grid.png", .at = {63, 561}, .units = Units::Design, .z = 6, .scaleY = 1.2f},
+        {.name = "button", .index = 1, .into = lunetta::into<&MakeupScene::button>, .image = "makeupscene/buttons/3.png", .at = {65.33334f, 773.12506f}, .units = Units::Design, .z = 7, .scale = 0.7f},
+        {.name = "button", .index = 2, .into = lunetta::into<&MakeupScene::button>, .image = "makeupscene/buttons/1.png", .at = {65.33334f, 668.18744f}, .units = Units::Design, .z = 7, .scale = 0.7f},
+        {.name = "button", .index = 3, .into = lunetta::into<&MakeupScene::button>, .image = "makeupscene/buttons/2.png", .at = {65.33334f, 562.125f}, .units = Units::Design, .z = 7, .scale = 0.7f},
+        {.name = "button", .index = 4, .into = lunetta::into<&MakeupScene::button>, .image = "makeupscene/buttons/4.png", .at = {65.33334f, 454.18747f}, .units = Units::Design, .z = 7, .scale = 0.7f},
+        {.name = "button", .index = 5, .into = lunetta::into<&MakeupScene::button>, .image = "makeupscene/buttons/5.png", .at = {65.33334f, 347.24988f}, .units = Units::Design, .z = 7, .scale = 0.7f},
+        {.name = "tray", .image = kTray, .at = {0.5f, 0}, .z = 5},
+        {.name = "leftCheekArea", .into = lunetta::into<&MakeupScene::leftCheekArea>, .shape = Shape::Rect, .size = {50, 100}, .at = {293, 607}, .units = Units::Design, .z = 3, .visible = false},
+        {.name = "rightCheekArea", .into = lunetta::into<&MakeupScene::rightCheekArea>, .shape = Shape::Rect, .size = {50, 100}, .at = {456, 615}, .units = Units::Design, .z = 3, .visible = false},
+        {.name = "leftEyeArea", .into = lunetta::into<&MakeupScene::leftEyeArea>, .shape = Shape::Rect, .size = {80, 50}, .at = {305, 724}, .units = Units::Design, .z = 3, .visible = false},
+        {.name = "rightEyeArea", .into = lunetta::into<&MakeupScene::rightEyeArea>, .shape = Shape::Rect, .size = {80, 50}, .at = {452, 724}, .units = Units::Design, .z = 3, .visible = false},
+        {.name = "grid", .index = 1, .into = lunetta::into<&MakeupScene::grid>, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
+        {.name = "grid", .index = 2, .into = lunetta::into<&MakeupScene::grid>, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
+        {.name = "grid", .index = 3, .into = lunetta::into<&MakeupScene::grid>, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
+        {.name = "grid", .index = 4, .into = lunetta::into<&MakeupScene::grid>, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
+        {.name = "grid", .index = 5, .into = lunetta::into<&MakeupScene::grid>, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
+        {.name = "nextButton", .into = lunetta::into<&MakeupScene::nextButton>, .image = kNext, .at = {1, 0}, .z = 10, .visible = false},
+    };
+    // clang-format on
+    std::vector<lunetta::NodeRow> out(std::begin(kLayout), std::end(kLayout));
     const PrincessRow& p = kPrincesses[princess >= 1 && princess <= 3 ? princess - 1 : 0];
     const Size tray = pictureSize(kTray);
     const Size next = pictureSize(kNext);
     const float w = Director::instance().winSize().width;
-    for (lunetta::NodeRow& r : rows) {
+    for (lunetta::NodeRow& r : out) {
         const std::string_view name = r.name;
         if (name == "face") r.image = p.face;
         if (name == "eyelids") r.image = p.eyelids;
@@ -169,7 +168,7 @@ std::vector<lunetta::NodeRow> MakeupScene::layout(int princess) {
         }
         if (name == "nextButton") r.offset = {-0.325f * next.width - 50, 800};
     }
-    return rows;
+    return out;
 }
 
 MakeupScene::MakeupScene() = default;
@@ -177,20 +176,8 @@ MakeupScene::~MakeupScene() = default;
 
 bool MakeupScene::init() {
     if (!beginScreen()) return false;
-    const std::vector<lunetta::NodeRow> rows = layout(SelectionScene::charSelected);
-    const lunetta::Layout nodes(this, rows, w, h);
-    nodes.bind("bodyLayer", bodyLayer);
-    nodes.bind("toolSprite", toolSprite);
-    nodes.bind("lipsImage", lipsImage);
-    nodes.bind("eyelids", eyelids);
-    nodes.bindAll("button", button);
-    nodes.bind("tray", tray);
-    nodes.bind("leftCheekArea", leftCheekArea);
-    nodes.bind("rightCheekArea", rightCheekArea);
-    nodes.bind("leftEyeArea", leftEyeArea);
-    nodes.bind("rightEyeArea", rightEyeArea);
-    nodes.bindAll("grid", grid);
-    nodes.bind("nextButton", nextButton);
+    rows = layout(SelectionScene::charSelected);
+    nodes = lunetta::Layout(this, rows, w, h);
 
     // Each grid's items in a row, spaced by their boxes.
     for (int g = 0; g < kGrids; ++g) {

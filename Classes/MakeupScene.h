@@ -117,12 +117,13 @@ private:
     // The painted kind of the open grid: CheekShade, Lips, EyeShade, or kGrids for none.
     Grid paintedKind() const;
 
-    // Nodes.
+    // Nodes: the rows, kept while their layout lives, and what they made.
+    std::vector<lunetta::NodeRow> rows;
+    lunetta::Layout nodes;
     eng::Node* bodyLayer = nullptr;
     eng::Sprite* lipsImage = nullptr;
     eng::Sprite* eyelids = nullptr;
     eng::Sprite* button[kGrids] = {};  // by the grid each opens
-    eng::Sprite* tray = nullptr;
     eng::Sprite* leftCheekArea = nullptr;
     eng::Sprite* rightCheekArea = nullptr;
     eng::Sprite* leftEyeArea = nullptr;
