@@ -220,10 +220,13 @@ void MakeupScene::play() {
 }
 
 void MakeupScene::createStarParticle() {
-    starBurst =
-        lunetta::createStarBurst(this, {.definition = "Lunetta png/Dresses/cloth_stars.plist",
-                                        .position = {320, 480},
-                                        .zOrder = 10});
+    // Made last, after the paint, as a row of its own.
+    // clang-format off
+    static constexpr lunetta::NodeRow kStars[] = {
+        {.name = "starBurst", .into = lunetta::into<&MakeupScene::starBurst>, .shape = lunetta::Shape::Emitter, .image = "Lunetta png/Dresses/cloth_stars.plist", .at = {320, 480}, .units = lunetta::Units::Design, .z = 10},
+    };
+    // clang-format on
+    nodes.add(kStars);
 }
 
 void MakeupScene::onTouchesBegan(const TouchSet& touches) {
