@@ -68,7 +68,13 @@ bool once(bool awaited, Times& out) {
                              "tap-node \"Lunetta png/Dresses/Selection grid/3.png\"", "wait 0.6",
                              "tap-node \"Lunetta png/Dresses/dresses/grid/1.png\"", "wait 2"}) {
         replay::ParseError e;
-        if (const auto c = replay::parseLine(line, 0, &e)) run.run(*c);
+        const auto c = replay::parseLine(line, 0, &e);
+        const replay::Outcome step = c ? run.run(*c) : replay::Outcome{};
+        if (!c || step.status != replay::kOk) {
+            std::fprintf(stderr, "lunetta-finish: %s: %s\n", line,
+                         c ? step.message.c_str() : e.message.c_str());
+            return false;
+        }
     }
     const eng::Node* done = doneButton();
     if (reached.status != replay::kOk || !done) {

@@ -306,24 +306,7 @@ void Player::apply(const InputAction& a) {
 
 std::optional<std::string> Player::framePng(std::string* why) {
     const Drawable d = drawable();
-    eng::Image image(d.pixelsW, d.pixelsH);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    std::vector<std::uint8_t> rows(image.rgba.size());
-    glReadPixels(0, 0, d.pixelsW, d.pixelsH, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    // GL's first row is the bottom one; the window is opaque whatever alpha says.
-    const std::size_t stride = static_cast<std::size_t>(d.pixelsW) * 4;
-    for (int y = 0; y < d.pixelsH; ++y) {
-        const std::uint8_t* src =
-            rows.data() + static_cast<std::size_t>(d.pixelsH - 1 - y) * stride;
-        std::uint8_t* dst = image.pixel(0, y);
-        for (std::size_t i = 0; i < stride; i += 4) {
-            dst[i] = src[i];
-            dst[i + 1] = src[i + 1];
-            dst[i + 2] = src[i + 2];
-            dst[i + 3] = 255;
-        }
-    }
-    return eng::encodePng(image, why);
+    return eng::encodePng(eng::readScreen(d.pixelsW, d.pixelsH), why);
 }
 
 bool Player::writeScreenshot(const std::string& file) {

@@ -50,6 +50,7 @@
 #include "eng/Image.h"
 #include "eng/ParticleSystem.h"
 #include "eng/Preload.h"
+#include "eng/Renderer.h"
 #include "eng/Settings.h"
 #include "eng/Touch.h"
 #include "lunetta/AppFactory.h"
@@ -142,23 +143,7 @@ std::optional<std::string> framePng(std::string* why) {
     const Page& p = page();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     eng::Director::instance().drawScene();
-    eng::Image image(p.width, p.height);
-    std::vector<std::uint8_t> rows(image.rgba.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    // GL's first row is the bottom one; the canvas is opaque.
-    const std::size_t stride = static_cast<std::size_t>(p.width) * 4;
-    for (int y = 0; y < p.height; ++y) {
-        const std::uint8_t* src = rows.data() + static_cast<std::size_t>(p.height - 1 - y) * stride;
-        std::uint8_t* dst = image.pixel(0, y);
-        for (std::size_t i = 0; i < stride; i += 4) {
-            dst[i] = src[i];
-            dst[i + 1] = src[i + 1];
-            dst[i + 2] = src[i + 2];
-            dst[i + 3] = 255;
-        }
-    }
-    return eng::encodePng(image, why);
+    return eng::encodePng(eng::readScreen(p.width, p.height), why);
 }
 
 void resize(int width, int height) {

@@ -93,40 +93,28 @@ void forget(jobject ref) {
 
 #define CALLER __builtin_return_address(0)
 
-// clang-format off
-jclass JNICALL defineClass(JNIEnv* e, const char* name, jobject loader, const jbyte* buf, jsize n) {
-    return made(gReal->DefineClass(e, name, loader, buf, n), CALLER);
+// Every JNI function that makes a local reference, counted on its way back.
+// The C-variadic ones cannot be forwarded by a template: they go through
+// their va_list twins by hand.
+template <auto Slot, class R, class... A>
+R JNICALL counted(JNIEnv* e, A... a) {
+    return made((gReal->*Slot)(e, a...), CALLER);
 }
-jclass JNICALL findClass(JNIEnv* e, const char* name) { return made(gReal->FindClass(e, name), CALLER); }
-jobject JNICALL toReflectedMethod(JNIEnv* e, jclass c, jmethodID m, jboolean s) {
-    return made(gReal->ToReflectedMethod(e, c, m, s), CALLER);
+template <auto Slot, class R, class... A>
+constexpr auto countedFor(R (JNICALL* JNINativeInterface_::*)(JNIEnv*, A...)) {
+    return &counted<Slot, R, A...>;
 }
-jclass JNICALL getSuperclass(JNIEnv* e, jclass c) { return made(gReal->GetSuperclass(e, c), CALLER); }
-jobject JNICALL toReflectedField(JNIEnv* e, jclass c, jfieldID f, jboolean s) {
-    return made(gReal->ToReflectedField(e, c, f, s), CALLER);
+template <auto Slot>
+void count() {
+    gCounting.*Slot = countedFor<Slot>(Slot);
 }
-jthrowable JNICALL exceptionOccurred(JNIEnv* e) { return made(gReal->ExceptionOccurred(e), CALLER); }
-jobject JNICALL newLocalRef(JNIEnv* e, jobject o) { return made(gReal->NewLocalRef(e, o), CALLER); }
-jobject JNICALL allocObject(JNIEnv* e, jclass c) { return made(gReal->AllocObject(e, c), CALLER); }
-jobject JNICALL newObjectV(JNIEnv* e, jclass c, jmethodID m, va_list a) {
-    return made(gReal->NewObjectV(e, c, m, a), CALLER);
-}
-jobject JNICALL newObjectA(JNIEnv* e, jclass c, jmethodID m, const jvalue* a) {
-    return made(gReal->NewObjectA(e, c, m, a), CALLER);
-}
+
 jobject JNICALL newObject(JNIEnv* e, jclass c, jmethodID m, ...) {
     va_list a;
     va_start(a, m);
     jobject r = gReal->NewObjectV(e, c, m, a);
     va_end(a);
     return made(r, CALLER);
-}
-jclass JNICALL getObjectClass(JNIEnv* e, jobject o) { return made(gReal->GetObjectClass(e, o), CALLER); }
-jobject JNICALL callObjectMethodV(JNIEnv* e, jobject o, jmethodID m, va_list a) {
-    return made(gReal->CallObjectMethodV(e, o, m, a), CALLER);
-}
-jobject JNICALL callObjectMethodA(JNIEnv* e, jobject o, jmethodID m, const jvalue* a) {
-    return made(gReal->CallObjectMethodA(e, o, m, a), CALLER);
 }
 jobject JNICALL callObjectMethod(JNIEnv* e, jobject o, jmethodID m, ...) {
     va_list a;
@@ -135,25 +123,12 @@ jobject JNICALL callObjectMethod(JNIEnv* e, jobject o, jmethodID m, ...) {
     va_end(a);
     return made(r, CALLER);
 }
-jobject JNICALL callNonvirtualObjectMethodV(JNIEnv* e, jobject o, jclass c, jmethodID m, va_list a) {
-    return made(gReal->CallNonvirtualObjectMethodV(e, o, c, m, a), CALLER);
-}
-jobject JNICALL callNonvirtualObjectMethodA(JNIEnv* e, jobject o, jclass c, jmethodID m, const jvalue* a) {
-    return made(gReal->CallNonvirtualObjectMethodA(e, o, c, m, a), CALLER);
-}
 jobject JNICALL callNonvirtualObjectMethod(JNIEnv* e, jobject o, jclass c, jmethodID m, ...) {
     va_list a;
     va_start(a, m);
     jobject r = gReal->CallNonvirtualObjectMethodV(e, o, c, m, a);
     va_end(a);
     return made(r, CALLER);
-}
-jobject JNICALL getObjectField(JNIEnv* e, jobject o, jfieldID f) { return made(gReal->GetObjectField(e, o, f), CALLER); }
-jobject JNICALL callStaticObjectMethodV(JNIEnv* e, jclass c, jmethodID m, va_list a) {
-    return made(gReal->CallStaticObjectMethodV(e, c, m, a), CALLER);
-}
-jobject JNICALL callStaticObjectMethodA(JNIEnv* e, jclass c, jmethodID m, const jvalue* a) {
-    return made(gReal->CallStaticObjectMethodA(e, c, m, a), CALLER);
 }
 jobject JNICALL callStaticObjectMethod(JNIEnv* e, jclass c, jmethodID m, ...) {
     va_list a;
@@ -162,30 +137,6 @@ jobject JNICALL callStaticObjectMethod(JNIEnv* e, jclass c, jmethodID m, ...) {
     va_end(a);
     return made(r, CALLER);
 }
-jobject JNICALL getStaticObjectField(JNIEnv* e, jclass c, jfieldID f) {
-    return made(gReal->GetStaticObjectField(e, c, f), CALLER);
-}
-jstring JNICALL newString(JNIEnv* e, const jchar* s, jsize n) { return made(gReal->NewString(e, s, n), CALLER); }
-jstring JNICALL newStringUTF(JNIEnv* e, const char* s) { return made(gReal->NewStringUTF(e, s), CALLER); }
-jobjectArray JNICALL newObjectArray(JNIEnv* e, jsize n, jclass c, jobject init) {
-    return made(gReal->NewObjectArray(e, n, c, init), CALLER);
-}
-jobject JNICALL getObjectArrayElement(JNIEnv* e, jobjectArray a, jsize i) {
-    return made(gReal->GetObjectArrayElement(e, a, i), CALLER);
-}
-jbooleanArray JNICALL newBooleanArray(JNIEnv* e, jsize n) { return made(gReal->NewBooleanArray(e, n), CALLER); }
-jbyteArray JNICALL newByteArray(JNIEnv* e, jsize n) { return made(gReal->NewByteArray(e, n), CALLER); }
-jcharArray JNICALL newCharArray(JNIEnv* e, jsize n) { return made(gReal->NewCharArray(e, n), CALLER); }
-jshortArray JNICALL newShortArray(JNIEnv* e, jsize n) { return made(gReal->NewShortArray(e, n), CALLER); }
-jintArray JNICALL newIntArray(JNIEnv* e, jsize n) { return made(gReal->NewIntArray(e, n), CALLER); }
-jlongArray JNICALL newLongArray(JNIEnv* e, jsize n) { return made(gReal->NewLongArray(e, n), CALLER); }
-jfloatArray JNICALL newFloatArray(JNIEnv* e, jsize n) { return made(gReal->NewFloatArray(e, n), CALLER); }
-jdoubleArray JNICALL newDoubleArray(JNIEnv* e, jsize n) { return made(gReal->NewDoubleArray(e, n), CALLER); }
-jobject JNICALL newDirectByteBuffer(JNIEnv* e, void* p, jlong n) {
-    return made(gReal->NewDirectByteBuffer(e, p, n), CALLER);
-}
-jobject JNICALL getModule(JNIEnv* e, jclass c) { return made(gReal->GetModule(e, c), CALLER); }
-// clang-format on
 
 void JNICALL deleteLocalRef(JNIEnv* e, jobject o) {
     gReal->DeleteLocalRef(e, o);
@@ -226,47 +177,47 @@ jint JNICALL ensureLocalCapacity(JNIEnv* e, jint capacity) {
 
 void makeCountingTable() {
     gCounting = *gReal;
-    gCounting.DefineClass = defineClass;
-    gCounting.FindClass = findClass;
-    gCounting.ToReflectedMethod = toReflectedMethod;
-    gCounting.GetSuperclass = getSuperclass;
-    gCounting.ToReflectedField = toReflectedField;
-    gCounting.ExceptionOccurred = exceptionOccurred;
+    count<&JNINativeInterface_::DefineClass>();
+    count<&JNINativeInterface_::FindClass>();
+    count<&JNINativeInterface_::ToReflectedMethod>();
+    count<&JNINativeInterface_::GetSuperclass>();
+    count<&JNINativeInterface_::ToReflectedField>();
+    count<&JNINativeInterface_::ExceptionOccurred>();
     gCounting.PushLocalFrame = pushLocalFrame;
     gCounting.PopLocalFrame = popLocalFrame;
     gCounting.DeleteLocalRef = deleteLocalRef;
-    gCounting.NewLocalRef = newLocalRef;
+    count<&JNINativeInterface_::NewLocalRef>();
     gCounting.EnsureLocalCapacity = ensureLocalCapacity;
-    gCounting.AllocObject = allocObject;
+    count<&JNINativeInterface_::AllocObject>();
     gCounting.NewObject = newObject;
-    gCounting.NewObjectV = newObjectV;
-    gCounting.NewObjectA = newObjectA;
-    gCounting.GetObjectClass = getObjectClass;
+    count<&JNINativeInterface_::NewObjectV>();
+    count<&JNINativeInterface_::NewObjectA>();
+    count<&JNINativeInterface_::GetObjectClass>();
     gCounting.CallObjectMethod = callObjectMethod;
-    gCounting.CallObjectMethodV = callObjectMethodV;
-    gCounting.CallObjectMethodA = callObjectMethodA;
+    count<&JNINativeInterface_::CallObjectMethodV>();
+    count<&JNINativeInterface_::CallObjectMethodA>();
     gCounting.CallNonvirtualObjectMethod = callNonvirtualObjectMethod;
-    gCounting.CallNonvirtualObjectMethodV = callNonvirtualObjectMethodV;
-    gCounting.CallNonvirtualObjectMethodA = callNonvirtualObjectMethodA;
-    gCounting.GetObjectField = getObjectField;
+    count<&JNINativeInterface_::CallNonvirtualObjectMethodV>();
+    count<&JNINativeInterface_::CallNonvirtualObjectMethodA>();
+    count<&JNINativeInterface_::GetObjectField>();
     gCounting.CallStaticObjectMethod = callStaticObjectMethod;
-    gCounting.CallStaticObjectMethodV = callStaticObjectMethodV;
-    gCounting.CallStaticObjectMethodA = callStaticObjectMethodA;
-    gCounting.GetStaticObjectField = getStaticObjectField;
-    gCounting.NewString = newString;
-    gCounting.NewStringUTF = newStringUTF;
-    gCounting.NewObjectArray = newObjectArray;
-    gCounting.GetObjectArrayElement = getObjectArrayElement;
-    gCounting.NewBooleanArray = newBooleanArray;
-    gCounting.NewByteArray = newByteArray;
-    gCounting.NewCharArray = newCharArray;
-    gCounting.NewShortArray = newShortArray;
-    gCounting.NewIntArray = newIntArray;
-    gCounting.NewLongArray = newLongArray;
-    gCounting.NewFloatArray = newFloatArray;
-    gCounting.NewDoubleArray = newDoubleArray;
-    gCounting.NewDirectByteBuffer = newDirectByteBuffer;
-    gCounting.GetModule = getModule;
+    count<&JNINativeInterface_::CallStaticObjectMethodV>();
+    count<&JNINativeInterface_::CallStaticObjectMethodA>();
+    count<&JNINativeInterface_::GetStaticObjectField>();
+    count<&JNINativeInterface_::NewString>();
+    count<&JNINativeInterface_::NewStringUTF>();
+    count<&JNINativeInterface_::NewObjectArray>();
+    count<&JNINativeInterface_::GetObjectArrayElement>();
+    count<&JNINativeInterface_::NewBooleanArray>();
+    count<&JNINativeInterface_::NewByteArray>();
+    count<&JNINativeInterface_::NewCharArray>();
+    count<&JNINativeInterface_::NewShortArray>();
+    count<&JNINativeInterface_::NewIntArray>();
+    count<&JNINativeInterface_::NewLongArray>();
+    count<&JNINativeInterface_::NewFloatArray>();
+    count<&JNINativeInterface_::NewDoubleArray>();
+    count<&JNINativeInterface_::NewDirectByteBuffer>();
+    count<&JNINativeInterface_::GetModule>();
 
     // The VM's own library sits in lib/server/ (or lib/client/); its siblings
     // in lib/ are the JDK's natives.

@@ -271,4 +271,9 @@ private:
     unsigned long glErrors_ = 0;
 };
 
+struct Image;
+// What the bound framebuffer shows, w x h pixels, top row first and opaque:
+// a screen shows colour only, whatever the blends left in its alpha.
+Image readScreen(int w, int h);
+
 }  // namespace eng

@@ -145,6 +145,9 @@ private:
     // Merges queued moves once the queue is long (a stalled game thread).
     void makeRoom();
     void dispatch(TouchPhase phase, TouchSet& set);
+    // dispatch() with the touches kept alive meanwhile (a handler may end the
+    // scene); touches that end are forgotten after.
+    void dispatchHeld(TouchPhase phase, TouchSet& set);
     Touch* find(int id) const;
     // Frees the entries removed or whose node has gone, unless a delivery runs.
     void sweep();

@@ -170,15 +170,7 @@ void TouchDispatcher::deliver() {
             if (std::find(set.begin(), set.end(), t) == set.end()) set.push_back(t);
         }
         if (set.empty()) continue;
-        // Keep the touches alive while handlers run: a handler may end the scene.
-        for (Touch* t : set)
-            t->retain();
-        dispatch(ev.phase, set);
-        if (ev.phase == TouchPhase::Ended || ev.phase == TouchPhase::Cancelled)
-            for (Touch* t : set)
-                forget(t);
-        for (Touch* t : set)
-            t->release();
+        dispatchHeld(ev.phase, set);
     }
     --delivering_;
     sweep();
@@ -231,6 +223,17 @@ void TouchDispatcher::dispatch(TouchPhase phase, TouchSet& set) {
     }
 }
 
+void TouchDispatcher::dispatchHeld(TouchPhase phase, TouchSet& set) {
+    for (Touch* t : set)
+        t->retain();
+    dispatch(phase, set);
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled)
+        for (Touch* t : set)
+            forget(t);
+    for (Touch* t : set)
+        t->release();
+}
+
 void TouchDispatcher::forgetTouches() {
     for (Entry* e : entries_)
         e->claimed.clear();
@@ -253,15 +256,9 @@ void TouchDispatcher::cancelAll() {
     compactAt_ = kMaxQueuedEvents;
     if (touches_.empty()) return;
     TouchSet set = touches_;
-    for (Touch* t : set)
-        t->retain();
     ++delivering_;
-    dispatch(TouchPhase::Cancelled, set);
+    dispatchHeld(TouchPhase::Cancelled, set);
     --delivering_;
-    for (Touch* t : set)
-        forget(t);
-    for (Touch* t : set)
-        t->release();
     sweep();
 }
 

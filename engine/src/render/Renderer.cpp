@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "GL.h"
+#include "PixelOrder.h"
 #include "TargetJournal.h"
+#include "eng/Image.h"
 #include "eng/Log.h"
 #include "eng/Texture.h"
 
@@ -800,6 +802,22 @@ void Renderer::flush() {
     stats_.quads += static_cast<unsigned>(count);
     stats_.pixels += coveredPixels(quads_.data(), count);
     checkGL("batch");
+}
+
+Image readScreen(int w, int h) {
+    Image image(w, h);
+    std::vector<std::uint8_t> rows(image.rgba.size());
+    pixels::readRedFirst(w, h, false, rows.data());
+    // GL's first row is the bottom one.
+    const std::size_t stride = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* src = rows.data() + static_cast<std::size_t>(h - 1 - y) * stride;
+        std::uint8_t* dst = image.pixel(0, y);
+        std::memcpy(dst, src, stride);
+        for (std::size_t i = 3; i < stride; i += 4)
+            dst[i] = 255;
+    }
+    return image;
 }
 
 }  // namespace eng
