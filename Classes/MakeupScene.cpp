@@ -331,11 +331,11 @@ void MakeupScene::onTouchesEnded(const TouchSet& touches) {
     using Check = lunetta::TouchCheck<MakeupScene, Grid>;
     // clang-format off
     static constexpr Check kUp[] = {
-        {"cheek shade item", &MakeupScene::itemsTake, &MakeupScene::tapItems, CheekShade},
-        {"lips item", &MakeupScene::itemsTake, &MakeupScene::tapItems, Lips},
-        {"eye shade item", &MakeupScene::itemsTake, &MakeupScene::tapItems, EyeShade},
-        {"ear ring item", &MakeupScene::itemsTake, &MakeupScene::tapItems, Earrings},
-        {"crown item", &MakeupScene::itemsTake, &MakeupScene::tapItems, Crowns},
+        {"cheek shade item", &MakeupScene::tapCounts, &MakeupScene::tapItems, CheekShade},
+        {"lips item", &MakeupScene::tapCounts, &MakeupScene::tapItems, Lips},
+        {"eye shade item", &MakeupScene::tapCounts, &MakeupScene::tapItems, EyeShade},
+        {"ear ring item", &MakeupScene::tapCounts, &MakeupScene::tapItems, Earrings},
+        {"crown item", &MakeupScene::tapCounts, &MakeupScene::tapItems, Crowns},
     };
     // clang-format on
     lunetta::runChecks(*this, kUp, p);
@@ -344,7 +344,7 @@ void MakeupScene::onTouchesEnded(const TouchSet& touches) {
 
 // A touch that travelled less than the slack since it last went down on an
 // item is a tap, on the open grid, while no crown or ear ring flies.
-bool MakeupScene::itemsTake(Point, Grid g) {
+bool MakeupScene::tapCounts(Point, Grid g) {
     return itemTapEnabled && gridOpen && currentGrid == g &&
            distance(touchUpPoint, touchDownPoint) < kTapSlack;
 }

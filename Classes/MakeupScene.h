@@ -83,7 +83,7 @@ public:
     void showEyeshadeBrush(int n, eng::Point from);
     // Where a stamp can land: the paint targets cover only this.
     eng::Rect paintArea() const;
-    // Opens a new paint layer of colour n for the kind of the visible grid.
+    // Opens a new paint layer of colour n for the kind of the open grid.
     void setMaskingParamsForCream(int n);
 
     void onTouchesBegan(const eng::TouchSet& touches) override;
@@ -104,7 +104,7 @@ private:
     void rememberDown(eng::Point p, Grid);
     bool buttonTapped(eng::Point p, Grid g);
     void openGrid(eng::Point, Grid g);
-    bool itemsTake(eng::Point p, Grid g);
+    bool tapCounts(eng::Point p, Grid g);
     void tapItems(eng::Point p, Grid g);
     struct Flight;
     static const Flight& flight(Grid kind);  // Earrings or Crowns
