@@ -398,10 +398,11 @@ void MakeupScene::fly(Grid kind, int n, Point from) {
     addChild(item, 5);
     item->setScale(0);
     item->setPosition(from);
-    item->runAction(Sequence::create(
-        {BezierTo::create(0.7, {from, {kFlightBend.x * w, kFlightBend.y * h}, f.place}),
-         CallFunc::create(this, f.landed)}));
-    item->runAction(Sequence::create({ScaleTo::create(0.25, 1.5f), ScaleTo::create(0.25, 1.0f)}));
+    item->runAction(Spawn::create(
+        {Sequence::create(
+             {BezierTo::create(0.7, {from, {kFlightBend.x * w, kFlightBend.y * h}, f.place}),
+              CallFunc::create(this, f.landed)}),
+         Sequence::create({ScaleTo::create(0.25, 1.5f), ScaleTo::create(0.25, 1.0f)})}));
     if (const char* voice = lunetta::pickVoice(n)) Audio::instance().playEffect(voice);
     Audio::instance().playEffect(kSparkle);
     this->*f.flying = item;
@@ -456,9 +457,9 @@ void MakeupScene::showTool(Grid kind, int n, Point from) {
     toolSprite->setPosition(from);
     this->*t.colour = n;
     toolKind = kind;
-    toolSprite->runAction(MoveTo::create(0.5, t.rest));
-    toolSprite->runAction(
-        Sequence::create({ScaleTo::create(0.25, 1.1f), ScaleTo::create(0.25, 1.0f)}));
+    toolSprite->runAction(Spawn::create(
+        {MoveTo::create(0.5, t.rest),
+         Sequence::create({ScaleTo::create(0.25, 1.1f), ScaleTo::create(0.25, 1.0f)})}));
     this->*t.done = true;
     itemTapEnabled = true;
 }
