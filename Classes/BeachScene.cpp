@@ -23,29 +23,28 @@ namespace {
 constexpr const char* kClick = "sounds/click.mp3";
 constexpr const char* kTurnSound = "sounds/btn_click.wav";
 
-// The picture rows take her file at runtime; the buttons start off screen.
-// clang-format off
-constexpr NodeRow kLayout[] = {
-    {.name = "background", .image = "last castle scene/Castle-Inside.png", .at = {0.5f, 0.5f}},
-    {.name = "princessPicture", .parent = "background", .at = {365.45026f, 502.09656f}, .units = Units::Design, .z = 2},
-    {.name = "hitArea", .shape = Shape::Rect, .size = {150, 650}, .parent = "princessPicture", .at = {365.45026f, 502.09656f}, .units = Units::Design, .z = 1, .visible = false},
-    {.name = "replayButton", .image = "mainscene/replay.png", .at = {96.66673f, 1408.875f}, .to = {693.66675f, 650.875f}, .units = Units::Design},
-    {.name = "moreGamesButton", .image = "mainscene/moregames.png", .at = {99.49997f, 1123.9375f}, .to = {698.5f, 343.9375f}, .units = Units::Design, .scale = 1.15f},
-    {.name = "rateButton", .image = "mainscene/b3.png", .at = {135.33334f, -1259}, .to = {697.3334f, 493}, .units = Units::Design},
-    {.name = "bee", .shape = Shape::Frame, .atlas = "last castle scene/castleBee.plist", .image = "co1.png", .at = {0.73698f, 0.58125f}, .to = {0.276563f, 0.680859f}},
-};
-// clang-format on
-constexpr Point kConfettiAt{320, 1500};  // above the screen
+constexpr lunetta::Emission kConfettiFall{.rate = 200,
+                                          .startSize = 10,
+                                          .endSize = 40,
+                                          .startColor = Color4F{1, 1, 1, 1},
+                                          .endColor = Color4F{1, 1, 1, 1},
+                                          .additive = false};
 }  // namespace
 
-const char* const BeachScene::kConfetti[4] = {
-    "mainscene/weddingparticles.plist",
-    "mainscene/weddingparticles1.plist",
-    "mainscene/weddingparticles2.plist",
-    "mainscene/weddingparticles3.plist",
-};
-
 BeachScene::Rows BeachScene::layout() {
+    using lunetta::into;
+    // The picture rows take her file at runtime; the buttons start off screen.
+    // clang-format off
+    static constexpr NodeRow kLayout[] = {
+        {.name = "background", .image = "last castle scene/Castle-Inside.png", .at = {0.5f, 0.5f}},
+        {.name = "princessPicture", .into = into<&BeachScene::princessPicture>, .parent = "background", .at = {365.45026f, 502.09656f}, .units = Units::Design, .z = 2},
+        {.name = "hitArea", .into = into<&BeachScene::hitArea>, .shape = Shape::Rect, .size = {150, 650}, .parent = "princessPicture", .at = {365.45026f, 502.09656f}, .units = Units::Design, .z = 1, .visible = false},
+        {.name = "replayButton", .into = into<&BeachScene::replayButton>, .image = "mainscene/replay.png", .at = {96.66673f, 1408.875f}, .to = {693.66675f, 650.875f}, .units = Units::Design},
+        {.name = "moreGamesButton", .into = into<&BeachScene::moreGamesButton>, .image = "mainscene/moregames.png", .at = {99.49997f, 1123.9375f}, .to = {698.5f, 343.9375f}, .units = Units::Design, .scale = 1.15f},
+        {.name = "rateButton", .into = into<&BeachScene::rateButton>, .image = "mainscene/b3.png", .at = {135.33334f, -1259}, .to = {697.3334f, 493}, .units = Units::Design},
+        {.name = "bee", .into = into<&BeachScene::bee>, .shape = Shape::Frame, .atlas = "last castle scene/castleBee.plist", .image = "co1.png", .at = {0.73698f, 0.58125f}, .to = {0.276563f, 0.680859f}},
+    };
+    // clang-format on
     Rows out;
     const std::string path = DressUpScene::picturePath(SelectionScene::charSelected);
     // Served from the cache when the dress-up room has just loaded it.
@@ -69,18 +68,10 @@ BeachScene::~BeachScene() = default;
 
 bool BeachScene::init() {
     if (!beginScreen()) return false;
-    const Rows rows = layout();
-    const lunetta::Layout nodes(this, rows.rows, w, h);
+    // The rows point into her picture's path: kept while the layout lives.
+    rows = layout();
+    nodes = lunetta::Layout(this, rows.rows, w, h);
     picturePath = DressUpScene::picturePath(SelectionScene::charSelected);
-    nodes.bind("background", background);
-    if (rows.picture) {
-        nodes.bind("princessPicture", princessPicture);
-        nodes.bind("hitArea", hitArea);
-    }
-    nodes.bind("replayButton", replayButton);
-    nodes.bind("moreGamesButton", moreGamesButton);
-    nodes.bind("rateButton", rateButton);
-    nodes.bind("bee", bee);
 
     using lunetta::Ease;
     replayButton->runAction(lunetta::pulse({.scaleX = 0.9f, .scaleY = 0.9f, .pause = 2.0}));
@@ -95,7 +86,7 @@ bool BeachScene::init() {
                                  .out = 1.0,
                                  .rest = 0.2,
                                  .faceAway = true,
-                                 .home = {kBeeBack.x * w, kBeeBack.y * h},
+                                 .home = lunetta::inWindow(kBeeBack, w, h),
                                  .back = 2.0,
                                  .restHome = 0.2,
                                  .faceHome = false};
@@ -111,20 +102,18 @@ bool BeachScene::init() {
     return finishScreen();
 }
 
+// The confetti comes after the finale's rows, above the screen.
+// clang-format off
+const NodeRow BeachScene::kConfettiRows[4] = {
+    {.name = "confetti", .index = 1, .into = lunetta::into<&BeachScene::confetti>, .shape = Shape::Emitter, .image = kConfetti[0], .at = {320, 1500}, .units = Units::Design, .z = 100, .emission = &kConfettiFall},
+    {.name = "confetti", .index = 2, .into = lunetta::into<&BeachScene::confetti>, .shape = Shape::Emitter, .image = kConfetti[1], .at = {320, 1500}, .units = Units::Design, .z = 100, .emission = &kConfettiFall},
+    {.name = "confetti", .index = 3, .into = lunetta::into<&BeachScene::confetti>, .shape = Shape::Emitter, .image = kConfetti[2], .at = {320, 1500}, .units = Units::Design, .z = 100, .emission = &kConfettiFall},
+    {.name = "confetti", .index = 4, .into = lunetta::into<&BeachScene::confetti>, .shape = Shape::Emitter, .image = kConfetti[3], .at = {320, 1500}, .units = Units::Design, .z = 100, .emission = &kConfettiFall},
+};
+// clang-format on
+
 void BeachScene::createParticle() {
-    for (int i = 0; i < 4; ++i) {
-        confetti[i] = ParticleSystem::create(kConfetti[i]);
-        ParticleSystem* c = confetti[i].get();
-        c->setEmissionRate(200);
-        c->setStartSize(10);
-        c->setEndSize(40);
-        c->setStartColor({1, 1, 1, 1});
-        c->setEndColor({1, 1, 1, 1});
-        c->setBlendAdditive(false);
-        c->setPosition(kConfettiAt);
-        addChild(c, 100);
-        c->stop();
-    }
+    nodes.add(kConfettiRows);
 }
 
 void BeachScene::showParticles() {

@@ -31,7 +31,12 @@ public:
     };
     static Rows layout();
     // The four confetti definitions, confetti 1 to 4.
-    static const char* const kConfetti[4];
+    static constexpr const char* kConfetti[4] = {
+        "mainscene/weddingparticles.plist",
+        "mainscene/weddingparticles1.plist",
+        "mainscene/weddingparticles2.plist",
+        "mainscene/weddingparticles3.plist",
+    };
     // Where the bee's second flight of each round ends, window fractions.
     static constexpr eng::Point kBeeBack{0.73698f, 0.38125f};
 
@@ -55,7 +60,10 @@ private:
     // Drops her picture from the texture cache and goes to the princess selection.
     void leave();
 
-    eng::Sprite* background = nullptr;
+    static const lunetta::NodeRow kConfettiRows[4];
+
+    Rows rows;
+    lunetta::Layout nodes;
     eng::Sprite* princessPicture = nullptr;  // null without a picture file
     eng::Sprite* hitArea = nullptr;
     eng::Sprite* replayButton = nullptr;

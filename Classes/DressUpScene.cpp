@@ -8,6 +8,7 @@
 #include "ScreenAssets.h"
 #include "SelectionScene.h"
 #include "Stations.h"
+#include "TouchChecks.h"
 #include "eng/Audio.h"
 #include "eng/Files.h"
 #include "eng/InstantActions.h"
@@ -35,49 +36,6 @@ constexpr float kSpringDrop = 400;  // how far below its place an item springs f
 constexpr float kItemGap = 80;      // between one list item and the next
 constexpr int kSpringTag = 1;       // the spring's action on a list item
 
-// The fixed rows in creation order. The makeup rows' images are patterns for
-// the makeup table's selection; her body, face pictures and starting dress
-// and hair have one row per princess (index = princess), so she looks as she
-// did at the makeup table; the lists are made after the panel.
-// clang-format off
-constexpr NodeRow kLayout[] = {
-    {.name = "background", .image = "Lunetta png/Dresses/Bg.png", .at = {0.5f, 0.5f}},
-    {.name = "princessBody", .index = 1, .image = "Lunetta png/Dresses/Princess-1.png", .at = {0.5f, 0.467773f}},
-    {.name = "princessBody", .index = 2, .image = "Lunetta png/Dresses/Princess-2.png", .at = {0.5f, 0.467773f}},
-    {.name = "princessBody", .index = 3, .image = "Lunetta png/Dresses/Princess-3.png", .at = {0.5f, 0.467773f}},
-    {.name = "closedEyes", .index = 1, .image = "Lunetta png/Dresses/eyeclose.png", .at = {0.5f, 0.80957f}, .opacity = 0},
-    {.name = "closedEyes", .index = 2, .image = "Lunetta png/Dresses/eyeclose2.png", .at = {0.5f, 0.80957f}, .opacity = 0},
-    {.name = "closedEyes", .index = 3, .image = "Lunetta png/Dresses/eyeclose3.png", .at = {0.5f, 0.80957f}, .opacity = 0},
-    {.name = "cheekshade", .image = "dress up/makeupitems/cheekshade/%d.png", .at = {0.5f, 0.773224f}, .z = 2},
-    {.name = "earring", .image = "dress up/makeupitems/earring/%d.png", .at = {0.501628f, 0.757599f}, .z = 2},
-    {.name = "makeupCrown", .image = "dress up/makeupitems/crown/%d.png", .at = {0.5f, 0.90213f}, .z = 2},
-    {.name = "eyeshade", .image = "dress up/makeupitems/eyeshade/%d.png", .at = {0.5f, 0.815216f}},
-    {.name = "lipstick", .image = "dress up/makeupitems/lipstick/%d.png", .at = {0.501628f, 0.766388f}, .z = 2},
-    {.name = "neutralFace", .index = 1, .image = "Lunetta png/Dresses/b1.png", .at = {0.5f, 0.764648f}},
-    {.name = "neutralFace", .index = 2, .image = "Lunetta png/Dresses/b2.png", .at = {0.5f, 0.764648f}},
-    {.name = "neutralFace", .index = 3, .image = "Lunetta png/Dresses/b3.png", .at = {0.5f, 0.764648f}},
-    {.name = "smilingFace", .index = 1, .image = "Lunetta png/Dresses/smile.png", .at = {0.5f, 0.764648f}, .visible = false},
-    {.name = "smilingFace", .index = 2, .image = "Lunetta png/Dresses/smile2.png", .at = {0.5f, 0.764648f}, .visible = false},
-    {.name = "smilingFace", .index = 3, .image = "Lunetta png/Dresses/smile3.png", .at = {0.5f, 0.764648f}, .visible = false},
-    {.name = "finalFace", .index = 1, .image = "Lunetta png/Dresses/end.png", .at = {0.5f, 0.764648f}, .visible = false},
-    {.name = "finalFace", .index = 2, .image = "Lunetta png/Dresses/end2.png", .at = {0.5f, 0.764648f}, .visible = false},
-    {.name = "finalFace", .index = 3, .image = "Lunetta png/Dresses/end3.png", .at = {0.5f, 0.764648f}, .visible = false},
-    {.name = "startingDress", .index = 1, .image = "Lunetta png/Dresses/dresses/Dress 2.png", .at = {0.523438f, 0.347656f}},
-    {.name = "startingDress", .index = 2, .image = "Lunetta png/Dresses/dresses/Dress 3.png", .at = {0.523438f, 0.347656f}},
-    {.name = "startingDress", .index = 3, .image = "Lunetta png/Dresses/dresses/Dress 1.png", .at = {0.523438f, 0.347656f}},
-    {.name = "startingHair", .index = 1, .image = "Lunetta png/Dresses/hairs/princess 2 hairs/3.png", .at = {0.494793f, 0.791993f}, .z = 1},
-    {.name = "startingHair", .index = 2, .image = "Lunetta png/Dresses/hairs/princess 2 hairs/7.png", .at = {0.494793f, 0.791993f}, .z = 1},
-    {.name = "startingHair", .index = 3, .image = "Lunetta png/Dresses/hairs/princess 2 hairs/1.png", .at = {0.494793f, 0.791993f}, .z = 1},
-    {.name = "categoryFrame", .image = "Lunetta png/Dresses/Selection grid/Grid.png", .at = {0.076823f, 0.467773f}, .z = 4},
-    {.name = "crownsButton", .image = "Lunetta png/Dresses/Selection grid/1.png", .at = {0.06849f, 0.600391f}, .z = 4, .scale = 0},
-    {.name = "hairsButton", .image = "Lunetta png/Dresses/Selection grid/2.png", .at = {0.06849f, 0.472461f}, .z = 4, .scale = 0},
-    {.name = "dressesButton", .image = "Lunetta png/Dresses/Selection grid/3.png", .at = {0.06849f, 0.336719f}, .z = 4, .scale = 0},
-    {.name = "itemPanel", .image = kPanelImage, .at = {1.920573f, 0.486328f}, .to = {0.920573f, 0.486328f}, .z = 2},
-    {.name = "doneButton", .image = kDoneImage, .at = {1.0f, 0.106523f}, .offset = {0, -30}, .z = 10, .visible = false},
-    {.name = "praise", .image = kDoneImage, .at = {1.196875f, 0.83f}, .z = 8},
-};
-// clang-format on
-
 // The makeup rows and the makeup table's choice each shows (0: none).
 struct MakeupRow {
     const char* name;
@@ -101,21 +59,25 @@ struct Kind {
     int items;
     const char* listPicture;  // with the item number
     const char* wornPicture;
-    Size content;  // window fractions
-    float viewX;   // design units added to -0.62 of the panel's width
-    Point place;   // where the worn picture stands, window fractions
+    Size content;          // window fractions
+    float viewX;           // design units added to -0.62 of the panel's width
+    const char* replaces;  // the starting row it stands in for, in its place; null: the crown's
     int wornZ;
+    void (DressUpScene::*show)(int n, Point from);  // starts a pick of item n
+    void (DressUpScene::*landing)();                // when the flying copy has arrived
 };
 // clang-format off
 const Kind kKinds[DressUpScene::kCategories] = {
-    {"crownsList", "crownItem", "crownsButton", 7, "Lunetta png/Dresses/crown/grid/%d.png", "Lunetta png/Dresses/crown/%d.png", {0.2f, 1.4f}, 15, {0.496095f, 0.670899f}, 0},
-    {"dressesList", "dressItem", "dressesButton", 6, "Lunetta png/Dresses/dresses/grid/%d.png", "Lunetta png/Dresses/dresses/Dress %d.png", {0.2f, 1.5f}, 0, {0.523438f, 0.347656f}, 1},
-    {"hairsList", "hairItem", "hairsButton", 8, "Lunetta png/Dresses/hairs/grid/Hair %d.png", "Lunetta png/Dresses/hairs/princess 2 hairs/%d.png", {0.2f, 1.6f}, 20, {0.494793f, 0.791993f}, 1},
+    {"crownsList", "crownItem", "crownsButton", 7, "Lunetta png/Dresses/crown/grid/%d.png", "Lunetta png/Dresses/crown/%d.png", {0.2f, 1.4f}, 15, nullptr, 0, &DressUpScene::showCrown, &DressUpScene::crownset},
+    {"dressesList", "dressItem", "dressesButton", 6, "Lunetta png/Dresses/dresses/grid/%d.png", "Lunetta png/Dresses/dresses/Dress %d.png", {0.2f, 1.5f}, 0, "startingDress", 1, &DressUpScene::showDress, &DressUpScene::dressset},
+    {"hairsList", "hairItem", "hairsButton", 8, "Lunetta png/Dresses/hairs/grid/Hair %d.png", "Lunetta png/Dresses/hairs/princess 2 hairs/%d.png", {0.2f, 1.6f}, 20, "startingHair", 1, &DressUpScene::showhair, &DressUpScene::hairset},
 };
 // clang-format on
 // The lists are made in this order.
 constexpr DressUpScene::Category kListCreation[] = {DressUpScene::Crowns, DressUpScene::Hairs,
                                                     DressUpScene::Dresses};
+// Where the worn crown stands (hair and dress stand where their starting ones do).
+constexpr Point kCrownPlace{0.496095f, 0.670899f};
 // Where hair and crown curve through on their way to the head.
 constexpr Point kFlightBend{0.380104f, 0.894766f};
 
@@ -152,10 +114,6 @@ const MakeupRow* makeupRow(std::string_view name) {
     return nullptr;
 }
 
-bool shownAndHit(const Node* n, Point p) {
-    return n && n->isVisible() && lunetta::hit(n, p);
-}
-
 // The list shows only what its window clips; an item scrolled out of it is
 // out of reach too.
 bool inWindow(const ScrollView* view, Point p) {
@@ -164,6 +122,49 @@ bool inWindow(const ScrollView* view, Point p) {
 }  // namespace
 
 DressUpScene::Rows DressUpScene::layout() {
+    using lunetta::into;
+    // The fixed rows in creation order. The makeup rows' images are patterns for
+    // the makeup table's selection; her body, face pictures and starting dress
+    // and hair have one row per princess (index = princess), so she looks as she
+    // did at the makeup table; the lists are made after the panel.
+    // clang-format off
+    static constexpr NodeRow kLayout[] = {
+        {.name = "background", .into = into<&DressUpScene::background>, .image = "Lunetta png/Dresses/Bg.png", .at = {0.5f, 0.5f}},
+        {.name = "princessBody", .index = 1, .image = "Lunetta png/Dresses/Princess-1.png", .at = {0.5f, 0.467773f}},
+        {.name = "princessBody", .index = 2, .image = "Lunetta png/Dresses/Princess-2.png", .at = {0.5f, 0.467773f}},
+        {.name = "princessBody", .index = 3, .image = "Lunetta png/Dresses/Princess-3.png", .at = {0.5f, 0.467773f}},
+        {.name = "closedEyes", .index = 1, .into = into<&DressUpScene::closedEyes>, .image = "Lunetta png/Dresses/eyeclose.png", .at = {0.5f, 0.80957f}, .opacity = 0},
+        {.name = "closedEyes", .index = 2, .into = into<&DressUpScene::closedEyes>, .image = "Lunetta png/Dresses/eyeclose2.png", .at = {0.5f, 0.80957f}, .opacity = 0},
+        {.name = "closedEyes", .index = 3, .into = into<&DressUpScene::closedEyes>, .image = "Lunetta png/Dresses/eyeclose3.png", .at = {0.5f, 0.80957f}, .opacity = 0},
+        {.name = "cheekshade", .image = "dress up/makeupitems/cheekshade/%d.png", .at = {0.5f, 0.773224f}, .z = 2},
+        {.name = "earring", .image = "dress up/makeupitems/earring/%d.png", .at = {0.501628f, 0.757599f}, .z = 2},
+        {.name = "makeupCrown", .image = "dress up/makeupitems/crown/%d.png", .at = {0.5f, 0.90213f}, .z = 2},
+        {.name = "eyeshade", .image = "dress up/makeupitems/eyeshade/%d.png", .at = {0.5f, 0.815216f}},
+        {.name = "lipstick", .image = "dress up/makeupitems/lipstick/%d.png", .at = {0.501628f, 0.766388f}, .z = 2},
+        {.name = "neutralFace", .index = 1, .into = into<&DressUpScene::neutralFace>, .image = "Lunetta png/Dresses/b1.png", .at = {0.5f, 0.764648f}},
+        {.name = "neutralFace", .index = 2, .into = into<&DressUpScene::neutralFace>, .image = "Lunetta png/Dresses/b2.png", .at = {0.5f, 0.764648f}},
+        {.name = "neutralFace", .index = 3, .into = into<&DressUpScene::neutralFace>, .image = "Lunetta png/Dresses/b3.png", .at = {0.5f, 0.764648f}},
+        {.name = "smilingFace", .index = 1, .into = into<&DressUpScene::smilingFace>, .image = "Lunetta png/Dresses/smile.png", .at = {0.5f, 0.764648f}, .visible = false},
+        {.name = "smilingFace", .index = 2, .into = into<&DressUpScene::smilingFace>, .image = "Lunetta png/Dresses/smile2.png", .at = {0.5f, 0.764648f}, .visible = false},
+        {.name = "smilingFace", .index = 3, .into = into<&DressUpScene::smilingFace>, .image = "Lunetta png/Dresses/smile3.png", .at = {0.5f, 0.764648f}, .visible = false},
+        {.name = "finalFace", .index = 1, .into = into<&DressUpScene::finalFace>, .image = "Lunetta png/Dresses/end.png", .at = {0.5f, 0.764648f}, .visible = false},
+        {.name = "finalFace", .index = 2, .into = into<&DressUpScene::finalFace>, .image = "Lunetta png/Dresses/end2.png", .at = {0.5f, 0.764648f}, .visible = false},
+        {.name = "finalFace", .index = 3, .into = into<&DressUpScene::finalFace>, .image = "Lunetta png/Dresses/end3.png", .at = {0.5f, 0.764648f}, .visible = false},
+        {.name = "startingDress", .index = 1, .image = "Lunetta png/Dresses/dresses/Dress 2.png", .at = {0.523438f, 0.347656f}},
+        {.name = "startingDress", .index = 2, .image = "Lunetta png/Dresses/dresses/Dress 3.png", .at = {0.523438f, 0.347656f}},
+        {.name = "startingDress", .index = 3, .image = "Lunetta png/Dresses/dresses/Dress 1.png", .at = {0.523438f, 0.347656f}},
+        {.name = "startingHair", .index = 1, .image = "Lunetta png/Dresses/hairs/princess 2 hairs/3.png", .at = {0.494793f, 0.791993f}, .z = 1},
+        {.name = "startingHair", .index = 2, .image = "Lunetta png/Dresses/hairs/princess 2 hairs/7.png", .at = {0.494793f, 0.791993f}, .z = 1},
+        {.name = "startingHair", .index = 3, .image = "Lunetta png/Dresses/hairs/princess 2 hairs/1.png", .at = {0.494793f, 0.791993f}, .z = 1},
+        {.name = "categoryFrame", .into = into<&DressUpScene::categoryFrame>, .image = "Lunetta png/Dresses/Selection grid/Grid.png", .at = {0.076823f, 0.467773f}, .z = 4},
+        {.name = "crownsButton", .image = "Lunetta png/Dresses/Selection grid/1.png", .at = {0.06849f, 0.600391f}, .z = 4, .scale = 0},
+        {.name = "hairsButton", .image = "Lunetta png/Dresses/Selection grid/2.png", .at = {0.06849f, 0.472461f}, .z = 4, .scale = 0},
+        {.name = "dressesButton", .image = "Lunetta png/Dresses/Selection grid/3.png", .at = {0.06849f, 0.336719f}, .z = 4, .scale = 0},
+        {.name = "itemPanel", .into = into<&DressUpScene::itemPanel>, .image = kPanelImage, .at = {1.920573f, 0.486328f}, .to = {0.920573f, 0.486328f}, .z = 2},
+        {.name = "doneButton", .into = into<&DressUpScene::doneButton>, .image = kDoneImage, .at = {1.0f, 0.106523f}, .offset = {0, -30}, .z = 10, .visible = false},
+        {.name = "praise", .into = into<&DressUpScene::praise>, .image = kDoneImage, .at = {1.196875f, 0.83f}, .z = 8},
+    };
+    // clang-format on
     const Size win = Director::instance().winSize();
     const float w = win.width, h = win.height;
     Rows out;
@@ -248,29 +249,9 @@ DressUpScene::~DressUpScene() = default;
 
 bool DressUpScene::init() {
     if (!beginScreen()) return false;
-    const Rows rows = layout();
-    const lunetta::Layout nodes(this, rows.rows, w, h);
-    nodes.bind("background", background);
-    nodes.bind("princessBody", princessBody);
-    nodes.bind("closedEyes", closedEyes);
-    nodes.bind("neutralFace", neutralFace);
-    nodes.bind("smilingFace", smilingFace);
-    nodes.bind("finalFace", finalFace);
-    nodes.bind("startingDress", startingDress);
-    nodes.bind("startingHair", startingHair);
-    nodes.bind("categoryFrame", categoryFrame);
-    nodes.bind("itemPanel", itemPanel);
-    nodes.bind("doneButton", doneButton);
-    nodes.bind("praise", praise);
-    for (int c = 0; c < kCategories; ++c) {
-        const Kind& k = kKinds[c];
-        nodes.bind(k.button, categoryButton[c]);
-        nodes.bind(k.list, list[c]);
-        for (int n = 1; n <= k.items; ++n) {
-            items[c].push_back(nodes.get<Sprite>(k.item, n));
-            itemHome[c].push_back(items[c].back()->position());
-        }
-    }
+    // The rows point into their images: kept while the layout lives.
+    rows = layout();
+    nodes = lunetta::Layout(this, rows.rows, w, h);
     showParticle();
     createStarParticle();
 
@@ -282,9 +263,9 @@ bool DressUpScene::init() {
         {DelayTime::create(4), FadeIn::create(0.1), DelayTime::create(0.2), FadeOut::create(0.1)}));
     itemPanel->runAction(lunetta::slideAfter(1.5, nodes.to("itemPanel"), 0.5, Ease::BackOut));
     auto grow = [] { return eased(Ease::BackInOut, ScaleTo::create(0.2, 1.0f)); };
-    categoryButton[Crowns]->runAction(after(0.5, grow()));
-    categoryButton[Hairs]->runAction(after(1.0, grow()));
-    categoryButton[Dresses]->runAction(
+    button(Crowns)->runAction(after(0.5, grow()));
+    button(Hairs)->runAction(after(1.0, grow()));
+    button(Dresses)->runAction(
         after(1.5, Sequence::create({grow(), CallFunc::create(this, &DressUpScene::playOn)})));
     doneButton->runAction(lunetta::forever({ScaleTo::create(0.2, 0.8f), ScaleTo::create(0.1, 1.0f),
                                             ScaleTo::create(0.2, 0.8f), ScaleTo::create(0.1, 1.0f),
@@ -293,58 +274,94 @@ bool DressUpScene::init() {
     return finishScreen();
 }
 
+// The two emitters come after the room's rows.
+// clang-format off
+constexpr lunetta::Emission kSparkle{.life = 0, .gravity = Point{0, -400}};  // the definition's spread of lives carries the sparkles
+constexpr lunetta::Emission kStarBurst{.startSize = 1, .endSize = 2, .duration = 1};
+const NodeRow DressUpScene::kSparkleRow[] = {
+    {.name = "sparkle", .into = lunetta::into<&DressUpScene::sparkle>, .shape = Shape::Emitter, .image = "Lunetta png/Dresses/star.plist", .at = {0.5f, 0.5f}, .z = 100, .emission = &kSparkle},
+};
+const NodeRow DressUpScene::kStarBurstRow[] = {
+    {.name = "starBurst", .into = lunetta::into<&DressUpScene::starBurst>, .shape = Shape::Emitter, .image = "Lunetta png/Dresses/cloth_stars.plist", .at = {0.59974f, 0.561719f}, .z = 100, .scale = 0.2f, .emission = &kStarBurst},
+};
+// clang-format on
+
 void DressUpScene::showParticle() {
-    sparkle = ParticleSystem::create("Lunetta png/Dresses/star.plist");
-    sparkle->setPosition(0.5f * w, 0.5f * h);
-    sparkle->setScale(1.0f);
-    sparkle->setLife(0);  // the definition's spread of lives carries the sparkles
-    sparkle->setGravity({0, -400});
-    addChild(sparkle.get(), 100);
-    sparkle->stop();
+    nodes.add(kSparkleRow);
 }
 
 void DressUpScene::createStarParticle() {
-    starBurst =
-        lunetta::createStarBurst(this, {.definition = "Lunetta png/Dresses/cloth_stars.plist",
-                                        .position = {0.59974f * w, 0.561719f * h},
-                                        .startSize = 1.0f,
-                                        .endSize = 2.0f,
-                                        .nodeScale = 0.2f,
-                                        .duration = 1.0f,
-                                        .zOrder = 100});
+    nodes.add(kStarBurstRow);
+}
+
+Sprite* DressUpScene::button(Category c) const {
+    return nodes.get<Sprite>(kKinds[c].button);
+}
+
+ScrollView* DressUpScene::listOf(Category c) const {
+    return nodes.get<ScrollView>(kKinds[c].list);
 }
 
 void DressUpScene::onTouchesBegan(const TouchSet& touches) {
-    const Point p = touches.front()->location();
-    // Every test is made; none stops the others.
-    if (shownAndHit(doneButton, p)) {
-        lunetta::completeStation(4);
-        takescreenshot();
-    }
-    if (buttonsReady) {
-        if (shownAndHit(categoryButton[Hairs], p)) openList(Hairs);
-        if (shownAndHit(categoryButton[Dresses], p)) openList(Dresses);
-    }
-    if (shownAndHit(categoryButton[Crowns], p)) openList(Crowns);
-    if (picksEnabled) {
-        for (int c = 0; c < kCategories; ++c) {
-            if (!list[c]->isVisible() || !inWindow(list[c], p)) continue;
-            for (Sprite* item : items[c])
-                if (lunetta::hit(item, p)) touchDownPoint = p;
-        }
-    }
+    using Check = lunetta::TouchCheck<DressUpScene, Category>;
+    // Every check is made; none stops the others.
+    // clang-format off
+    static constexpr Check kDown[] = {
+        {"done button", &DressUpScene::doneTapped, &DressUpScene::finish},
+        {"hairs button", &DressUpScene::buttonTapped, &DressUpScene::openList, Hairs},
+        {"dresses button", &DressUpScene::buttonTapped, &DressUpScene::openList, Dresses},
+        {"crowns button", &DressUpScene::buttonTapped, &DressUpScene::openList, Crowns},
+        {"crown item", &DressUpScene::itemTouched, &DressUpScene::rememberTouchDown, Crowns},
+        {"dress item", &DressUpScene::itemTouched, &DressUpScene::rememberTouchDown, Dresses},
+        {"hair item", &DressUpScene::itemTouched, &DressUpScene::rememberTouchDown, Hairs},
+    };
+    // clang-format on
+    lunetta::runChecks(*this, kDown, touches.front()->location());
 }
 
-void DressUpScene::openList(Category c) {
+bool DressUpScene::doneTapped(Point p, Category) {
+    return allPicked() && !finished && lunetta::hit(doneButton, p);
+}
+
+void DressUpScene::finish(Point, Category) {
+    finished = true;
+    lunetta::completeStation(4);
+    takescreenshot();
+}
+
+// The hairs and dresses buttons answer once all three have grown.
+bool DressUpScene::buttonTapped(Point p, Category c) {
+    return !finished && (c == Crowns || buttonsReady) && lunetta::hit(button(c), p);
+}
+
+bool DressUpScene::itemTouched(Point p, Category c) {
+    return picksEnabled && itemAt(c, p) != 0;
+}
+
+void DressUpScene::rememberTouchDown(Point p, Category) {
+    touchDownPoint = p;
+}
+
+int DressUpScene::itemAt(Category c, Point p) const {
+    if (openCategory != c || !inWindow(listOf(c), p)) return 0;
+    const Kind& k = kKinds[c];
+    for (int n = 1; n <= k.items; ++n)
+        if (lunetta::hit(nodes.node(k.item, n), p)) return n;
+    return 0;
+}
+
+void DressUpScene::openList(Point, Category c) {
     Audio::instance().playEffect(kClick);
     showFace(neutralFace);
-    for (int other = 0; other < kCategories; ++other)
-        list[other]->setVisible(other == c);
+    openCategory = c;
+    for (Category other : {Crowns, Dresses, Hairs})
+        listOf(other)->setVisible(other == c);
     // Every item springs up from below its place. A spring still running
     // is replaced, so a second tap cannot leave an item short of its place.
-    for (std::size_t i = 0; i < items[c].size(); ++i) {
-        Sprite* item = items[c][i];
-        const Point home = itemHome[c][i];
+    const Kind& k = kKinds[c];
+    for (int n = 1; n <= k.items; ++n) {
+        Node* item = nodes.node(k.item, n);
+        const Point home = nodes.at(k.item, n);
         item->stopActionByTag(kSpringTag);
         item->setPosition(home.x, home.y - kSpringDrop);
         Action* spring =
@@ -356,26 +373,27 @@ void DressUpScene::openList(Category c) {
 }
 
 void DressUpScene::onTouchesEnded(const TouchSet& touches) {
-    const Point q = touches.front()->location();
-    if (!picksEnabled) return;
-    for (int c = 0; c < kCategories; ++c) {
-        if (!list[c]->isVisible() || !inWindow(list[c], q)) continue;
-        for (Sprite* item : items[c]) {
-            if (!lunetta::hit(item, q) || distance(q, touchDownPoint) >= kTapSlop) continue;
-            picksEnabled = false;
-            showFace(smilingFace);
-            switch (c) {
-                case Crowns:
-                    showCrown(item->tag(), q);
-                    break;
-                case Dresses:
-                    showDress(item->tag(), q);
-                    break;
-                default:
-                    showhair(item->tag(), q);
-            }
-        }
-    }
+    using Check = lunetta::TouchCheck<DressUpScene, Category>;
+    // clang-format off
+    static constexpr Check kUp[] = {
+        {"crown picked", &DressUpScene::itemTapped, &DressUpScene::pickItem, Crowns},
+        {"dress picked", &DressUpScene::itemTapped, &DressUpScene::pickItem, Dresses},
+        {"hair picked", &DressUpScene::itemTapped, &DressUpScene::pickItem, Hairs},
+    };
+    // clang-format on
+    lunetta::runChecks(*this, kUp, touches.front()->location());
+}
+
+// A tap, not a scroll: up on an item near where the touch went down.
+bool DressUpScene::itemTapped(Point q, Category c) {
+    return picksEnabled && itemAt(c, q) != 0 && distance(q, touchDownPoint) < kTapSlop;
+}
+
+void DressUpScene::pickItem(Point q, Category c) {
+    picksEnabled = false;
+    showFace(smilingFace);
+    const auto show = kKinds[c].show;
+    (this->*show)(itemAt(c, q), q);
 }
 
 void DressUpScene::showFace(Sprite* face) {
@@ -402,25 +420,21 @@ void DressUpScene::startPick(Category c, int n, Point from) {
     addChild(copy, 2);
     copy->setScale(0);
     copy->setPosition(from);
-    const Point place{k.place.x * w, k.place.y * h};
+    const Point place = wornPlace(c);
     ActionInterval* path =
         c == Dresses ? static_cast<ActionInterval*>(MoveTo::create(0.5, place))
                      : BezierTo::create(0.7, {from, {kFlightBend.x * w, kFlightBend.y * h}, place});
-    using Landing = void (DressUpScene::*)();
-    const Landing landing = c == Crowns    ? &DressUpScene::crownset
-                            : c == Dresses ? &DressUpScene::dressset
-                                           : &DressUpScene::hairset;
     // Each copy takes itself off as it lands, so a pick made while another
     // flies cannot leave the first copy behind.
     flights.push_back({c, copy});
-    copy->runAction(Sequence::create({path, CallFunc::create(this, landing),
+    copy->runAction(Sequence::create({path, CallFunc::create(this, k.landing),
                                       CallFunc::create([this, copy] { endFlight(copy); })}));
     copy->runAction(
         c == Hairs ? static_cast<Action*>(ScaleTo::create(0.7, 1.0f))
                    : Sequence::create({ScaleTo::create(0.25, 1.5f), ScaleTo::create(0.25, 1.0f)}));
 
     if (const char* sound = lunetta::pickVoice(n)) Audio::instance().playEffect(sound);
-    if (pickedOnce[Crowns] && pickedOnce[Dresses] && pickedOnce[Hairs]) {
+    if (allPicked()) {
         showFace(finalFace);
         doneButton->setVisible(true);
         lunetta::prepareScreen(lunetta::ScreenId::Finale);  // all the done button leads to
@@ -449,12 +463,16 @@ void DressUpScene::land(Category c) {
 
 void DressUpScene::wear(Category c) {
     const Kind& k = kKinds[c];
-    if (c == Hairs) startingHair->setVisible(false);
-    if (c == Dresses) startingDress->setVisible(false);
+    if (k.replaces) nodes.node(k.replaces)->setVisible(false);
     if (worn[c]) worn[c]->removeFromParent();
     worn[c] = Sprite::create(numbered(k.wornPicture, lastPick[c]));
-    worn[c]->setPosition(k.place.x * w, k.place.y * h);
+    worn[c]->setPosition(wornPlace(c));
     addChild(worn[c], k.wornZ);
+}
+
+Point DressUpScene::wornPlace(Category c) const {
+    const char* starting = kKinds[c].replaces;
+    return starting ? nodes.at(starting) : lunetta::inWindow(kCrownPlace, w, h);
 }
 
 void DressUpScene::endFlight(Sprite* copy) {
@@ -505,8 +523,8 @@ void DressUpScene::takescreenshot() {
                     static_cast<Node*>(itemPanel), static_cast<Node*>(praise),
                     static_cast<Node*>(categoryFrame)})
         n->setVisible(false);
-    for (Sprite* b : categoryButton)
-        b->setVisible(false);
+    for (Category c : {Crowns, Dresses, Hairs})
+        button(c)->setVisible(false);
     closedEyes->stopAllActions();
     closedEyes->setOpacity(0);
 

@@ -44,18 +44,25 @@ public:
     ~DressUpScene() override;
     bool init() override;
 
+    // The hairs and dresses buttons answer from now on.
     void playOn();
+    // Items can be picked again: a list's spring has ended.
     void gridflagfun();
+    // A pick of item n of that kind, flying from `from` onto her.
     void showhair(int n, eng::Point from);
     void showCrown(int n, eng::Point from);
     void showDress(int n, eng::Point from);
+    // That kind's flying copy has landed: she wears it.
     void hairset();
     void crownset();
     void dressset();
+    // The praise picture and its voice.
     void createEffect();
+    // Make the sparkle emitter and the star burst (their rows).
     void showParticle();
     void createStarParticle();
     void takescreenshot();
+    // To the finale.
     void GotoLevelSelection();
 
     void onTouchesBegan(const eng::TouchSet& touches) override;
@@ -66,8 +73,27 @@ public:
     enum Category { Crowns, Dresses, Hairs, kCategories };
 
 private:
-    void openList(Category c);
+    // Touch down.
+    bool doneTapped(eng::Point p, Category);
+    void finish(eng::Point, Category);
+    bool buttonTapped(eng::Point p, Category c);
+    void openList(eng::Point, Category c);
+    bool itemTouched(eng::Point p, Category c);
+    void rememberTouchDown(eng::Point p, Category);
+    // Touch up.
+    bool itemTapped(eng::Point q, Category c);
+    void pickItem(eng::Point q, Category c);
+    eng::Sprite* button(Category c) const;
+    eng::ScrollView* listOf(Category c) const;
+    // The number of the open list's item of category c under p, 0 for none.
+    int itemAt(Category c, eng::Point p) const;
+    bool allPicked() const {
+        return pickedOnce[Crowns] && pickedOnce[Dresses] && pickedOnce[Hairs];
+    }
+
     void startPick(Category c, int n, eng::Point from);
+    // Where category c's worn picture stands.
+    eng::Point wornPlace(Category c) const;
     void land(Category c);
     // What a landing shows: the last pick worn in place of what it replaces.
     void wear(Category c);
@@ -77,14 +103,16 @@ private:
     void endFlight(eng::Sprite* copy);
     void showFace(eng::Sprite* face);
 
+    static const lunetta::NodeRow kSparkleRow[1];
+    static const lunetta::NodeRow kStarBurstRow[1];
+
+    Rows rows;
+    lunetta::Layout nodes;
     eng::Sprite* background = nullptr;
-    eng::Sprite* princessBody = nullptr;
     eng::Sprite* closedEyes = nullptr;
     eng::Sprite* neutralFace = nullptr;
     eng::Sprite* smilingFace = nullptr;
     eng::Sprite* finalFace = nullptr;
-    eng::Sprite* startingDress = nullptr;
-    eng::Sprite* startingHair = nullptr;
     eng::Sprite* worn[kCategories] = {};  // replaced on every landing
     struct Flight {
         Category category;
@@ -92,11 +120,7 @@ private:
     };
     std::vector<Flight> flights;  // the flying copies, each until it lands
     eng::Sprite* categoryFrame = nullptr;
-    eng::Sprite* categoryButton[kCategories] = {};
     eng::Sprite* itemPanel = nullptr;
-    eng::ScrollView* list[kCategories] = {};
-    std::vector<eng::Sprite*> items[kCategories];   // in insertion order
-    std::vector<eng::Point> itemHome[kCategories];  // where each item springs to
     eng::Sprite* doneButton = nullptr;
     eng::Sprite* praise = nullptr;
     eng::RefPtr<eng::ParticleSystem> sparkle;
@@ -104,6 +128,8 @@ private:
 
     bool picksEnabled = false;
     bool buttonsReady = false;
+    bool finished = false;  // done was tapped: her picture is taken, the room is going
+    Category openCategory = kCategories;  // the list that shows; none until one is opened
     bool pickedOnce[kCategories] = {};
     int lastPick[kCategories] = {};
     eng::Point touchDownPoint{};

@@ -66,14 +66,8 @@ constexpr lunetta::NodeRow kLayout[] = {
 };
 // clang-format on
 
-// The brush's bar: parked off to the right, shown at the right edge.
+// The brush's bar waits off to the right.
 constexpr Point kGaugeParked{1.2f, 0.6f};
-constexpr Point kGaugeShown{0.9f, 0.6f};
-// The hint hand's second loop, over the pet brush in its tray.
-constexpr Point kHandAtBrush{0.225261f, 0.582031f};
-constexpr Point kHandTowardBrush{0.199219f, 0.639649f};
-// Where the pet brush rests once the pet is brushed: a hair below its tray place.
-constexpr float kPetBrushRestY = 0.68398f;
 
 // A bee flies out to its far point and back, resting at each end; it faces
 // the way it flies.

@@ -27,6 +27,14 @@ public:
     ~ForestScene() override;
     // The forest's nodes, in creation order.
     static std::span<const lunetta::NodeRow> layout();
+    // Places outside the table, in fractions of the window. The brush's bar
+    // shows at the right edge.
+    static constexpr eng::Point kGaugeShown{0.9f, 0.6f};
+    // The hint hand's second loop, over the pet brush in its tray.
+    static constexpr eng::Point kHandAtBrush{0.225261f, 0.582031f};
+    static constexpr eng::Point kHandTowardBrush{0.199219f, 0.639649f};
+    // Where the pet brush rests once the pet is brushed: a hair below its tray place.
+    static constexpr float kPetBrushRestY = 0.68398f;
     bool init() override;
 
     // Wings of bee N flap while it flies, and stop when it rests.

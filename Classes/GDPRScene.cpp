@@ -16,22 +16,20 @@ int currentAccountTag = 0;
 // engine's own statics are gone.
 eng::RefPtr<eng::Scene>& sceneName = *new eng::RefPtr<eng::Scene>();
 
-namespace {
-using lunetta::Shape;
-using lunetta::Units;
 // The popup, made only until the player has agreed once.
-// clang-format off
-constexpr lunetta::NodeRow kPopupLayout[] = {
-    {.name = "backdrop", .shape = Shape::Rect, .size = {1, 1}, .sizeUnits = Units::Window, .at = {0.5f, 0.5f}, .color = {0, 0, 0}},
-    {.name = "popup", .image = "GDPRView/gdpr_popup.png", .parent = "backdrop", .at = {0.5f, 1.5f}, .to = {0.5f, 0.5f}},
-    {.name = "menu", .shape = Shape::Menu, .parent = "popup", .units = Units::Design},
-    {.name = "privacy", .shape = Shape::Button, .image = "GDPRView/privacy_policy.png", .parent = "menu", .at = {0.3f, 0.15f}, .units = Units::Parent},
-    {.name = "agree", .shape = Shape::Button, .image = "GDPRView/i_agree.png", .parent = "menu", .at = {0.7f, 0.15f}, .units = Units::Parent},
-};
-// clang-format on
-}  // namespace
-
 std::span<const lunetta::NodeRow> GDPRScene::popupLayout() {
+    using lunetta::into;
+    using lunetta::Shape;
+    using lunetta::Units;
+    // clang-format off
+    static constexpr lunetta::NodeRow kPopupLayout[] = {
+        {.name = "backdrop", .into = into<&GDPRScene::backdrop>, .shape = Shape::Rect, .size = {1, 1}, .sizeUnits = Units::Window, .at = {0.5f, 0.5f}, .color = {0, 0, 0}},
+        {.name = "popup", .into = into<&GDPRScene::popup>, .image = "GDPRView/gdpr_popup.png", .parent = "backdrop", .at = {0.5f, 1.5f}, .to = {0.5f, 0.5f}},
+        {.name = "menu", .shape = Shape::Menu, .parent = "popup", .units = Units::Design},
+        {.name = "privacy", .into = into<&GDPRScene::privacyButton>, .shape = Shape::Button, .image = "GDPRView/privacy_policy.png", .parent = "menu", .at = {0.3f, 0.15f}, .units = Units::Parent},
+        {.name = "agree", .into = into<&GDPRScene::agreeButton>, .shape = Shape::Button, .image = "GDPRView/i_agree.png", .parent = "menu", .at = {0.7f, 0.15f}, .units = Units::Parent},
+    };
+    // clang-format on
     return kPopupLayout;
 }
 
@@ -51,14 +49,11 @@ bool GDPRScene::init() {
 }
 
 void GDPRScene::getUserConsent() {
-    const lunetta::Layout nodes(this, kPopupLayout, w, h);
-    nodes.bind("backdrop", backdrop);
-    nodes.bind("popup", popup);
-    auto* privacy = nodes.get<MenuItem>("privacy");
+    const lunetta::Layout nodes(this, popupLayout(), w, h);
     privacyAccount = currentAccountTag;
-    privacy->setTag(privacyAccount);
-    privacy->setCallback(this, &GDPRScene::onPrivacyPolicyButtonClicked);
-    nodes.get<MenuItem>("agree")->setCallback(this, &GDPRScene::onAgreeButtonClicked);
+    privacyButton->setTag(privacyAccount);
+    privacyButton->setCallback(this, &GDPRScene::onPrivacyPolicyButtonClicked);
+    agreeButton->setCallback(this, &GDPRScene::onAgreeButtonClicked);
     // The popup drops in from above the screen.
     popup->runAction(
         lunetta::eased(lunetta::Ease::BackInOut, MoveTo::create(0.7, nodes.to("popup"))));

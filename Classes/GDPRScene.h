@@ -10,6 +10,7 @@
 #include "eng/Ref.h"
 
 namespace eng {
+class MenuItem;
 class Node;
 class Sprite;
 }  // namespace eng
@@ -36,5 +37,7 @@ public:
 private:
     eng::Sprite* backdrop = nullptr;
     eng::Sprite* popup = nullptr;
+    eng::MenuItem* privacyButton = nullptr;
+    eng::MenuItem* agreeButton = nullptr;
     int privacyAccount = 0;  // the account index the privacy button was made with
 };

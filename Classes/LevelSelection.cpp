@@ -17,22 +17,7 @@
 
 using namespace eng;
 
-int LevelSelection::CurrentLevel = 0;
-int LevelSelection::adcount = 1;
-
 namespace {
-// clang-format off
-constexpr lunetta::NodeRow kLayout[] = {
-    {.name = "background", .image = "level selection/bg.png", .at = {0.5f, 0.5f}},
-    {.name = "decor", .index = 1, .image = "level selection/Castle-scene.png", .at = {0.266406f, 0.825977f}},
-    {.name = "decor", .index = 2, .image = "level selection/Dress-up.png", .at = {0.515104f, 0.542773f}},
-    {.name = "decor", .index = 3, .image = "level selection/forest-scene.png", .at = {0.373177f, 0.283985f}},
-    {.name = "decor", .index = 4, .image = "level selection/pony-hourse.png", .at = {0.716927f, 0.755664f}},
-    {.name = "decor", .index = 5, .image = "level selection/rock scene.png", .at = {0.926562f, 0.2f}},
-    {.name = "decor", .index = 6, .image = "level selection/sap-scene.png", .at = {0.235156f, 0.420703f}},
-    {.name = "decor", .index = 7, .image = "level selection/snow-scene.png", .at = {0.827604f, 0.829883f}},
-};
-
 // Station k's button and its lock; station 1 stands where the princess's
 // rescue is (princess 1, 2, 3), the others are shared.
 struct Station {
@@ -40,6 +25,7 @@ struct Station {
     const char* lock;
     eng::Point at[3];
 };
+// clang-format off
 constexpr Station kStations[4] = {
     {"level selection/1.png", "level selection/lock/1.png", {{0.920052f, 0.351368f}, {0.332812f, 0.229297f}, {0.232552f, 0.486133f}}},
     {"level selection/2.png", "level selection/lock/2.png", {{0.503385f, 0.545313f}, {0.503385f, 0.545313f}, {0.503385f, 0.545313f}}},
@@ -50,6 +36,19 @@ constexpr Station kStations[4] = {
 }  // namespace
 
 std::span<const lunetta::NodeRow> LevelSelection::layout() {
+    using lunetta::into;
+    // clang-format off
+    static constexpr lunetta::NodeRow kLayout[] = {
+        {.name = "background", .into = into<&LevelSelection::background>, .image = "level selection/bg.png", .at = {0.5f, 0.5f}},
+        {.name = "decor", .index = 1, .into = into<&LevelSelection::decor>, .image = "level selection/Castle-scene.png", .at = {0.266406f, 0.825977f}},
+        {.name = "decor", .index = 2, .into = into<&LevelSelection::decor>, .image = "level selection/Dress-up.png", .at = {0.515104f, 0.542773f}},
+        {.name = "decor", .index = 3, .into = into<&LevelSelection::decor>, .image = "level selection/forest-scene.png", .at = {0.373177f, 0.283985f}},
+        {.name = "decor", .index = 4, .into = into<&LevelSelection::decor>, .image = "level selection/pony-hourse.png", .at = {0.716927f, 0.755664f}},
+        {.name = "decor", .index = 5, .into = into<&LevelSelection::decor>, .image = "level selection/rock scene.png", .at = {0.926562f, 0.2f}},
+        {.name = "decor", .index = 6, .into = into<&LevelSelection::decor>, .image = "level selection/sap-scene.png", .at = {0.235156f, 0.420703f}},
+        {.name = "decor", .index = 7, .into = into<&LevelSelection::decor>, .image = "level selection/snow-scene.png", .at = {0.827604f, 0.829883f}},
+    };
+    // clang-format on
     return kLayout;
 }
 
@@ -77,9 +76,7 @@ bool LevelSelection::init() {
         ++adcount;
     }
     Audio::instance().stopAllEffects();
-    const lunetta::Layout nodes(this, kLayout, w, h);
-    nodes.bind("background", background);
-    nodes.bindAll("decor", decor);
+    const lunetta::Layout nodes(this, layout(), w, h);
 
     storedLevel = lunetta::storedProgress(SelectionScene::charSelected);
     CurrentLevel = storedLevel;
@@ -96,19 +93,18 @@ bool LevelSelection::init() {
     stations = Array::create();
     for (int k = 1; k <= 4; ++k)
         stations->add(marks.node("station", k));
-    static_cast<Node*>(stations->at(static_cast<std::size_t>(CurrentLevel)))
+    station(CurrentLevel + 1)
         ->runAction(lunetta::pulse({.scaleX = 0.8f, .scaleY = 1.0f, .pause = 2.0}));
     acceptTaps = true;
     chosenStation = -1;
     return finishScreen();
 }
 
+// The stations always show (a lock covers a closed one): the level opens them.
 int LevelSelection::openStationAt(Point p) const {
     if (!acceptTaps) return 0;
-    for (int k = 1; k <= 4; ++k) {
-        const auto* s = static_cast<const Sprite*>(stations->at(static_cast<std::size_t>(k - 1)));
-        if (s->isVisible() && lunetta::hit(s, p) && k <= CurrentLevel + 1) return k;
-    }
+    for (int k = 1; k <= 4; ++k)
+        if (lunetta::hit(station(k), p) && k <= CurrentLevel + 1) return k;
     return 0;
 }
 

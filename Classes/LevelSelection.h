@@ -5,6 +5,7 @@
 #include <span>
 
 #include "Layout.h"
+#include "RunState.h"
 #include "ScreenShell.h"
 #include "eng/Ref.h"
 
@@ -16,9 +17,9 @@ class Sprite;
 class LevelSelection : public lunetta::Screen<LevelSelection>, public lunetta::FrameAnimations {
 public:
     // The chosen princess's progress, 0 to 3: station k is open when k <= CurrentLevel + 1.
-    static int CurrentLevel;
+    static constinit inline int& CurrentLevel = lunetta::run.progress;
     // Map entries in this run, for the interstitial on every second one.
-    static int adcount;
+    static constinit inline int& adcount = lunetta::run.mapEntries;
 
     // Out of line: the retained members are incomplete types here.
     // The map's fixed nodes in creation order, and the row of station k's

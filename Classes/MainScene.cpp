@@ -5,6 +5,7 @@
 #include "Motion.h"
 #include "ScreenAssets.h"
 #include "SelectionScene.h"
+#include "TouchChecks.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
 #include "eng/Menu.h"
@@ -15,45 +16,34 @@ using namespace eng;
 namespace {
 constexpr const char* kButtonClick = "sounds/btn_click.wav";
 constexpr int kPrivacyAccount = 4;  // whose privacy page the title's button opens
-
-using lunetta::Shape;
-using lunetta::Units;
-// clang-format off
-constexpr lunetta::NodeRow kLayout[] = {
-    {.name = "background", .image = "mainscene/bg.png", .at = {0.5f, 0.5f}},
-    {.name = "titleText", .image = "mainscene/text.png", .at = {0.5f, 1.8f}, .to = {0.5f, 0.8f}},
-    {.name = "princess1", .image = "mainscene/1.png", .at = {1.848177f, 0.350781f}, .to = {0.848177f, 0.350781f}},
-    {.name = "princess2", .image = "mainscene/2.png", .at = {-1.180208f, 0.348828f}, .to = {0.180208f, 0.348828f}},
-    {.name = "playButton", .image = "mainscene/button.png", .at = {0.5f, -1.379151f}, .to = {0.5f, 0.379151f}},
-    {.name = "moreGamesButton", .image = "mainscene/moregames.png", .at = {-0.394966f, 0.22467f}, .to = {0.394966f, 0.22467f}, .scale = 1.15f},
-    {.name = "rateButton", .image = "mainscene/b3.png", .at = {1.603516f, 0.22467f}, .to = {0.603516f, 0.22467f}},
-    {.name = "quitDialog", .image = "mainscene/are-you-sure-you-to-quit.png", .at = {0.5f, 0.5f}, .z = 100, .scale = 0},
-    {.name = "dialogNo", .image = "mainscene/no.png", .parent = "quitDialog", .at = {410, 88.00009f}, .units = Units::Design},
-    {.name = "dialogYes", .image = "mainscene/yes.png", .parent = "quitDialog", .at = {169, 88.00009f}, .units = Units::Design},
-    {.name = "privacyMenu", .shape = Shape::Menu, .units = Units::Design},
-    {.name = "privacyButton", .shape = Shape::Button, .image = "mainscene/quillmoth.png", .parent = "privacyMenu", .at = {0.92f, 0.05f}, .tag = kPrivacyAccount},
-};
-// clang-format on
 }  // namespace
 
 std::span<const lunetta::NodeRow> MainScene::layout() {
+    using lunetta::into;
+    using lunetta::Shape;
+    using lunetta::Units;
+    // clang-format off
+    static constexpr lunetta::NodeRow kLayout[] = {
+        {.name = "background", .into = into<&MainScene::background>, .image = "mainscene/bg.png", .at = {0.5f, 0.5f}},
+        {.name = "titleText", .into = into<&MainScene::titleText>, .image = "mainscene/text.png", .at = {0.5f, 1.8f}, .to = {0.5f, 0.8f}},
+        {.name = "princess1", .into = into<&MainScene::princess1>, .image = "mainscene/1.png", .at = {1.848177f, 0.350781f}, .to = {0.848177f, 0.350781f}},
+        {.name = "princess2", .into = into<&MainScene::princess2>, .image = "mainscene/2.png", .at = {-1.180208f, 0.348828f}, .to = {0.180208f, 0.348828f}},
+        {.name = "playButton", .into = into<&MainScene::playButton>, .image = "mainscene/button.png", .at = {0.5f, -1.379151f}, .to = {0.5f, 0.379151f}},
+        {.name = "moreGamesButton", .into = into<&MainScene::moreGamesButton>, .image = "mainscene/moregames.png", .at = {-0.394966f, 0.22467f}, .to = {0.394966f, 0.22467f}, .scale = 1.15f},
+        {.name = "rateButton", .into = into<&MainScene::rateButton>, .image = "mainscene/b3.png", .at = {1.603516f, 0.22467f}, .to = {0.603516f, 0.22467f}},
+        {.name = "quitDialog", .into = into<&MainScene::quitDialog>, .image = "mainscene/are-you-sure-you-to-quit.png", .at = {0.5f, 0.5f}, .z = 100, .scale = 0},
+        {.name = "dialogNo", .into = into<&MainScene::dialogNo>, .image = "mainscene/no.png", .parent = "quitDialog", .at = {410, 88.00009f}, .units = Units::Design},
+        {.name = "dialogYes", .into = into<&MainScene::dialogYes>, .image = "mainscene/yes.png", .parent = "quitDialog", .at = {169, 88.00009f}, .units = Units::Design},
+        {.name = "privacyMenu", .shape = Shape::Menu, .units = Units::Design},
+        {.name = "privacyButton", .into = into<&MainScene::privacyButton>, .shape = Shape::Button, .image = "mainscene/quillmoth.png", .parent = "privacyMenu", .at = {0.92f, 0.05f}, .tag = kPrivacyAccount},
+    };
+    // clang-format on
     return kLayout;
 }
 
 bool MainScene::init() {
     if (!beginScreen()) return false;
-    const lunetta::Layout nodes(this, kLayout, w, h);
-    nodes.bind("background", background);
-    nodes.bind("titleText", titleText);
-    nodes.bind("princess1", princess1);
-    nodes.bind("princess2", princess2);
-    nodes.bind("playButton", playButton);
-    nodes.bind("moreGamesButton", moreGamesButton);
-    nodes.bind("rateButton", rateButton);
-    nodes.bind("quitDialog", quitDialog);
-    nodes.bind("dialogNo", dialogNo);
-    nodes.bind("dialogYes", dialogYes);
-    nodes.bind("privacyButton", privacyButton);
+    const lunetta::Layout nodes(this, layout(), w, h);
     CreatePrivacyPolicyButton();
 
     // The pictures fly in one after another; the title then sways.
@@ -85,18 +75,46 @@ void MainScene::OnPrivacyPolicyButtonClicked(Node*) {
 }
 
 void MainScene::onTouchesBegan(const TouchSet& touches) {
-    const Point p = touches.front()->location();
-    using lunetta::tapped;
-    // Every test is made; none stops the others. The dialog answers once fully open.
-    if (quitDialog->scaleX() >= 1.0f) {
-        if (tapped(dialogYes, p, kButtonClick)) Director::instance().end();
-        if (tapped(dialogNo, p, kButtonClick))
-            quitDialog->runAction(
-                Sequence::create({ScaleTo::create(0.1, 1.2f), ScaleTo::create(0.1, 0.0f)}));
-    }
-    if (tapped(playButton, p, kButtonClick)) lunetta::changeScreen(lunetta::ScreenId::Selection);
-    if (tapped(moreGamesButton, p, kButtonClick)) openURL(lunetta::links::kMoreGamesPage);
-    if (tapped(rateButton, p, kButtonClick)) openURL(lunetta::links::kRatePage);
+    using Check = lunetta::TouchCheck<MainScene, Button>;
+    // Every check is made; none stops the others.
+    static constexpr Check kDown[] = {
+        {"dialog yes", &MainScene::answered, &MainScene::quit, &MainScene::dialogYes},
+        {"dialog no", &MainScene::answered, &MainScene::closeQuitDialog, &MainScene::dialogNo},
+        {"play", &MainScene::pressed, &MainScene::play, &MainScene::playButton},
+        {"more games", &MainScene::pressed, &MainScene::openMoreGames, &MainScene::moreGamesButton},
+        {"rate", &MainScene::pressed, &MainScene::openRatePage, &MainScene::rateButton},
+    };
+    lunetta::runChecks(*this, kDown, touches.front()->location());
+}
+
+bool MainScene::pressed(Point p, Button button) {
+    return lunetta::tapped(this->*button, p, kButtonClick);
+}
+
+// The dialog answers only once fully open.
+bool MainScene::answered(Point p, Button answer) {
+    return quitDialog->scaleX() >= 1.0f && pressed(p, answer);
+}
+
+void MainScene::quit(Point, Button) {
+    Director::instance().end();
+}
+
+void MainScene::closeQuitDialog(Point, Button) {
+    quitDialog->runAction(
+        Sequence::create({ScaleTo::create(0.1, 1.2f), ScaleTo::create(0.1, 0.0f)}));
+}
+
+void MainScene::play(Point, Button) {
+    lunetta::changeScreen(lunetta::ScreenId::Selection);
+}
+
+void MainScene::openMoreGames(Point, Button) {
+    openURL(lunetta::links::kMoreGamesPage);
+}
+
+void MainScene::openRatePage(Point, Button) {
+    openURL(lunetta::links::kRatePage);
 }
 
 void MainScene::onBackKey() {

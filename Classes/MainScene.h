@@ -6,6 +6,7 @@
 
 #include "Layout.h"
 #include "ScreenShell.h"
+#include "eng/Geometry.h"
 
 namespace eng {
 class MenuItem;
@@ -26,6 +27,16 @@ public:
     void onBackKey() override;
 
 private:
+    // The touch checks: a button tapped (its click plays), and what it does.
+    using Button = eng::Sprite* MainScene::*;
+    bool pressed(eng::Point p, Button button);
+    bool answered(eng::Point p, Button answer);
+    void quit(eng::Point, Button);
+    void closeQuitDialog(eng::Point, Button);
+    void play(eng::Point, Button);
+    void openMoreGames(eng::Point, Button);
+    void openRatePage(eng::Point, Button);
+
     eng::Sprite* background = nullptr;
     eng::Sprite* titleText = nullptr;
     eng::Sprite* princess1 = nullptr;

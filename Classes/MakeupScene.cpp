@@ -23,12 +23,6 @@
 
 using namespace eng;
 
-int MakeupScene::crownselected = 1;
-int MakeupScene::earringselected = 1;
-int MakeupScene::cheekshadeselected = 1;
-int MakeupScene::lipstickselected = 1;
-int MakeupScene::eyeshadeselected = 1;
-
 namespace {
 constexpr const char* kClick = "sounds/click.mp3";
 constexpr const char* kSparkle = "sounds/sparkle.mp3";
@@ -36,9 +30,7 @@ constexpr float kTapSlack = 20;  // a touch that travels this far scrolls instea
 
 using lunetta::numbered;
 
-// The crown and the ear ring: where they land, and the curve's second control point.
-constexpr Point kCrownPlace{370.00095f, 910.00055f};
-constexpr Point kEarringPlace{384.00095f, 590.00055f};
+// The second control point of a crown's or an ear ring's curve.
 constexpr Point kFlightBend{0.380104f, 0.894766f};  // window fractions
 
 // The grids, in the order of MakeupScene::Grid.
@@ -297,7 +289,7 @@ void MakeupScene::openGrid(Point, Grid g) {
 void MakeupScene::onTouchesMoved(const TouchSet& touches) {
     if (!painting) return;
     const Point p = touches.front()->location();
-    toolSprite->setPosition(p.x, p.y + 20);
+    toolSprite->setPosition(p.x, p.y + kToolAboveFinger);
     const Grid kind = paintedKind();
     if (kind == kGrids) return;
     const PaintKind& t = paintKind(kind);
@@ -444,6 +436,10 @@ void MakeupScene::earringset() {
 }
 
 // --- tools and paint ----------------------------------------------------------------
+
+Point MakeupScene::toolRest(Grid kind) {
+    return paintKind(kind).rest;
+}
 
 void MakeupScene::showTool(Grid kind, int n, Point from) {
     const PaintKind& t = paintKind(kind);

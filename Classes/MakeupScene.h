@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Layout.h"
+#include "RunState.h"
 #include "ScreenShell.h"
 #include "eng/Ref.h"
 
@@ -35,11 +36,11 @@ public:
     // first choice; kept for the whole run of the app, across visits and
     // princesses. A crown or ear ring counts once it lands; a colour once it
     // is painted onto its part of the face.
-    static int crownselected;
-    static int earringselected;
-    static int cheekshadeselected;
-    static int lipstickselected;
-    static int eyeshadeselected;
+    static constinit inline int& crownselected = lunetta::run.makeup.crown;
+    static constinit inline int& earringselected = lunetta::run.makeup.earring;
+    static constinit inline int& cheekshadeselected = lunetta::run.makeup.cheekShade;
+    static constinit inline int& lipstickselected = lunetta::run.makeup.lipstick;
+    static constinit inline int& eyeshadeselected = lunetta::run.makeup.eyeShade;
 
     // The grids, in the order touches go through them; the first three are
     // the painted kinds.
@@ -66,6 +67,13 @@ public:
     // included, their items not (made from grids()). Picture sizes the
     // places depend on (the tray, the next button) are read from the files.
     static std::vector<lunetta::NodeRow> layout(int princess);
+    // Places outside the table, in design units: where a crown and an ear
+    // ring land; where a painting kind's tool (CheekShade, Lips, EyeShade)
+    // rests once chosen; how far above the finger a held tool stands.
+    static constexpr eng::Point kCrownPlace{370.00095f, 910.00055f};
+    static constexpr eng::Point kEarringPlace{384.00095f, 590.00055f};
+    static eng::Point toolRest(Grid kind);
+    static constexpr float kToolAboveFinger = 20;
 
     MakeupScene();
     ~MakeupScene() override;

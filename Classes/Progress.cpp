@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "LevelSelection.h"
-#include "SelectionScene.h"
+#include "RunState.h"
 #include "eng/Settings.h"
 
 namespace lunetta {
@@ -28,12 +27,12 @@ int storedProgress(int princess) {
 }
 
 int completeStation(int k) {
-    const int princess = SelectionScene::charSelected;
+    const int princess = run.princess;
     const int p = storedProgress(princess);
     const bool raises = k == 4 ? p <= 3 : p < k;
     if (!raises) return p;
     const int value = std::min(k, 3);
-    LevelSelection::CurrentLevel = value;
+    run.progress = value;
     auto& s = eng::Settings::instance();
     // A princess with no key still finishes the station for this visit.
     if (const char* key = progressKey(princess)) s.setInt(key, value);

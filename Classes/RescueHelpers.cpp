@@ -169,7 +169,7 @@ void restWings(Node* flyer) {
 void tumbleOut(Node* flyer, float spin) {
     flyer->stopAllActions();
     flyer->runAction(RepeatForever::create(RotateBy::create(0.2, spin)));
-    flyer->runAction(MoveTo::create(0.8, {flyer->position().x, -111}));
+    flyer->runAction(MoveTo::create(0.8, {flyer->position().x, kTumbledY}));
 }
 
 ParticleSystem* createRescueStarBurst(Node* scene, float w, float h) {

@@ -114,8 +114,9 @@ eng::Action* patrol(const Patrol& p, T* screen, void (T::*start)(), void (T::*st
 // action tag 1, so that restWings can end them on their last frame.
 void flapWings(FrameAnimations& frames, eng::Node* flyer, const char* format);
 void restWings(eng::Node* flyer);
-// A swatted flyer stops and tumbles out at the bottom in 0.8 s, turning
-// `spin` degrees every 0.2 s.
+// A swatted flyer stops and tumbles out at the bottom (to a height of
+// kTumbledY) in 0.8 s, turning `spin` degrees every 0.2 s.
+constexpr float kTumbledY = -111;
 void tumbleOut(eng::Node* flyer, float spin);
 
 // The rescue scenes' star burst (createStarBurst): sizes 1 to 2 for 1 s, at

@@ -68,15 +68,10 @@ constexpr Hint kHints[] = {
     {"potion", {0.522136f, 0.327149f}},
 };
 
-// The bar: parked off to the right, shown at the right edge while the brush is
-// held; a release sends it off higher up.
-constexpr Point kGaugeParked{1.2f, 0.6f};
-constexpr Point kGaugeShown{0.9f, 0.6f};
-constexpr Point kGaugeLetGo{1.2f, 0.8f};
-// The brush's tip sits left of and a little above the finger.
-constexpr Point kTipOffset{-40, 10};
 // Strawberry N waits this long at the mouth before it is eaten.
 constexpr double kEatWait[4] = {0.5, 0.7, 0.9, 1.1};
+// The bar waits off to the right.
+constexpr Point kGaugeParked{1.2f, 0.6f};
 }  // namespace
 
 std::span<const lunetta::NodeRow> RockPetScene::layout() {
@@ -128,11 +123,14 @@ void RockPetScene::createStarParticle() {
     starBurst = lunetta::createRescueStarBurst(this, w, h);
 }
 
+Point RockPetScene::hintPlace(std::string_view step) {
+    const Hint* k = std::find_if(std::begin(kHints), std::end(kHints),
+                                 [step](const Hint& row) { return row.step == step; });
+    return k->at;
+}
+
 void RockPetScene::hint(const char* step) {
-    const Hint* k = std::find_if(std::begin(kHints), std::end(kHints), [step](const Hint& row) {
-        return std::string_view(row.step) == step;
-    });
-    lunetta::pointHintHand(hintHand, inWindow(k->at, w, h));
+    lunetta::pointHintHand(hintHand, inWindow(hintPlace(step), w, h));
 }
 
 // ---- touch down -----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // smooth and a potion poured over it gives it a new look; then a next button
 // records station 1 and returns to the map.
 #include <span>
+#include <string_view>
 
 #include "Layout.h"
 #include "RescueHelpers.h"
@@ -26,6 +27,14 @@ public:
     ~RockPetScene() override;
     // The scene's nodes in creation order.
     static std::span<const lunetta::NodeRow> layout();
+    // Places outside the table, in fractions of the window: where the hint hand
+    // nods for a step ("strawberries", "comb", "potion"); the bar shown at the
+    // right edge while the brush is held, sent off higher up by a release.
+    static eng::Point hintPlace(std::string_view step);
+    static constexpr eng::Point kGaugeShown{0.9f, 0.6f};
+    static constexpr eng::Point kGaugeLetGo{1.2f, 0.8f};
+    // The brush's tip sits left of and a little above the finger, in design units.
+    static constexpr eng::Point kTipOffset{-40, 10};
     bool init() override;
 
     void createStarParticle();

@@ -2,15 +2,11 @@
 
 #include "DressUpScene.h"
 #include "GDPRScene.h"
-#include "LevelSelection.h"
-#include "SelectionScene.h"
 
 namespace lunetta {
 
 void resetRunState() {
-    SelectionScene::charSelected = 1;
-    LevelSelection::CurrentLevel = 0;
-    LevelSelection::adcount = 1;
+    run = RunState{};
     currentAccountTag = 0;
     sceneName = nullptr;
     DressUpScene::resetRun();

@@ -24,6 +24,7 @@
 
 #include "Layout.h"
 #include "ScreenShell.h"
+#include "Tool.h"
 #include "TouchChecks.h"
 #include "eng/Ref.h"
 
@@ -58,9 +59,19 @@ inline constexpr lunetta::Place kCucumberOnRight{0.583854, 0.574675};
 inline constexpr lunetta::Place kPadTestA{0.397917, 0.54375};
 inline constexpr lunetta::Place kPadTestB{0.621042, 0.54375};
 inline constexpr lunetta::Place kPadOnB{0.590885, 0.551628};
+// In design units: how far the table tools are raised once the emitters
+// exist; where the cream brush's and the soap's stamps lie from the finger;
+// the height a plucked hair falls to.
+inline constexpr float kToolRaise = 50;
+inline constexpr eng::Point kBrushStamp{-60, 120};
+inline constexpr eng::Point kSoapStamp{0, 30};
+inline constexpr float kPluckedHairEndY = 250;
 }  // namespace spa_places
 
-// The table's tools, rows "tool" 0 to 18 in this order.
+// The table's tools, rows "tool" 0 to 18 in this order. As tools, each is
+// what the finger takes from that place on the table: the bottle, pot or
+// blemish tool itself, or the twin that moves in its stead (a shower, a
+// towel, the soap); the plates and the soap stand are never taken.
 enum class SpaTool {
     Shampoo,
     HairShower,
@@ -84,6 +95,9 @@ enum class SpaTool {
     Count
 };
 
+// The pieces laid on the face: the slices and the eye pads.
+enum class SpaPiece { StrawberryA, StrawberryB, CucumberA, CucumberB, EyePadA, EyePadB, Count };
+
 class SampleMasking : public lunetta::Screen<SampleMasking>, public lunetta::FrameAnimations {
 public:
     static constexpr int kToolCount = static_cast<int>(SpaTool::Count);
@@ -93,19 +107,14 @@ public:
     // and the table tools are raised.
     static std::vector<lunetta::NodeRow> layout(int princess);
     static constexpr std::size_t kLateRows = 2;
+    // The emitters, made after every row but the last kLateRows.
+    static std::span<const lunetta::NodeRow> emitters();
 
     // Out of line: the retained members are incomplete types here.
     SampleMasking();
     ~SampleMasking() override;
     bool init() override;
 
-    // The glow on the hand shower.
-    void createParticle();
-    // The glow on the rinse shower.
-    void createParticle2();
-    void createSteamParticle();
-    void createStarParticle();
-    void createMegicalParticle();
     // Restarts showerGlow.
     void showParticle();
     // Restarts magicSparkles.
@@ -153,12 +162,16 @@ public:
     void onBackKey() override;
 
 private:
+    // Every row, with an empty image where the princess's picture goes.
+    static std::span<const lunetta::NodeRow> everyPrincess();
+
     // What a touch check hands its condition and action besides the
-    // finger: the table tool, the node and the flag it works on, a cream's
-    // colour; each row fills what its action reads.
+    // finger: the table tool or the piece, the node and the flag it works
+    // on, a cream's colour; each row fills what its action reads.
     struct CheckArg {
         SpaTool tool = SpaTool::Count;
-        eng::Sprite* SampleMasking::*node = nullptr;
+        SpaPiece piece = SpaPiece::Count;
+        const char* row = nullptr;
         bool SampleMasking::*flag = nullptr;
         int n = 0;
     };
@@ -207,31 +220,34 @@ private:
     void tweezersReleased(eng::Point finger, CheckArg a);
     void steamerReleased(eng::Point finger, CheckArg a);
 
-    // The tapped blob (node, its rubbing flag): rubbing starts.
+    // The tapped blob (row, its rubbing flag): rubbing starts.
     void takeFoam(eng::Point finger, CheckArg a);
     // A table shower (tool, its rubbing flag) taken: the hand shower in hand,
     // its water running.
     void takeHandShower(eng::Point finger, CheckArg a);
     // Pours a bottle's blob above the head; the table tool comes back after 1 s.
-    void pour(eng::Sprite* tool, eng::Sprite* bottle, eng::Sprite* foam,
-              void (SampleMasking::*back)());
+    void pour(SpaTool tool, eng::Sprite* bottle, const char* foam, void (SampleMasking::*back)());
     // A table shower of the face steps taken: the rinse shower in hand.
-    void takeRinseShower(eng::Sprite* tool, eng::Point finger);
+    void takeRinseShower(SpaTool tray, eng::Point finger);
     // A cream pot (tool) tapped: the brush of colour n at the finger.
     void pickCream(eng::Point finger, CheckArg a);
-    // A slice (node) taken if it is free (flag).
+    // A slice (piece) taken if it is free (flag).
     void pickSlice(eng::Point finger, CheckArg a);
-    // A table towel (tool) taken: its drag twin (node) in hand where it last rested.
+    // A table towel (tool) taken: its drag twin in hand where it last rested.
     void takeTowel(eng::Point finger, CheckArg a);
-    // The towel (node) at the finger, drying the drops it covers.
+    // The towel (tool) at the finger, drying the drops it covers.
     void dryWith(eng::Point finger, CheckArg a);
     // A towel let go glides to `home` and is swapped for its table twin.
-    void returnTowel(eng::Sprite* towel, eng::Point home);
-    // An eye pad (node) taken if it is free (flag).
+    void returnTowel(SpaTool towel, eng::Point home);
+    // An eye pad (piece) taken if it is free (flag).
     void pickEyePad(eng::Point finger, CheckArg a);
     // A blemish tool (tool) taken from the table; it follows the finger while it is held and shows.
     void takeTool(eng::Point finger, CheckArg a);
-    bool inHand(SpaTool index) const;
+    bool heldOnItsStep(SpaTool index) const;
+    // Whether the hand shower or the rinse shower is held.
+    bool handShowerHeld() const;
+    // The shampoo, the conditioner or the soap stands on the table of this step.
+    bool onTable(SpaTool tool) const;
     // The princess winces: the ouch mouth, shut eyes, and her lips back in 0.5 s.
     void wince();
     // A new layer from `object` and `stamp`, captured, then `picture` over it.
@@ -280,6 +296,8 @@ private:
     void hideTableTools();
     // Whether the step now on lays table tool `tool`, stepping forward or back.
     bool stepLays(SpaTool tool) const;
+    // Whether a slice or an eye pad is in play: it shows with its step's plate.
+    bool laid(SpaPiece piece) const;
     // What the new step lays on the table: its mask layers gone or not, its
     // tools, its cream and brush.
     void layStepTools(const StepTurn& turn);
@@ -314,9 +332,15 @@ private:
     bool strawberryBFree = false;
     bool eyePadAFree = false;
     bool eyePadBFree = false;
-    std::uint32_t showerSoundId = 0;
 
-    // Nodes.
+    // What the finger picks up; the brush is made anew with each cream.
+    lunetta::Tools<SpaTool> tools;
+    lunetta::Tools<SpaPiece> pieces;
+    lunetta::Tool brushTool;
+
+    // Nodes: the princess's rows, kept while the layout that reads them lives.
+    std::vector<lunetta::NodeRow> rows;
+    lunetta::Layout nodes;
     eng::Layer* faceLayer = nullptr;  // what the mask layers capture
     eng::Sprite* background = nullptr;
     eng::Sprite* hiddenFace = nullptr;

@@ -5,7 +5,9 @@
 #include <span>
 
 #include "Layout.h"
+#include "RunState.h"
 #include "ScreenShell.h"
+#include "eng/Geometry.h"
 #include "eng/Ref.h"
 
 namespace eng {
@@ -16,7 +18,7 @@ class Sprite;
 class SelectionScene : public lunetta::Screen<SelectionScene> {
 public:
     // The chosen princess: 1, 2 or 3; 0 for none yet.
-    static int charSelected;
+    static constinit inline int& charSelected = lunetta::run.princess;
 
     // Out of line: the retained members are incomplete types here.
     // The screen's nodes in creation order, and each princess's highlighted
@@ -36,10 +38,17 @@ public:
     void onBackKey() override;
 
 private:
+    // The touch checks, by princess 1 to 3 where they take one.
+    bool continueTapped(eng::Point p, int);
+    void goOn(eng::Point, int);
+    bool princessHit(eng::Point p, int k);
+    void choose(eng::Point, int k);
+
     eng::Sprite* background = nullptr;
     eng::Sprite* princess[3] = {};
     eng::Sprite* hitArea[3] = {};
     eng::Sprite* continuePicture = nullptr;
     eng::RefPtr<eng::ParticleSystem> hearts;
     bool touchEnabled = false;
+    bool goingOn = false;  // this touch goes on to the map
 };

@@ -71,24 +71,10 @@ constexpr lunetta::NodeRow kLayout[] = {
 };
 // clang-format on
 
-// Both bars wait off to the right, come in at the right edge and leave above where they waited.
+// Both bars wait off to the right.
 constexpr Point kGaugeParked{1.2f, 0.6f};
-constexpr Point kGaugeShown{0.9f, 0.8f};
-constexpr Point kGaugeGone{1.2f, 0.8f};
 constexpr double kGaugeSlide = 0.3;
-// Hint hand 1 goes from beside the dryer icon towards the middle of the scene and back.
-constexpr Point kHandTour[2] = {{0.828125f, 0.647461f}, {0.440105f, 0.514649f}};
-// Where it points when the potion or the comb is taken (the hair), and the cutter (chain 1).
-constexpr Point kHandAtHair{0.365886f, 0.802734f};
-constexpr Point kHandAtChain{0.46875f, 0.387695f};
-// The probes sit off the finger, under the dryer's nozzle and the cutter's blades.
-constexpr Point kDryerProbeOffset{-80, 80};
-constexpr Point kCutterProbeOffset{-120, 80};
-// Where the cutter snips: twice along chain 1, once on chain 2.
-constexpr Point kSnips1[2] = {{0.53776f, 0.350586f}, {0.255208f, 0.355469f}};
-constexpr Point kSnip2{0.467448f, 0.166992f};
-// A cut chain falls away this far to the left; the cutter leaves this far left of the cut.
-constexpr float kChainFall = 500;
+// A cut cutter leaves this far left of the cut.
 constexpr float kCutterAway = 1500;
 
 // A chain's shake while it is cut: 2 degrees and back, twice.

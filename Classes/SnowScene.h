@@ -32,6 +32,23 @@ public:
     ~SnowScene() override;
     // The snow scene's nodes, in creation order.
     static std::span<const lunetta::NodeRow> layout();
+    // Places outside the table, in fractions of the window. Both bars come in
+    // at the right edge and leave above where they waited.
+    static constexpr eng::Point kGaugeShown{0.9f, 0.8f};
+    static constexpr eng::Point kGaugeGone{1.2f, 0.8f};
+    // Hint hand 1 goes from beside the dryer icon towards the middle of the scene and back;
+    // it points at the hair when the potion or the comb is taken, at chain 1 for the cutter.
+    static constexpr eng::Point kHandTour[2] = {{0.828125f, 0.647461f}, {0.440105f, 0.514649f}};
+    static constexpr eng::Point kHandAtHair{0.365886f, 0.802734f};
+    static constexpr eng::Point kHandAtChain{0.46875f, 0.387695f};
+    // Where the cutter snips: twice along chain 1, once on chain 2.
+    static constexpr eng::Point kSnips1[2] = {{0.53776f, 0.350586f}, {0.255208f, 0.355469f}};
+    static constexpr eng::Point kSnip2{0.467448f, 0.166992f};
+    // In design units: the probes sit off the finger, under the dryer's nozzle and the
+    // cutter's blades; a cut chain falls away this far to the left.
+    static constexpr eng::Point kDryerProbeOffset{-80, 80};
+    static constexpr eng::Point kCutterProbeOffset{-120, 80};
+    static constexpr float kChainFall = 500;
     bool init() override;
 
     // The potion's glow, stopped until a pour.

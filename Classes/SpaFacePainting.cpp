@@ -21,7 +21,7 @@ using namespace spa_common;
 void SampleMasking::brushTouched(Point finger, CheckArg) {
     if (!brush || !lunetta::tapped(brush, finger, kClick)) return;
     closeEyes();
-    brush->setTag(kHeld);
+    brushTool.grip();
     setMaskingParamsForCream();
     brushPainting = true;
 }
@@ -39,7 +39,7 @@ void SampleMasking::rinseShowerTouched(Point finger, CheckArg) {
 
 void SampleMasking::soapShowerTouched(Point finger, CheckArg) {
     if (lunetta::tapped(tableTool(SpaTool::SoapShower), finger, kClick))
-        takeRinseShower(tableTool(SpaTool::SoapShower), finger);
+        takeRinseShower(SpaTool::SoapShower, finger);
 }
 
 void SampleMasking::creamShowerTouched(Point finger, CheckArg) {
@@ -47,16 +47,14 @@ void SampleMasking::creamShowerTouched(Point finger, CheckArg) {
     lips->setVisible(true);
     rinseShower->setZOrder(100);
     brushToPot();
-    takeRinseShower(tableTool(SpaTool::CreamShower), finger);
+    takeRinseShower(SpaTool::CreamShower, finger);
 }
 
-void SampleMasking::takeRinseShower(Sprite* tool, Point finger) {
-    showerSoundId = Audio::instance().playEffect(kShowerSound, true);
-    tool->setVisible(false);
-    rinseShower->setTag(kHeld);
-    rinseShower->setVisible(true);
+// Its tag stays 1 throughout: `rinsing` says whether it follows the finger.
+void SampleMasking::takeRinseShower(SpaTool tray, Point finger) {
+    tools[tray].take();
+    tools[tray].grip();
     rinsing = true;
-    rinseShower->stopAllActions();
     rinseShower->setPosition(finger.x, 305);
     setMaskingParamsForShower();
     rinseGlow->reset();
@@ -64,9 +62,8 @@ void SampleMasking::takeRinseShower(Sprite* tool, Point finger) {
 
 void SampleMasking::soapTouched(Point finger, CheckArg) {
     if (!lunetta::tapped(tableTool(SpaTool::Soap), finger, kClick)) return;
-    dragSoap->setVisible(true);
-    tableTool(SpaTool::Soap)->setVisible(false);
-    dragSoap->setTag(kHeld);
+    tools[SpaTool::Soap].take();
+    tools[SpaTool::Soap].grip();
     closeEyes();
     setMaskingParamsForSoap();
 }
@@ -86,35 +83,35 @@ void SampleMasking::rinseOrBrushMoved(Point finger, CheckArg) {
             rinseLayer->reDrawMask();
         }
         // The water washes a slice off the eye, back to its plate.
-        const std::tuple<Sprite*, lunetta::Place, bool*> slices[] = {
-            {strawberryA, kSliceA, &strawberryAFree},
-            {strawberryB, kWashedB, &strawberryBFree},
-            {cucumberB, kWashedB, &cucumberBFree},
-            {cucumberA, kSliceA, &cucumberAFree}};
-        for (const auto& [slice, plate, free] : slices) {
-            if (!slice->isVisible() ||
-                !rinseShower->boundingBox().intersectsRect(slice->boundingBox()))
+        const std::tuple<SpaPiece, lunetta::Place, bool*> slices[] = {
+            {SpaPiece::StrawberryA, kSliceA, &strawberryAFree},
+            {SpaPiece::StrawberryB, kWashedB, &strawberryBFree},
+            {SpaPiece::CucumberB, kWashedB, &cucumberBFree},
+            {SpaPiece::CucumberA, kSliceA, &cucumberAFree}};
+        for (const auto& [piece, plate, free] : slices) {
+            Node* slice = pieces[piece].node();
+            if (!laid(piece) || !rinseShower->boundingBox().intersectsRect(slice->boundingBox()))
                 continue;
             resumeBlinking();
             slice->setPosition(inWindow(plate));
             slice->setScale(0.7f);
             *free = true;
         }
-    } else if (brushPainting && !rinsing && brush && held(brush)) {
+    } else if (brushPainting && !rinsing && brushTool.held()) {
         brush->setPosition(p);
         if (paintLayer) {
-            paintLayer->maskSprite()->setPosition(p.x - 60, p.y + 120);
+            paintLayer->maskSprite()->setPosition(p + kBrushStamp);
             paintLayer->reDrawMask();
         }
     }
 }
 
 void SampleMasking::soapMoved(Point finger, CheckArg) {
-    if (!held(dragSoap)) return;
+    if (!tools[SpaTool::Soap].held()) return;
     const Point p = finger;
     dragSoap->setPosition(p.x, p.y + 20);
     if (paintLayer) {
-        paintLayer->maskSprite()->setPosition(p.x, p.y + 30);
+        paintLayer->maskSprite()->setPosition(p + kSoapStamp);
         paintLayer->reDrawMask();
     }
 }
@@ -124,8 +121,8 @@ void SampleMasking::rinsingEnds(Point, CheckArg) {
 }
 
 void SampleMasking::brushReleased(Point, CheckArg) {
-    if (!brush || !held(brush)) return;
-    brush->setTag(0);
+    if (!brushTool.held()) return;
+    brushTool.drop();
     brushToPot();
 }
 
@@ -140,39 +137,35 @@ void SampleMasking::brushToPot() {
 void SampleMasking::brushPaintingEnds(Point, CheckArg) {
     if (!brushPainting) return;
     // The eyes open again unless a pair of slices lies on them (or is missing).
-    if ((cucumberAFree && cucumberBFree && cucumberA->isVisible() && cucumberB->isVisible()) ||
-        (strawberryAFree && strawberryBFree && strawberryA->isVisible() &&
-         strawberryB->isVisible()))
+    using P = SpaPiece;
+    if ((cucumberAFree && cucumberBFree && laid(P::CucumberA) && laid(P::CucumberB)) ||
+        (strawberryAFree && strawberryBFree && laid(P::StrawberryA) && laid(P::StrawberryB)))
         resumeBlinking();
     brushPainting = false;
 }
 
 void SampleMasking::rinseShowerReleased(Point, CheckArg) {
     if (!rinseShower->isVisible()) return;
-    Audio::instance().stopEffect(showerSoundId);
+    tools[SpaTool::SoapShower].drop();
+    tools[SpaTool::CreamShower].drop();
     ouchMouth->setVisible(false);
     const auto glideTo = [this](Point to) {
         rinseShower->runAction(Sequence::create(
             {MoveTo::create(0.5, to), CallFunc::create(this, &SampleMasking::showTableShower3)}));
     };
     if (stepLays(SpaTool::StrawberryPlate))
-        glideTo({130, 150});
-    else if (tableTool(SpaTool::Soap)->isVisible())
-        glideTo({430, 150});
-    if (creamPotShown()) glideTo({130, 150});
+        glideTo(kRinseShowerByCream);
+    else if (onTable(SpaTool::Soap))
+        glideTo(kRinseShowerBySoap);
+    if (creamPotShown()) glideTo(kRinseShowerByCream);
     showerGlow->stop();
 }
 
 void SampleMasking::showTableShower3() {
-    if (creamPotShown()) {
-        tableTool(SpaTool::CreamShower)->setVisible(true);
-        rinseShower->setVisible(false);
-    } else if (stepLays(SpaTool::StrawberryPlate)) {
-        tableTool(SpaTool::CreamShower)->setVisible(true);
-        rinseShower->setVisible(false);
-    } else if (tableTool(SpaTool::Soap)->isVisible()) {
-        tableTool(SpaTool::SoapShower)->setVisible(true);
-        rinseShower->setVisible(false);
+    if (creamPotShown() || stepLays(SpaTool::StrawberryPlate)) {
+        tools[SpaTool::CreamShower].backOnTable();
+    } else if (onTable(SpaTool::Soap)) {
+        tools[SpaTool::SoapShower].backOnTable();
     } else if (!stepLays(SpaTool::SoapShower) && !stepLays(SpaTool::CreamShower)) {
         // The step changed during the glide to one without a shower: it ends
         // hidden, like the step's other tools.
@@ -187,12 +180,11 @@ bool SampleMasking::creamPotShown() const {
 }
 
 void SampleMasking::soapReleased(Point, CheckArg) {
-    if (!held(dragSoap)) return;
-    dragSoap->setTag(0);
-    dragSoap->setVisible(false);
-    dragSoap->setPosition(static_cast<float>(0.5 * w),
-                          tableTool(SpaTool::Soap)->contentSize().height);
-    tableTool(SpaTool::Soap)->setVisible(true);
+    lunetta::Tool& soap = tools[SpaTool::Soap];
+    if (!soap.held()) return;
+    soap.place();
+    soap.node()->setPosition(soap.home());
+    soap.backOnTable();
     resumeBlinking();
 }
 
@@ -251,11 +243,11 @@ MaskLayer* SampleMasking::openMaskLayer(Node* object, Sprite* stamp, Node* pictu
 // ---- the slices ----------------------------------------------------------------
 
 void SampleMasking::pickSlice(Point finger, CheckArg a) {
-    Sprite* slice = this->*a.node;
-    if (!(this->*a.flag) || !lunetta::tapped(slice, finger, kClick)) return;
-    slice->setTag(kHeld);
+    lunetta::Tool& slice = pieces[a.piece];
+    if (!(this->*a.flag) || !lunetta::tapped(slice.node(), finger, kClick)) return;
+    slice.grip();
     closeEyes();
-    slice->setScale(1);
+    slice.node()->setScale(1);
 }
 
 void SampleMasking::slicesMoved(Point finger, CheckArg) {
@@ -265,12 +257,14 @@ void SampleMasking::slicesMoved(Point finger, CheckArg) {
         return slice->boundingBox().containsPoint(eye) &&
                !partner->boundingBox().containsPoint(eye);
     };
-    const auto settle = [this](Sprite* slice, bool& free, lunetta::Place on) {
-        slice->setTag(0);
-        slice->runAction(MoveTo::create(0.5, inWindow(on)));
+    const auto settle = [this](SpaPiece piece, bool& free, lunetta::Place on) {
+        pieces[piece].drop();
+        pieces[piece].node()->runAction(MoveTo::create(0.5, inWindow(on)));
         free = false;
     };
+    using P = SpaPiece;
     struct Slice {
+        P piece;
         Sprite* slice;
         Sprite* partner;
         bool* free;
@@ -279,38 +273,39 @@ void SampleMasking::slicesMoved(Point finger, CheckArg) {
         lunetta::Place onFirst, onSecond;
         bool either;
     };
+    // clang-format off
     const Slice slices[] = {
-        {strawberryB, strawberryA, &strawberryBFree, right, {}, kStrawberryOnRight, {}, false},
-        {strawberryA, strawberryB, &strawberryAFree, left, {}, kStrawberryOnLeft, {}, false},
-        {cucumberA, cucumberB, &cucumberAFree, left, right, kCucumberOnLeft, kCucumberOnRight,
-         true},
-        {cucumberB, cucumberA, &cucumberBFree, right, left, kCucumberOnRight, kCucumberOnLeft,
-         true},
+        {P::StrawberryB, strawberryB, strawberryA, &strawberryBFree, right, {}, kStrawberryOnRight, {}, false},
+        {P::StrawberryA, strawberryA, strawberryB, &strawberryAFree, left, {}, kStrawberryOnLeft, {}, false},
+        {P::CucumberA, cucumberA, cucumberB, &cucumberAFree, left, right, kCucumberOnLeft, kCucumberOnRight, true},
+        {P::CucumberB, cucumberB, cucumberA, &cucumberBFree, right, left, kCucumberOnRight, kCucumberOnLeft, true},
     };
+    // clang-format on
     for (const Slice& s : slices) {
-        if (!held(s.slice) || !*s.free) continue;
+        if (!pieces[s.piece].held() || !*s.free) continue;
         s.slice->setPosition(finger);
         if (settles(s.slice, s.partner, s.first))
-            settle(s.slice, *s.free, s.onFirst);
+            settle(s.piece, *s.free, s.onFirst);
         else if (s.either && settles(s.slice, s.partner, s.second))
-            settle(s.slice, *s.free, s.onSecond);
+            settle(s.piece, *s.free, s.onSecond);
     }
 }
 
 void SampleMasking::slicesReleased(Point, CheckArg) {
-    const std::tuple<Sprite*, bool, lunetta::Place> slices[] = {
-        {strawberryA, strawberryAFree && strawberryBFree, kSliceA},
-        {strawberryB, strawberryAFree && strawberryBFree, kMissedStrawberryB},
-        {cucumberA, cucumberAFree && cucumberBFree, kSliceA},
-        {cucumberB, cucumberAFree && cucumberBFree, kCucumberB}};
-    for (const auto& [slice, pairFree, plate] : slices) {
-        if (!slice->isVisible()) continue;
+    const std::tuple<SpaPiece, bool, lunetta::Place> slices[] = {
+        {SpaPiece::StrawberryA, strawberryAFree && strawberryBFree, kSliceA},
+        {SpaPiece::StrawberryB, strawberryAFree && strawberryBFree, kMissedStrawberryB},
+        {SpaPiece::CucumberA, cucumberAFree && cucumberBFree, kSliceA},
+        {SpaPiece::CucumberB, cucumberAFree && cucumberBFree, kCucumberB}};
+    for (const auto& [piece, pairFree, plate] : slices) {
+        lunetta::Tool& slice = pieces[piece];
+        if (!laid(piece)) continue;
         if (pairFree) resumeBlinking();
         // One that did not reach an eye goes back to its plate.
-        if (held(slice)) {
-            slice->setPosition(inWindow(plate));
-            slice->setScale(0.7f);
+        if (slice.held()) {
+            slice.node()->setPosition(inWindow(plate));
+            slice.node()->setScale(0.7f);
         }
-        slice->setTag(0);
+        slice.drop();
     }
 }

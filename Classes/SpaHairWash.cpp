@@ -20,53 +20,60 @@ using namespace spa_places;
 using namespace spa_common;
 
 void SampleMasking::shampooTouched(Point finger, CheckArg) {
-    Sprite* bottle = tableTool(SpaTool::Shampoo);
-    if (held(bottle) && lunetta::tapped(bottle, finger, kClick))
-        pour(bottle, shampooBottle, shampooFoam, &SampleMasking::showShampoo);
+    if (tools[SpaTool::Shampoo].onTable() &&
+        lunetta::tapped(tableTool(SpaTool::Shampoo), finger, kClick))
+        pour(SpaTool::Shampoo, shampooBottle, "shampooFoam", &SampleMasking::showShampoo);
 }
 
 void SampleMasking::conditionerTouched(Point finger, CheckArg) {
-    Sprite* bottle = tableTool(SpaTool::Conditioner);
-    if (held(bottle) && lunetta::tapped(bottle, finger, kClick))
-        pour(bottle, conditionerBottle, conditionerFoam, &SampleMasking::showConditioner);
+    if (tools[SpaTool::Conditioner].onTable() &&
+        lunetta::tapped(tableTool(SpaTool::Conditioner), finger, kClick))
+        pour(SpaTool::Conditioner, conditionerBottle, "conditionerFoam",
+             &SampleMasking::showConditioner);
 }
 
-void SampleMasking::pour(Sprite* tool, Sprite* bottle, Sprite* foam,
+void SampleMasking::pour(SpaTool bottleTool, Sprite* bottle, const char* foamRow,
                          void (SampleMasking::*back)()) {
-    tool->stopAllActions();  // its bob ends for good
+    Node* foam = nodes.node(foamRow);
+    Sprite* tool = tableTool(bottleTool);
+    tools[bottleTool].take();  // its bob ends for good
+    tools[bottleTool].place();
     tool->setVisible(false);
     foam->setVisible(true);
     bottle->setOpacity(255);
     bottle->runAction(Sequence::create({DelayTime::create(1), FadeOut::create(0.1)}));
     tool->runAction(lunetta::after(1, CallFunc::create(this, back)));
-    lunetta::together(foam, {MoveTo::create(1, {300, 750}), ScaleTo::create(1, 0.6f)});
+    lunetta::together(foam,
+                      {MoveTo::create(1, nodes.at(foamRow) + kPourDrop), ScaleTo::create(1, 0.6f)});
 }
 
 void SampleMasking::showShampoo() {
+    tools[SpaTool::Shampoo].backOnTable();
     tableTool(SpaTool::Shampoo)->setVisible(true);
 }
 
 void SampleMasking::showConditioner() {
+    tools[SpaTool::Conditioner].backOnTable();
     tableTool(SpaTool::Conditioner)->setVisible(true);
 }
 
+bool SampleMasking::onTable(SpaTool tool) const {
+    return stepLays(tool) && tools[tool].onTable();
+}
+
 void SampleMasking::takeFoam(Point, CheckArg a) {
-    Sprite* foam = this->*a.node;
+    Node* foam = nodes.node(a.row);
     this->*a.flag = true;
     foam->setVisible(false);
     foam->setScale(0);
-    foam->setPosition(300, 850);
+    foam->setPosition(nodes.at(a.row));
     closeEyes();
 }
 
 void SampleMasking::takeHandShower(Point, CheckArg a) {
-    Sprite* tool = tableTool(a.tool);
     // A glide home still running (a tap let it go twice) would hide it in the hand.
-    handShower->stopAllActions();
-    showerSoundId = Audio::instance().playEffect(kShowerSound, true);
-    tool->setVisible(false);
-    handShower->setTag(kHeld);
-    handShower->setVisible(true);
+    tools[a.tool].take();
+    tools[a.tool].grip();
     this->*a.flag = false;
     showParticle();
 }
@@ -93,8 +100,12 @@ void SampleMasking::hairRubbed(Point finger, CheckArg) {
         wetHair->setOpacity(static_cast<std::uint8_t>(std::min(255, wetHair->opacity() + 5)));
 }
 
+bool SampleMasking::handShowerHeld() const {
+    return tools[SpaTool::HairShower].held() || tools[SpaTool::ConditionerShower].held();
+}
+
 void SampleMasking::handShowerMoved(Point finger, CheckArg) {
-    if (!held(handShower)) return;
+    if (!handShowerHeld()) return;
     handShower->setPosition(finger);
     const Rect spray = handShower->boundingBox();
     for (std::vector<Sprite*>* foam : {&foamLeft, &foamTop, &foamRight}) {
@@ -119,18 +130,19 @@ void SampleMasking::handShowerMoved(Point finger, CheckArg) {
 
 void SampleMasking::handShowerReleased(Point, CheckArg) {
     if (!handShower->isVisible()) return;
-    handShower->setTag(0);
-    Audio::instance().stopEffect(showerSoundId);
+    // The glide below is the shower's, whichever tray it came from.
+    tools[SpaTool::HairShower].drop();
+    tools[SpaTool::ConditionerShower].drop();
     // Back to the table only once the bottle is back on it; poured less than
     // a second ago, the shower stays where it was dropped.
-    if (tableTool(SpaTool::Shampoo)->isVisible()) {
+    if (onTable(SpaTool::Shampoo)) {
         handShower->runAction(
-            Sequence::create({MoveTo::create(0.5, {450, 150}),
+            Sequence::create({MoveTo::create(0.5, nodes.at("handShower")),
                               CallFunc::create(this, &SampleMasking::showTableShower)}));
         eng::log("shampoo is visible");
-    } else if (tableTool(SpaTool::Conditioner)->isVisible()) {
+    } else if (onTable(SpaTool::Conditioner)) {
         handShower->runAction(
-            Sequence::create({MoveTo::create(0.5, {180, 150}),
+            Sequence::create({MoveTo::create(0.5, kHandShowerByConditioner),
                               CallFunc::create(this, &SampleMasking::showTableShower)}));
         eng::log("conditioner is visible");
     }
@@ -139,8 +151,7 @@ void SampleMasking::handShowerReleased(Point, CheckArg) {
 }
 
 void SampleMasking::showTableShower() {
-    if (tableTool(SpaTool::Shampoo)->isVisible()) tableTool(SpaTool::HairShower)->setVisible(true);
-    if (tableTool(SpaTool::Conditioner)->isVisible())
-        tableTool(SpaTool::ConditionerShower)->setVisible(true);
+    if (onTable(SpaTool::Shampoo)) tools[SpaTool::HairShower].backOnTable();
+    if (onTable(SpaTool::Conditioner)) tools[SpaTool::ConditionerShower].backOnTable();
     handShower->setVisible(false);
 }

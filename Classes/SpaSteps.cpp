@@ -192,6 +192,23 @@ void SampleMasking::backToShampoo() {
     conditionerFoam->setVisible(false);
 }
 
+bool SampleMasking::laid(SpaPiece piece) const {
+    switch (piece) {
+        case SpaPiece::StrawberryA:
+        case SpaPiece::StrawberryB:
+            return stepLays(SpaTool::StrawberryPlate);
+        case SpaPiece::CucumberA:
+        case SpaPiece::CucumberB:
+            return stepLays(SpaTool::CucumberPlate);
+        case SpaPiece::EyePadA:
+        case SpaPiece::EyePadB:
+            return stepLays(SpaTool::EyePadPlate);
+        case SpaPiece::Count:
+            break;
+    }
+    return false;
+}
+
 bool SampleMasking::stepLays(SpaTool tool) const {
     const Step& step = kSteps[stepIndex];
     for (const StepTurn* turn : {&step.forward, &step.back}) {
@@ -271,9 +288,10 @@ void SampleMasking::showBrush(Point point) {
     brush = Sprite::create(image);
     brush->setPosition(point);
     brush->setAnchorPoint({0.6f, 0.2f});
-    brush->setTag(kHeld);
     brush->setFlippedY(true);
     addChild(brush, 6);
+    brushTool = lunetta::Tool(brush, {.heldTag = kHeld});
+    brushTool.grip();  // made held: it follows the finger that chose the pot
 }
 
 void SampleMasking::setLips() {

@@ -20,18 +20,14 @@ using namespace spa_places;
 using namespace spa_common;
 
 void SampleMasking::takeTowel(Point, CheckArg a) {
-    Sprite* tool = tableTool(a.tool);
-    Sprite* towel = this->*a.node;
-    towel->stopAllActions();  // as the hand shower: no late glide hides it in the hand
-    tool->setVisible(false);
-    towel->setTag(kHeld);
-    towel->setVisible(true);
+    tools[a.tool].take();  // as the hand shower: no late glide hides it in the hand
+    tools[a.tool].grip();
     closeEyes();
 }
 
 void SampleMasking::dryWith(Point finger, CheckArg a) {
-    Sprite* towel = this->*a.node;
-    if (!held(towel)) return;
+    if (!tools[a.tool].held()) return;
+    Node* towel = tools[a.tool].node();
     towel->setPosition(finger);
     if (!towel->boundingBox().intersectsRect(waterDrop->boundingBox())) return;
     eng::log("collision");
@@ -41,18 +37,21 @@ void SampleMasking::dryWith(Point finger, CheckArg a) {
 }
 
 void SampleMasking::towelReleased(Point, CheckArg) {
-    returnTowel(dragTowel, {140, dragTowel->contentSize().height * 0.5f - 30});
+    returnTowel(SpaTool::Towel, tools[SpaTool::Towel].home());
 }
 
 void SampleMasking::towel2Released(Point, CheckArg) {
-    returnTowel(dragTowel2, {static_cast<float>(0.762292 * w),
-                             dragTowel2->contentSize().height * 0.5f - 30 + 50});
+    // Raised with the table, and a little right of the table towel it stands in for.
+    const lunetta::Place tray = lunetta::findRow(rows, "tool", 18)->at;
+    returnTowel(SpaTool::Towel2, {inWindow({tray.x + 0.02, tray.y}).x,
+                                  tools[SpaTool::Towel2].home().y + kToolRaise});
 }
 
-void SampleMasking::returnTowel(Sprite* towel, Point home) {
-    if (!towel->isVisible()) return;
-    towel->setTag(0);
-    towel->runAction(Sequence::create(
+void SampleMasking::returnTowel(SpaTool towel, Point home) {
+    // Out of the tray, in the hand or gliding back: a second glide takes over.
+    if (tools[towel].onTable()) return;
+    tools[towel].place();
+    tools[towel].node()->runAction(Sequence::create(
         {MoveTo::create(0.5, home), CallFunc::create(this, &SampleMasking::showTableTowel)}));
     resumeBlinking();
 }
@@ -60,27 +59,25 @@ void SampleMasking::returnTowel(Sprite* towel, Point home) {
 void SampleMasking::showTableTowel() {
     // Its twin shows only if the step still lays it: the arrows may have
     // moved on during the glide.
-    if (dragTowel->isVisible()) {
-        tableTool(SpaTool::Towel)->setVisible(stepLays(SpaTool::Towel));
-        dragTowel->setVisible(false);
-    }
-    if (dragTowel2->isVisible()) {
-        tableTool(SpaTool::Towel2)->setVisible(stepLays(SpaTool::Towel2));
-        dragTowel2->setVisible(false);
+    for (SpaTool towel : {SpaTool::Towel, SpaTool::Towel2}) {
+        if (tools[towel].onTable()) continue;
+        tools[towel].backOnTable();
+        tableTool(towel)->setVisible(stepLays(towel));
     }
 }
 
 // ---- the eye pads -----------------------------------------------------------------
 
 void SampleMasking::pickEyePad(Point finger, CheckArg a) {
-    Sprite* pad = this->*a.node;
-    if (!(this->*a.flag) || !lunetta::tapped(pad, finger, kClick)) return;
-    pad->setTag(kHeld);
-    pad->setScale(1);
+    lunetta::Tool& pad = pieces[a.piece];
+    if (!(this->*a.flag) || !lunetta::tapped(pad.node(), finger, kClick)) return;
+    pad.grip();
+    pad.node()->setScale(1);
 }
 
 void SampleMasking::eyePadsMoved(Point finger, CheckArg) {
     struct Pad {
+        SpaPiece piece;
         Sprite* pad;
         Sprite* other;
         bool* free;
@@ -88,17 +85,17 @@ void SampleMasking::eyePadsMoved(Point finger, CheckArg) {
         Sprite* darkCircle;
     };
     const Pad pads[] = {
-        {eyePadA, eyePadB, &eyePadAFree, kPadTestA, kPadTestA, darkCircleA},
-        {eyePadB, eyePadA, &eyePadBFree, kPadTestB, kPadOnB, darkCircleB},
+        {SpaPiece::EyePadA, eyePadA, eyePadB, &eyePadAFree, kPadTestA, kPadTestA, darkCircleA},
+        {SpaPiece::EyePadB, eyePadB, eyePadA, &eyePadBFree, kPadTestB, kPadOnB, darkCircleB},
     };
     for (const Pad& p : pads) {
         // A pad hidden by a step change while held stays out of play.
-        if (!held(p.pad) || !*p.free || !p.pad->isVisible()) continue;
+        if (!pieces[p.piece].held() || !*p.free || !laid(p.piece)) continue;
         p.pad->setPosition(finger);
         const Point eye = inWindow(p.test);
         if (!p.pad->boundingBox().containsPoint(eye) || p.other->boundingBox().containsPoint(eye))
             continue;
-        p.pad->setTag(0);
+        pieces[p.piece].drop();
         p.pad->runAction(MoveTo::create(0.5, inWindow(p.on)));
         *p.free = false;
         p.darkCircle->setVisible(false);
@@ -112,14 +109,16 @@ void SampleMasking::eyePadsMoved(Point finger, CheckArg) {
 }
 
 void SampleMasking::eyePadsReleased(Point, CheckArg) {
-    for (const auto& [pad, table] : {std::pair{eyePadA, kEyePadA}, std::pair{eyePadB, kEyePadB}}) {
-        if (!pad->isVisible()) continue;
+    for (const auto& [piece, table] :
+         {std::pair{SpaPiece::EyePadA, kEyePadA}, std::pair{SpaPiece::EyePadB, kEyePadB}}) {
+        lunetta::Tool& pad = pieces[piece];
+        if (!laid(piece)) continue;
         // One that did not reach its eye goes back to the table.
-        if (held(pad)) {
-            pad->setPosition(inWindow(table));
-            pad->setScale(0.7f);
+        if (pad.held()) {
+            pad.node()->setPosition(inWindow(table));
+            pad.node()->setScale(0.7f);
         }
-        pad->setTag(0);
+        pad.drop();
     }
 }
 
@@ -127,26 +126,26 @@ void SampleMasking::eyePadsReleased(Point, CheckArg) {
 
 void SampleMasking::steamerTouched(Point finger, CheckArg) {
     if (!lunetta::tapped(tableTool(SpaTool::Steamer), finger, kClick)) return;
-    tableTool(SpaTool::Steamer)->stopAllActions();  // taken while it glides back: the finger has it
-    tableTool(SpaTool::Steamer)->setTag(kHeld);
+    tools[SpaTool::Steamer].take();  // taken while it glides back: the finger has it
+    tools[SpaTool::Steamer].grip();
     steam->reset();
     closeEyes();
     waterDrop->runAction(FadeIn::create(5));
 }
 
 void SampleMasking::takeTool(Point, CheckArg a) {
-    tableTool(a.tool)->stopAllActions();  // taken while it glides back: the finger has it
-    tableTool(a.tool)->setTag(kHeld);
+    tools[a.tool].take();  // taken while it glides back: the finger has it
+    tools[a.tool].grip();
 }
 
 // Held and on the table's step: one a step change hid while a finger held
 // it does nothing until its step is back.
-bool SampleMasking::inHand(SpaTool index) const {
-    return held(tableTool(index)) && tableTool(index)->isVisible();
+bool SampleMasking::heldOnItsStep(SpaTool index) const {
+    return tools[index].held() && stepLays(index);
 }
 
 void SampleMasking::pimpleRemoverMoved(Point finger, CheckArg) {
-    if (!inHand(SpaTool::PimpleRemover)) return;
+    if (!heldOnItsStep(SpaTool::PimpleRemover)) return;
     Sprite* remover = tableTool(SpaTool::PimpleRemover);
     remover->setPosition(finger);
     const Rect tip = removerTip->boundingBox();
@@ -164,7 +163,7 @@ void SampleMasking::pimpleRemoverMoved(Point finger, CheckArg) {
 }
 
 void SampleMasking::tweezersMoved(Point finger, CheckArg) {
-    if (!inHand(SpaTool::Tweezers)) return;
+    if (!heldOnItsStep(SpaTool::Tweezers)) return;
     Sprite* tweezers = tableTool(SpaTool::Tweezers);
     tweezers->setPosition(finger);
     const Rect tip = tweezersTip->boundingBox();
@@ -176,44 +175,36 @@ void SampleMasking::tweezersMoved(Point finger, CheckArg) {
         Audio::instance().playEffect("sounds/tweezer.wav");
         // Plucked again on its way down, it falls anew from where it is.
         hair->stopAllActions();
-        hair->runAction(
-            Sequence::create({MoveTo::create(3, {hair->position().x, 250}), FadeOut::create(0.1)}));
+        hair->runAction(Sequence::create(
+            {MoveTo::create(3, {hair->position().x, kPluckedHairEndY}), FadeOut::create(0.1)}));
         tweezers->runAction(Animation("pluker%d.png", 2, 0.5f));
         wince();
     }
 }
 
 void SampleMasking::steamerMoved(Point finger, CheckArg) {
-    if (inHand(SpaTool::Steamer))
+    if (heldOnItsStep(SpaTool::Steamer))
         tableTool(SpaTool::Steamer)->setPosition(finger);  // the steam goes with it
 }
 
 void SampleMasking::pimpleRemoverReleased(Point, CheckArg) {
-    Sprite* remover = tableTool(SpaTool::PimpleRemover);
-    if (!remover->isVisible()) return;
-    remover->setTag(0);
-    remover->runAction(MoveTo::create(
-        1, {static_cast<float>(0.5 * w + 40), remover->contentSize().height * 0.5f + 50}));
+    if (!stepLays(SpaTool::PimpleRemover)) return;
+    lunetta::Tool& remover = tools[SpaTool::PimpleRemover];
+    remover.glide(remover.home() + Point{0, kToolRaise}, 1);
 }
 
 void SampleMasking::tweezersReleased(Point, CheckArg) {
-    Sprite* tweezers = tableTool(SpaTool::Tweezers);
-    if (!tweezers->isVisible()) return;
-    tweezers->stopAllActions();  // the pluck ends on the frame it shows
-    tweezers->setTag(0);
-    const Size own = tweezers->contentSize();
-    tweezers->runAction(MoveTo::create(1, {w - own.width * 0.5f - 50, own.height * 0.5f + 50}));
+    if (!stepLays(SpaTool::Tweezers)) return;
+    tableTool(SpaTool::Tweezers)->stopAllActions();  // the pluck ends on the frame it shows
+    tools[SpaTool::Tweezers].glide(tools[SpaTool::Tweezers].home() + Point{0, kToolRaise}, 1);
 }
 
 // Every touch up of step 7 sends the steamer to its rest, 50 below where
 // the table first put it, and leaves the eyes open without blinking.
 void SampleMasking::steamerReleased(Point, CheckArg) {
-    Sprite* steamer = tableTool(SpaTool::Steamer);
-    if (!steamer->isVisible()) return;
-    steamer->setTag(0);
+    if (!stepLays(SpaTool::Steamer)) return;
     steam->stop();
-    steamer->runAction(MoveTo::create(
-        0.5, {static_cast<float>(0.202292 * w + 50), steamer->contentSize().height * 0.5f + 10}));
+    tools[SpaTool::Steamer].glide(tools[SpaTool::Steamer].home(), 0.5f);
     eyesShut->stopAllActions();
     eyesShut->setOpacity(0);
 }

@@ -60,16 +60,8 @@ constexpr lunetta::NodeRow kLayout[] = {
 // Every row but the tears, which come with the crying.
 constexpr std::size_t kMadeAtStart = std::size(kLayout) - 1;
 
-// The bar: parked off to the right, shown at the right edge while a wound heals.
+// The bar: parked off to the right.
 constexpr Point kGaugeParked{1.2f, 0.6f};
-constexpr Point kGaugeShown{0.9f, 0.58f};
-constexpr Point kGaugeLeaves{1.2f, 0.58f};
-// The spray leaves to the right after a healing, and comes back for the other wound.
-constexpr float kSprayAwayX = 1.2f;
-constexpr float kSprayBackX = 0.7f;
-// Once the spray is in, the hint hand shows the way from it to the princess.
-constexpr Point kHandAtSpray{0.873698f, 0.289063f};
-constexpr Point kHandTowardPrincess{0.466146f, 0.286133f};
 
 // A fly's round: it rests 0.2 s at each end, facing the way it flies next.
 struct FlyRound {

@@ -26,6 +26,16 @@ public:
     ~StoneScene() override;
     // The scene's nodes in creation order; the last row, the tears, is made by tearstart.
     static std::span<const lunetta::NodeRow> layout();
+    // Places outside the table, in fractions of the window. The bar shows at
+    // the right edge while a wound heals and leaves to the right.
+    static constexpr eng::Point kGaugeShown{0.9f, 0.58f};
+    static constexpr eng::Point kGaugeLeaves{1.2f, 0.58f};
+    // The spray leaves to the right after a healing, and comes back for the other wound.
+    static constexpr float kSprayAwayX = 1.2f;
+    static constexpr float kSprayBackX = 0.7f;
+    // Once the spray is in, the hint hand shows the way from it to the princess.
+    static constexpr eng::Point kHandAtSpray{0.873698f, 0.289063f};
+    static constexpr eng::Point kHandTowardPrincess{0.466146f, 0.286133f};
     bool init() override;
 
     void createStarParticle();

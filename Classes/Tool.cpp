@@ -5,6 +5,7 @@
 #include "ScreenShell.h"
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
+#include "eng/IntervalActions.h"
 #include "eng/Node.h"
 
 namespace lunetta {
@@ -12,11 +13,20 @@ namespace lunetta {
 Tool::Tool(const Layout& nodes, const ToolRow& row)
     : node_(nodes.node(row.node, row.index)),
       twin_(row.twin ? nodes.node(row.twin) : nullptr),
-      icon_(row.icon ? nodes.node(row.icon) : nullptr),
+      icon_(row.icon ? nodes.node(row.icon, row.iconIndex) : nullptr),
       home_(row.landed ? nodes.to(row.node, row.index) : nodes.at(row.node, row.index)),
       heldSound_(row.heldSound),
       reveal_(row.reveal),
-      state_(row.ready ? ToolState::OnTable : ToolState::Away) {}
+      state_(row.ready ? ToolState::OnTable : ToolState::Away),
+      heldTag_(row.heldTag) {}
+
+Tool::Tool(eng::Node* node, const ToolRow& row)
+    : node_(node),
+      home_(node ? node->position() : eng::Point{}),
+      heldSound_(row.heldSound),
+      reveal_(row.reveal),
+      state_(row.ready ? ToolState::OnTable : ToolState::Away),
+      heldTag_(row.heldTag) {}
 
 void Tool::take() {
     if (!node_) return;
@@ -29,6 +39,7 @@ void Tool::take() {
 void Tool::grip() {
     if (held_) return;  // a second grip would start a second loop
     held_ = true;
+    if (heldTag_) node_->setTag(heldTag_);
     if (heldSound_) sound_ = eng::Audio::instance().playEffect(heldSound_, true);
 }
 
@@ -50,6 +61,17 @@ void Tool::release(eng::Action* then) {
         eng::Sequence::create({eng::CallFunc::create([this] { backOnTable(); }), then}));
 }
 
+void Tool::glide(eng::Point to, float seconds, eng::Action* then) {
+    letGo(ToolState::Away);
+    node_->runAction(
+        eng::Sequence::create({eng::MoveTo::create(seconds, to),
+                               eng::CallFunc::create([this] { backOnTable(); }), then}));
+}
+
+void Tool::drop() {
+    letGo(state_);
+}
+
 void Tool::backOnTable() {
     show(false);
     state_ = ToolState::OnTable;
@@ -58,6 +80,7 @@ void Tool::backOnTable() {
 void Tool::letGo(ToolState to) {
     held_ = false;
     state_ = to;
+    if (heldTag_ && node_) node_->setTag(0);
     if (!sound_) return;
     screen_loops::stopLive(sound_);
     sound_ = 0;

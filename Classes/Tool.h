@@ -16,7 +16,9 @@
 //  - a take stops what the tool's nodes were still doing;
 //  - its sound while held starts with the grip and stops when it is let go;
 //  - a release sends it home upright (back-in, 0.5 s) and puts it back on the
-//    table there; `backOnTable` does the same at the end of a placed tool's work.
+//    table there; `backOnTable` does the same at the end of a placed tool's work;
+//  - a tool with a held tag carries it from the grip until it is let go (a
+//    screen whose dumps show what is held); the tag is written, never read.
 // A cancelled touch is a release where it last was: a screen with tools sets
 // the shell's `cancelIsRelease`, so its touch-up path lets the tools go.
 // Looped sounds stop with their screen (screen_loops), held ones included.
@@ -60,6 +62,8 @@ struct ToolRow {
     Reveal reveal = Reveal::Visible;
     bool landed = false;  // its home is where its row's entrance brings it (`to`)
     bool ready = true;    // on the table from the start; otherwise away until backOnTable
+    int heldTag = 0;      // the tag its node carries while held, 0 once let go (0: none)
+    int iconIndex = 0;    // with `icon`, for a numbered set
 };
 
 class Tool {
@@ -67,6 +71,9 @@ public:
     Tool() = default;
     // The tool of `row` in a built layout; it starts on the table.
     Tool(const Layout& nodes, const ToolRow& row);
+    // A tool whose node is made at run time (the spa's brush): its home is
+    // where the node stands now; `row` gives its sound, tag and looks.
+    Tool(eng::Node* node, const ToolRow& row);
 
     eng::Node* node() const { return node_; }
     eng::Node* icon() const { return icon_; }
@@ -89,6 +96,12 @@ public:
     // Let go: upright, home in 0.5 s (back-in), then on the table and `then`
     // runs (an autoreleased action, taken over; may be null).
     void release(eng::Action* then = nullptr);
+    // Let go: a plain move to `to` in `seconds` (no ease, no turn), then on
+    // the table there and `then` runs (may be null).
+    void glide(eng::Point to, float seconds, eng::Action* then = nullptr);
+    // Let go where it is, in the state it is in: a piece that stays where
+    // the finger left it, or one the screen's own actions take back.
+    void drop();
     // Back at home after its work: its tray picture (if any) shows in place
     // of the tool, and it can be taken again.
     void backOnTable();
@@ -106,6 +119,7 @@ private:
     ToolState state_ = ToolState::OnTable;
     bool held_ = false;
     unsigned sound_ = 0;  // the held sound's loop while it plays
+    int heldTag_ = 0;
 };
 
 // A screen's tools, named by an enum whose last member is `Count`:

@@ -103,6 +103,9 @@ protected:
     }
     eng::Sprite* hintHand() { return node("Lunetta png/hand.png"); }
     eng::Sprite* nextButton() { return node("spa/grid/next.png"); }
+    // Where a rescue's next button (130 wide) stands: 0.325 of its width and
+    // 50 in from the right edge, at a height of 800.
+    static constexpr eng::Point kRescueNextButtonPlace{768 - 0.325f * 130 - 50, 800};
     // The centre of a node's box on screen.
     static eng::Point centreOf(const eng::Node* n);
     // One touch phase, then a tick.
@@ -180,8 +183,10 @@ protected:
     eng::Sprite* made(std::string_view name, int index = 0) {
         return SceneTest::made(S::layout(), name, index);
     }
-    // A point of the screen's own, outside its table, in fractions of the window.
+    // A point of the screen's own, outside its table, in fractions of the window
+    // (one of its named places: `window(SnowScene::kGaugeShown)`).
     static eng::Point window(float x, float y) { return lunetta::inWindow({x, y}, kW, kH); }
+    static eng::Point window(eng::Point fraction) { return lunetta::inWindow(fraction, kW, kH); }
 };
 
 }  // namespace scene_tests

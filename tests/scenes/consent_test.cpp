@@ -10,6 +10,8 @@ using scene_tests::SceneTest;
 
 namespace {
 using ConsentTest = SceneTest;
+// Off the popup: near the bottom left and the top right corners.
+constexpr Point kOffThePopup[] = {{50, 50}, {700, 1000}};
 int bannerCalls(const std::vector<std::string>& calls) {
     return static_cast<int>(
         std::count(calls.begin(), calls.end(), "setAdmobBannerVisibility true"));
@@ -27,8 +29,8 @@ TEST_F(ConsentTest, FirstLaunchAsksUntilAgreed) {
     wait(0.35);
     EXPECT_NEAR(popup->position().y, 512, 0.5);
     // Taps elsewhere and the back key change nothing.
-    tap({50, 50});
-    tap({700, 1000});
+    for (const Point p : kOffThePopup)
+        tap(p);
     pressBack();
     wait(5);
     EXPECT_EQ(screen(), "GDPRScene");

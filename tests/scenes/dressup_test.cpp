@@ -18,6 +18,7 @@
 #include "DressUpScene.h"
 #include "LevelSelection.h"
 #include "MakeupScene.h"
+#include "RunState.h"
 #include "SceneTest.h"
 #include "SelectionScene.h"
 #include "eng/Background.h"
@@ -175,9 +176,8 @@ TEST_F(DressUpTest, PicksOnlyAfterTheSpringAndOnlyAsTaps) {
     EXPECT_EQ(count(wornPicture(DressUpScene::Hairs, 2)), 0);
 
     // A drag of more than 20 units, ending on the item, picks nothing either.
-    const Rect box = find(listPicture(DressUpScene::Hairs, 2))
-                         ->nodeToWorldTransform()
-                         .apply(Rect{0, 0, 96, 120});
+    const Sprite* item = find(listPicture(DressUpScene::Hairs, 2));
+    const Rect box = item->nodeToWorldTransform().apply(Rect{{0, 0}, item->contentSize()});
     touch(TouchPhase::Began, {box.midX() - 12, box.midY()});
     tick();
     touch(TouchPhase::Moved, {box.midX() + 12, box.midY()});
@@ -409,6 +409,21 @@ TEST_F(DressUpTest, TheMakeupTableChoicesShowAndNoneShowsNothing) {
     // Princess 2's own starting dress and hair.
     EXPECT_TRUE(shown("Lunetta png/Dresses/dresses/Dress 3.png"));
     EXPECT_TRUE(shown(wornPicture(DressUpScene::Hairs, 7)));
+}
+
+TEST_F(DressUpTest, ANewRunOfTheAppShowsNoneOfTheLastRunsMakeup) {
+    // The last run chose other makeup; the runner starts the app again in its process.
+    for (int* s : {&MakeupScene::crownselected, &MakeupScene::earringselected,
+                   &MakeupScene::cheekshadeselected, &MakeupScene::lipstickselected,
+                   &MakeupScene::eyeshadeselected})
+        *s = 7;
+    lunetta::resetRunState();
+    openRoom(2);
+    for (const char* kind : {"cheekshade", "earring", "crown", "eyeshade", "lipstick"}) {
+        const std::string dir = std::string("dress up/makeupitems/") + kind;
+        EXPECT_TRUE(shown(dir + "/1.png")) << kind;
+        EXPECT_FALSE(shown(dir + "/7.png")) << kind;
+    }
 }
 
 TEST_F(DressUpTest, ThePictureIsThePrincessAloneEyesOpenReplacingTheLastOne) {

@@ -21,6 +21,8 @@ using scene_tests::SceneTest;
 namespace {
 
 constexpr const char* kDone = "spa/grid/next.png";
+// About where the princess's hit area stands when her picture is there.
+constexpr Point kWhereSheWouldStand{365, 500};
 
 std::string numbered(const char* pattern, int n) {
     char s[128];
@@ -198,7 +200,7 @@ TEST_F(FinaleTest, WithoutHerPictureFileTheCastleShowsAloneAndNothingBreaks) {
     EXPECT_EQ(node(DressUpScene::picturePath(3)), nullptr);
     EXPECT_EQ(events.count(EventKind::AssetMissing), 0u);
     wait(1.0);
-    tap({365, 500});  // where she would stand
+    tap(kWhereSheWouldStand);
     EXPECT_TRUE(soundsPlayed().empty());
     wait(4.0);
     tap(landingOf(BeachScene::layout().rows, "replayButton"));

@@ -26,6 +26,20 @@ const std::string kPourers[3] = {kPet + "grid/potion 1 button.png",
                                  kPet + "grid/Potion 2 button.png",
                                  kPet + "grid/Potion3 button.png"};
 
+// Points of the tests' own: beside the princess's hair; where a finger moves
+// or lifts once it no longer matters (anywhere; after the pet's brushing; after
+// the princess's); where the pet brush is dragged, and dragged again, away from
+// the pet; where a potion is dropped away from its target; bottom right, over
+// nothing a touch works on.
+constexpr Point kBesideTheHair{600, 300};
+constexpr Point kAnywhere{100, 100};
+constexpr Point kLiftAfterThePet{300, 300};
+constexpr Point kLiftAfterThePrincess{300, 800};
+constexpr Point kBrushDraggedTo{400, 700};
+constexpr Point kBrushDraggedAgainTo{500, 800};
+constexpr Point kAwayFromTheTarget{500, 300};
+constexpr Point kNothingBottomRight{700, 100};
+
 class ForestTest : public ScreenTest<ForestScene> {
 protected:
     // Straight into the scene for princess 2, as the map's station 1 would.
@@ -91,7 +105,7 @@ protected:
         brushPet();
         dropPotion(1);
         wait(6.0);
-        tap({700, 100});  // the first touch up after the pour
+        tap(kNothingBottomRight);  // the first touch up after the pour
         ASSERT_NE(nextButton(), nullptr);
         ASSERT_TRUE(nextButton()->isVisible());
     }
@@ -188,12 +202,13 @@ TEST_F(ForestTest, TheBrushSlidesInAtTheTouchUpAfterTheEighthRemoval) {
 
 TEST_F(ForestTest, EightyFiveStrokesClearTheHairAndTheBarThenShowsAHundred) {
     openForest();
+    const Point parked = barCover()->position();
     clearAll();
     Sprite* hair = node(kHair);
     Sprite* brush = node(kBrush);
     press(centreOf(brush));
     EXPECT_FLOAT_EQ(brush->rotation(), 10);
-    move({600, 300});  // beside the hair: no stroke
+    move(kBesideTheHair);  // no stroke
     EXPECT_EQ(hair->opacity(), 255);
     EXPECT_EQ(barCover()->tag(), 1);
     strokes(centreOf(hair), 40);
@@ -205,7 +220,7 @@ TEST_F(ForestTest, EightyFiveStrokesClearTheHairAndTheBarThenShowsAHundred) {
     wait(1.0);
     EXPECT_EQ(brush->position(), letGo);
     EXPECT_FLOAT_EQ(brush->rotation(), 0);
-    EXPECT_FLOAT_EQ(barCover()->position().x, 0.9f * kW);
+    EXPECT_FLOAT_EQ(barCover()->position().x, window(ForestScene::kGaugeShown).x);
     press(letGo);
     strokes(centreOf(hair), 44);
     EXPECT_EQ(hair->opacity(), 3);
@@ -218,11 +233,11 @@ TEST_F(ForestTest, EightyFiveStrokesClearTheHairAndTheBarThenShowsAHundred) {
     EXPECT_TRUE(starBurst()->isEmitting());
     EXPECT_EQ(count("sounds/sparkle.wav"), 1);
     const Point done = brush->position();
-    move({100, 100});  // the brush is no longer held
+    move(kAnywhere);  // the brush is no longer held
     EXPECT_EQ(brush->position(), done);
-    release({100, 100});
+    release(kAnywhere);
     wait(1.6);
-    EXPECT_FLOAT_EQ(barCover()->position().x, 1.2f * kW);
+    EXPECT_FLOAT_EQ(barCover()->position().x, parked.x);
     EXPECT_FLOAT_EQ(brush->position().x, placed("hairBrush").x);
     EXPECT_FLOAT_EQ(node("Lunetta png/forest scene/princess.png")->position().x,
                     landed("princess").x);
@@ -241,24 +256,24 @@ TEST_F(ForestTest, ThePetBrushReturnsOnReleaseAndIsTakenAgainOnlyOnceBack) {
     EXPECT_EQ(count("sounds/btn_click.wav"), 0);
     wait(0.2);  // handstart
     EXPECT_TRUE(hintHand()->isVisible());
-    EXPECT_FLOAT_EQ(hintHand()->position().x, 0.225261f * kW);
+    EXPECT_FLOAT_EQ(hintHand()->position().x, window(ForestScene::kHandAtBrush).x);
 
     press(tray);
     EXPECT_EQ(count("sounds/btn_click.wav"), 1);
     EXPECT_FLOAT_EQ(button->rotation(), 10);
     EXPECT_FALSE(hintHand()->isVisible());
-    move({400, 700});
-    EXPECT_EQ(button->position(), (Point{400, 700}));
-    release({400, 700});
+    move(kBrushDraggedTo);
+    EXPECT_EQ(button->position(), kBrushDraggedTo);
+    release(kBrushDraggedTo);
     EXPECT_FLOAT_EQ(button->rotation(), 0);
     wait(0.25);  // on its way back: it cannot be taken
     const Point halfway = button->position();
     EXPECT_NE(halfway, tray);
     press(halfway);
-    move({500, 800});
+    move(kBrushDraggedAgainTo);
     EXPECT_EQ(count("sounds/btn_click.wav"), 1);
-    EXPECT_NE(button->position(), (Point{500, 800}));
-    release({500, 800});
+    EXPECT_NE(button->position(), kBrushDraggedAgainTo);
+    release(kBrushDraggedAgainTo);
     wait(0.3);
     EXPECT_EQ(button->position(), tray);
     press(tray);
@@ -276,7 +291,7 @@ TEST_F(ForestTest, APetBrushTakenAwayMidDragGoesHome) {
         petEntrance();
         Sprite* button = node(kPetBrush);
         press(landed("petBrushButton"));
-        move({400, 700});
+        move(kBrushDraggedTo);
         takeAway(how);
         EXPECT_FLOAT_EQ(button->rotation(), 0);
         wait(0.6);
@@ -286,6 +301,7 @@ TEST_F(ForestTest, APetBrushTakenAwayMidDragGoesHome) {
 
 TEST_F(ForestTest, TheBarSlidesInAgainForThePetFromZero) {
     openForest();
+    const Point parked = barCover()->position();
     clearAll();
     brushPrincess();
     petEntrance();
@@ -300,12 +316,12 @@ TEST_F(ForestTest, TheBarSlidesInAgainForThePetFromZero) {
     EXPECT_EQ(hair->opacity(), 0);
     EXPECT_FLOAT_EQ(bar()->percentage(), 100);
     EXPECT_EQ(count("sounds/sparkle.wav"), 2);
-    release({300, 300});
+    release(kLiftAfterThePet);
     wait(1.0);
     // Gone for good, and the brush rests in the tray, disabled.
-    EXPECT_FLOAT_EQ(barCover()->position().x, 1.2f * kW);
+    EXPECT_FLOAT_EQ(barCover()->position().x, parked.x);
     EXPECT_EQ(barCover()->tag(), 0);
-    const Point rest{landed("petBrushButton").x, 0.68398f * kH};  // a hair below the tray
+    const Point rest{landed("petBrushButton").x, ForestScene::kPetBrushRestY * kH};
     EXPECT_EQ(node(kPetBrush)->position(), rest);
     events.clear();
     press(rest);
@@ -324,11 +340,11 @@ TEST_F(ForestTest, ADroppedPotionPoursAndDisablesEveryPotionUntilItsPourEnds) {
     events.clear();
     press(centreOf(icon2));
     EXPECT_EQ(count("sounds/btn_click.wav"), 1);
-    move({500, 300});
-    EXPECT_EQ(icon2->position(), (Point{500, 300}));
-    EXPECT_EQ(node(kPourers[1])->position(), (Point{500, 300}));
+    move(kAwayFromTheTarget);
+    EXPECT_EQ(icon2->position(), kAwayFromTheTarget);
+    EXPECT_EQ(node(kPourers[1])->position(), kAwayFromTheTarget);
     EXPECT_FALSE(node(kPourers[1])->isVisible());
-    release({500, 300});
+    release(kAwayFromTheTarget);
     wait(0.6);
     EXPECT_EQ(icon2->position(), home2);
     EXPECT_EQ(count("sounds/button_tap_new.mp3"), 0);
@@ -383,11 +399,11 @@ TEST_F(ForestTest, TheNextButtonAppearsAtTheFirstTouchUpAfterTheFirstPour) {
     brushPet();
     dropPotion(1);
     wait(5.8);
-    tap({700, 100});  // the pour is not over yet
+    tap(kNothingBottomRight);  // the pour is not over yet
     EXPECT_FALSE(nextButton()->isVisible());
     wait(0.2);
     EXPECT_FALSE(nextButton()->isVisible());
-    tap({700, 100});
+    tap(kNothingBottomRight);
     EXPECT_TRUE(nextButton()->isVisible());
 }
 
@@ -421,7 +437,7 @@ TEST_F(ForestTest, OnceTheBeesAreGoneEveryTouchUpStopsAllSounds) {
     tap(centreOf(bee(4)));
     EXPECT_TRUE(looping().empty());
     EXPECT_EQ(stops(), 1u);
-    tap({700, 100});
+    tap(kNothingBottomRight);
     EXPECT_EQ(stops(), 2u);
 
     for (int n : {1, 2, 3, 4})
@@ -433,7 +449,7 @@ TEST_F(ForestTest, OnceTheBeesAreGoneEveryTouchUpStopsAllSounds) {
     dropPotion(1);
     wait(2.5);
     ASSERT_EQ(looping(), std::vector<std::string>{"sounds/fenpu.wav"});
-    tap({700, 100});
+    tap(kNothingBottomRight);
     EXPECT_TRUE(looping().empty());
     EXPECT_TRUE(glow(1)->isEmitting());  // the glow itself goes on to its end
 }
@@ -475,14 +491,14 @@ TEST_F(ForestTest, PrincessTwoIsRescuedFromTheMapToStationTwo) {
     strokes(centreOf(node(kHair)), 40);
     shot("forest-2-brushing");
     strokes(centreOf(node(kHair)), 45);
-    release({300, 800});
+    release(kLiftAfterThePrincess);
     petEntrance();
     brushPet();
     dropPotion(3);
     wait(3.0);
     shot("forest-3-pour");
     wait(2.5);
-    tap({700, 100});
+    tap(kNothingBottomRight);
     ASSERT_TRUE(nextButton()->isVisible());
     wait(1.0);
     shot("forest-4-done");

@@ -186,6 +186,39 @@ TEST_F(KitTest, AToolWithNoTrayPictureComesInLaterAndShowsThroughout) {
     EXPECT_TRUE(node("tweezers")->isVisible());
 }
 
+TEST_F(KitTest, AHeldTagLastsFromGripToLetGoAndAGlideIsAPlainMoveBackToTheTable) {
+    Node* piece = node("tweezers");
+    const Point start = piece->position();
+    lunetta::Tool tool(piece, {.heldSound = kBuzz, .heldTag = 7});  // a node made at run time
+    EXPECT_EQ(tool.home(), start);
+    EXPECT_TRUE(tool.onTable());
+
+    tool.grip();
+    EXPECT_EQ(piece->tag(), 7);
+    tool.drop();  // let go where it is, still on the table
+    EXPECT_EQ(piece->tag(), 0);
+    EXPECT_TRUE(tool.onTable());
+    EXPECT_TRUE(looping().empty());
+
+    tool.take();
+    tool.grip();
+    piece->setRotation(30);
+    const Point to{100, 100};
+    tool.glide(to, 1);
+    EXPECT_EQ(piece->tag(), 0);
+    EXPECT_TRUE(tool.away());
+    EXPECT_TRUE(looping().empty());
+    wait(0.5);
+    const Point half{(start.x + to.x) / 2, (start.y + to.y) / 2};
+    EXPECT_NEAR(piece->position().x, half.x, 0.5f);  // no ease
+    EXPECT_NEAR(piece->position().y, half.y, 0.5f);
+    EXPECT_EQ(piece->rotation(), 30);  // no turn
+    EXPECT_TRUE(tool.away());
+    wait(0.5);
+    EXPECT_EQ(piece->position(), to);
+    EXPECT_TRUE(tool.onTable());
+}
+
 TEST_F(KitTest, ACancelledTouchIsAReleaseAndSilencedLoopsAreNotStoppedTwice) {
     press(home("brushIcon"));
     move({300, 300});

@@ -121,6 +121,12 @@ protected:
 // lipstick stamp (50 left, 90 up) falls on the lips.
 constexpr Point kLeftCheek{293, 600};
 constexpr Point kOnLipsByStamp{430, 500};
+// The lips themselves: the finger there puts the lipstick's stamp well above them.
+constexpr Point kOnLips{380, 590};
+// On the background, away from the tool, the grids and the face.
+constexpr Point kBackground{600, 700};
+// Over the left eye's area, for the eye shade.
+constexpr Point kLeftEye{305, 724};
 
 }  // namespace
 
@@ -184,7 +190,7 @@ TEST_F(MakeupTest, ATapIsATouchThatTravelsLessThanTwentyUnits) {
     wait(0.6);
     ASSERT_NE(tool(), nullptr);
     EXPECT_EQ(tool()->source(), "makeupscene/lips/lipstick/2.png");
-    EXPECT_EQ(tool()->position(), (Point{200, 400}));
+    EXPECT_EQ(tool()->position(), MakeupScene::toolRest(MakeupScene::Lips));
 }
 
 TEST_F(MakeupTest, ADownOutsideEveryItemKeepsTheLastItemTouched) {
@@ -197,7 +203,7 @@ TEST_F(MakeupTest, ADownOutsideEveryItemKeepsTheLastItemTouched) {
     // Down on the background, up on an item near the old point: still a tap.
     const Point back = itemAt(Earrings, 1);
     ASSERT_LT(distance(back, first), 15.0f) << "the grid bounced back";
-    press({600, 700}, {first.x + 5, first.y});
+    press(kBackground, {first.x + 5, first.y});
     EXPECT_NE(find("makeupscene/ear ring/1.png"), nullptr) << "the ear ring flies";
 }
 
@@ -238,7 +244,7 @@ TEST_F(MakeupTest, ACrownInFlightIgnoresItemTapsButNotButtons) {
     wait(0.7);
     Sprite* crown = find("makeupscene/crown/3.png", 1);
     ASSERT_NE(crown, nullptr);
-    EXPECT_EQ(crown->position(), (Point{370.00095f, 910.00055f}));
+    EXPECT_EQ(crown->position(), MakeupScene::kCrownPlace);
     EXPECT_FLOAT_EQ(crown->scaleX(), 1.0f);
     EXPECT_EQ(MakeupScene::crownselected, 3);
     tap(itemAt(Lips, 1));  // landed: taps count again
@@ -309,7 +315,7 @@ TEST_F(MakeupTest, TheNextButtonFinishesStationThreeOnce) {
             chooseItem(g, 1);
             wait(0.8);
         }
-        tap({600, 700});
+        tap(kBackground);
         wait(0.5);
         events.clear();
         tapImage("spa/grid/next.png");
@@ -337,7 +343,7 @@ TEST_F(MakeupTest, PaintLandsOnlyFromThePressedToolInsideItsArea) {
     ASSERT_NE(brush, nullptr);
     const Point rest = brush->position();
     // A drag that does not start on the tool moves nothing and paints nothing.
-    touch(TouchPhase::Began, {600, 700});
+    touch(TouchPhase::Began, kBackground);
     tick();
     touch(TouchPhase::Moved, kLeftCheek);
     tick();
@@ -346,8 +352,9 @@ TEST_F(MakeupTest, PaintLandsOnlyFromThePressedToolInsideItsArea) {
     EXPECT_EQ(brush->position(), rest);
     EXPECT_TRUE(paint()->layers().empty());
     // With the tool, outside the cheeks: the tool follows, nothing lands.
-    paintWith({{600, 650}, {620, 660}});
-    EXPECT_EQ(brush->position(), (Point{620, 680}));
+    const Point offCheeks{620, 660};
+    paintWith({{600, 650}, offCheeks});
+    EXPECT_EQ(brush->position(), (Point{offCheeks.x, offCheeks.y + MakeupScene::kToolAboveFinger}));
     EXPECT_EQ(MakeupScene::cheekshadeselected, 1);
     paintWith({kLeftCheek});
     EXPECT_EQ(MakeupScene::cheekshadeselected, 6);
@@ -370,7 +377,7 @@ TEST_F(MakeupTest, AToolTakenAwayMidStrokePaintsNoMore) {
         takeAway(how);
         MakeupScene::cheekshadeselected = 1;
         // The next touch, away from the tool and then over the cheek, paints nothing.
-        touch(TouchPhase::Began, {600, 700});
+        touch(TouchPhase::Began, kBackground);
         tick();
         touch(TouchPhase::Moved, kLeftCheek);
         tick();
@@ -387,7 +394,7 @@ TEST_F(MakeupTest, LipsAreTestedAtTheStampAndNewLipstickShowsOnTop) {
     openReady();
     chooseItem(Lips, 3);
     wait(0.6);
-    paintWith(held({380, 590}));  // the finger on the lips, the stamp well above them
+    paintWith(held(kOnLips));
     EXPECT_EQ(MakeupScene::lipstickselected, 1);
     paintWith(held(kOnLipsByStamp));
     paintWith(held(beside));
@@ -410,7 +417,7 @@ TEST_F(MakeupTest, LipsAreTestedAtTheStampAndNewLipstickShowsOnTop) {
     };
     const Frame pink = alone(3, held(kOnLipsByStamp));
     const Frame other = alone(12, held(kOnLipsByStamp));
-    const Point middle{380, 590}, right{413, 590};
+    const Point middle = kOnLips, right{413, 590};
     ASSERT_GT(difference(pixel(pink, middle), pixel(other, middle)), 20) << "colours that differ";
     EXPECT_LE(difference(pixel(both, middle), pixel(other, middle)), 2) << "the new colour on top";
     const Frame pinkBeside = alone(3, held(beside));
@@ -524,7 +531,7 @@ TEST_F(MakeupTest, SelectionsLastAcrossVisitsAndPrincesses) {
     openReady(1);
     chooseItem(Eye, 7);
     wait(0.6);
-    paintWith({{305, 724}});
+    paintWith({kLeftEye});
     chooseItem(Earrings, 9);
     wait(0.8);
     EXPECT_EQ(MakeupScene::eyeshadeselected, 7);

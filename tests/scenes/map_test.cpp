@@ -15,6 +15,9 @@ using scene_tests::SceneTest;
 
 namespace {
 
+// Away from every station and button.
+constexpr Point kBottomLeftCorner{5, 5};
+
 class MapTest : public SceneTest {
 protected:
     // Straight to the map for a princess, as the selection's continue would.
@@ -124,7 +127,7 @@ TEST_F(MapTest, APressReleasedElsewhereStaysPressed) {
     Sprite* one = station(1);
     touch(TouchPhase::Began, centre(one));
     tick();
-    touch(TouchPhase::Ended, {5, 5});
+    touch(TouchPhase::Ended, kBottomLeftCorner);
     tick();
     wait(3);
     EXPECT_FLOAT_EQ(one->scaleX(), 0.9f);
@@ -252,7 +255,8 @@ TEST_F(MapTest, TheBackKeyAsTheZoomEndsWinsOverTheStation) {
         EXPECT_EQ(SelectionScene::charSelected, c.opened ? 1 : 0);
         if (c.opened) {
             // Princess 1's map, station 1 at her place.
-            EXPECT_EQ(station(1)->position(), (Point{0.920052f * 768, 0.351368f * 1024}));
+            EXPECT_EQ(station(1)->position(),
+                      lunetta::placeOf(LevelSelection::stationRow(1, 1, false), 768, 1024));
         }
     }
 }

@@ -15,6 +15,14 @@ using scene_tests::ScreenTest;
 namespace {
 
 const std::string kDir = "Lunetta png/rock scene/";
+// Points of the tests' own: a drag's first step out of the tray, on its way
+// to the mouth or the pet; where strawberries are dropped away from the mouth;
+// away from the hair; bottom right, over nothing a touch works on.
+constexpr Point kOnTheWayToTheMouth{200, 400};
+constexpr Point kOnTheWayToThePet{200, 300};
+constexpr Point kAwayFromTheMouth{500, 700};
+constexpr Point kAwayFromTheHair{600, 800};
+constexpr Point kNothingBottomRight{700, 100};
 
 class RockPetTest : public ScreenTest<RockPetScene> {
 protected:
@@ -36,14 +44,14 @@ protected:
     // --- the three steps, as a player does them ---
     void feed() {
         press(centreOf(strawberryIcon()));
-        move({200, 400});
+        move(kOnTheWayToTheMouth);
         move(centreOf(mouth()));
         release(centreOf(mouth()));
     }
     // The brush from the comb icon, its tip over the hair for `n` moves.
     void brushHair(int n = 85) {
         press(centreOf(combIcon()));
-        const Point over = centreOf(hair()) + Point{40, -10};
+        const Point over = centreOf(hair()) - RockPetScene::kTipOffset;
         for (int i = 0; i < n; ++i)
             move({over.x + static_cast<float>(i % 2) * 6, over.y});
         release(over);
@@ -51,7 +59,7 @@ protected:
     // Drops the potion on the pet; returns the game time of the drop.
     double pour() {
         press(centreOf(potionIcon()));
-        move({200, 300});
+        move(kOnTheWayToThePet);
         move(centreOf(pet()));
         const double dropped = director().gameTime();
         release(centreOf(pet()));
@@ -67,11 +75,11 @@ TEST_F(RockPetTest, MissedStrawberriesGoBackToTheTrayAndAreEatenOnlyOnce) {
     EXPECT_EQ(count("sounds/btn_click.wav"), 2);  // the icon, then the heap under the finger
     EXPECT_FALSE(strawberryIcon()->isVisible());
     EXPECT_TRUE(hintHand()->isVisible());
-    EXPECT_EQ(hintHand()->position(), (Point{0.516927f * kW, 0.214844f * kH}));
-    move({500, 700});
+    EXPECT_EQ(hintHand()->position(), window(RockPetScene::hintPlace("strawberries")));
+    move(kAwayFromTheMouth);
     for (int n = 1; n <= 4; ++n)
-        EXPECT_EQ(strawberry(n)->position(), (Point{500, 700})) << n;
-    release({500, 700});
+        EXPECT_EQ(strawberry(n)->position(), kAwayFromTheMouth) << n;
+    release(kAwayFromTheMouth);
     wait(0.6);
     for (int n = 1; n <= 4; ++n) {
         EXPECT_EQ(strawberry(n)->position(), placed("strawberry", n)) << n;
@@ -103,18 +111,19 @@ TEST_F(RockPetTest, MissedStrawberriesGoBackToTheTrayAndAreEatenOnlyOnce) {
 
 TEST_F(RockPetTest, TheBrushBringsTheBarAndALetGoSendsBothAway) {
     openPet();
+    const Point parked = barCover()->position();
     press(centreOf(combIcon()));
     EXPECT_TRUE(brush()->isVisible());
     EXPECT_FALSE(combIcon()->isVisible());
     EXPECT_EQ(barCover()->tag(), 0);
     wait(0.3);
-    EXPECT_EQ(barCover()->position(), (Point{0.9f * kW, 0.6f * kH}));
-    move({600, 800});  // away from the hair
+    EXPECT_EQ(barCover()->position(), window(RockPetScene::kGaugeShown));
+    move(kAwayFromTheHair);
     EXPECT_EQ(hair()->opacity(), 255);
-    release({600, 800});
+    release(kAwayFromTheHair);
     EXPECT_EQ(barCover()->tag(), 1);
     wait(0.6);
-    EXPECT_EQ(barCover()->position(), (Point{1.2f * kW, 0.8f * kH}));
+    EXPECT_EQ(barCover()->position(), window(RockPetScene::kGaugeLetGo));
     EXPECT_EQ(brush()->position(), placed("hairBrush"));
     EXPECT_FALSE(brush()->isVisible());
     EXPECT_TRUE(combIcon()->isVisible());
@@ -131,7 +140,7 @@ TEST_F(RockPetTest, TheBrushBringsTheBarAndALetGoSendsBothAway) {
     EXPECT_EQ(barCover()->tag(), 1);
     EXPECT_EQ(count("sounds/sparkle.wav"), 1);
     wait(1.0);
-    EXPECT_EQ(barCover()->position(), (Point{1.2f * kW, 0.6f * kH}));
+    EXPECT_EQ(barCover()->position(), parked);
     EXPECT_EQ(count("sounds/sparkle.wav"), 2);  // the brush is home
     EXPECT_TRUE(combIcon()->isVisible());
 }
@@ -170,7 +179,7 @@ TEST_F(RockPetTest, TheNextButtonShowsWhenThePourDoneLastEndsWithNoTouch) {
     feed();
     brushHair();
     wait(1.0);
-    tap({700, 100});
+    tap(kNothingBottomRight);
     EXPECT_FALSE(nextButton()->isVisible());  // two steps done
     pour();
     // The pour ends when the icon is back; no touch has ended since the drop.
@@ -179,10 +188,7 @@ TEST_F(RockPetTest, TheNextButtonShowsWhenThePourDoneLastEndsWithNoTouch) {
         tick();
     }
     ASSERT_TRUE(potionIcon()->isVisible());
-    EXPECT_TRUE(nextButton()->isVisible());
-    tap(nextButton()->position());
-    EXPECT_EQ(screen(), "LevelSelection");
-    EXPECT_EQ(Settings::instance().getInt("level1"), 1);
+    expectRescueEnds("level1");
 }
 
 TEST_F(RockPetTest, TheNextButtonRecordsStationOneOnlyOverNoProgress) {
@@ -199,7 +205,7 @@ TEST_F(RockPetTest, TheNextButtonRecordsStationOneOnlyOverNoProgress) {
         brushHair();
         const double dropped = pour();
         waitUntil(dropped + 6.0);
-        tap({700, 100});
+        tap(kNothingBottomRight);
         ASSERT_TRUE(nextButton()->isVisible());
         events.clear();
         tap(nextButton()->position());
@@ -237,13 +243,13 @@ TEST_F(RockPetTest, ABrushTakenAwayMidDragGoesHomeWithItsBar) {
         SCOPED_TRACE(nameOf(how));
         enterPet();
         press(centreOf(combIcon()));
-        move({600, 800});
+        move(kAwayFromTheHair);
         takeAway(how);
         EXPECT_EQ(barCover()->tag(), 1);
         wait(0.6);
         EXPECT_EQ(brush()->position(), placed("hairBrush"));
         EXPECT_FALSE(brush()->isVisible());
         EXPECT_TRUE(combIcon()->isVisible());
-        EXPECT_EQ(barCover()->position(), (Point{1.2f * kW, 0.8f * kH}));
+        EXPECT_EQ(barCover()->position(), window(RockPetScene::kGaugeLetGo));
     }
 }

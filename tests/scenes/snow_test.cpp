@@ -16,8 +16,13 @@ using scene_tests::ScreenTest;
 namespace {
 
 // The dryer's nozzle and the cutter's blades, from the finger.
-constexpr Point kNozzle{-80, 80};
-constexpr Point kBlades{-120, 80};
+constexpr Point kNozzle = SnowScene::kDryerProbeOffset;
+constexpr Point kBlades = SnowScene::kCutterProbeOffset;
+// Over nothing a tool works on.
+constexpr Point kAside{600, 300};
+// Where a finger moves or lifts once it no longer matters where.
+constexpr Point kAnywhere{100, 100};
+constexpr Point kCorner{0, 0};
 
 class SnowTest : public ScreenTest<SnowScene> {
 protected:
@@ -63,7 +68,7 @@ protected:
     void snip(int n) {
         const Point c = chain(n)->position();
         press(placed("cutterIcon"));
-        move({600, 300});
+        move(kAside);
         move({c.x - kBlades.x, c.y - kBlades.y});
         release({c.x - kBlades.x, c.y - kBlades.y});
     }
@@ -75,7 +80,7 @@ protected:
     // The potion over the hair; returns the game time of the drop.
     double dropPotion() {
         press(placed("potionIcon"));
-        move({600, 300});
+        move(kAside);
         move(centreOf(made("hair")));
         const double dropped = director().gameTime();
         release(centreOf(made("hair")));
@@ -110,8 +115,8 @@ TEST_F(SnowTest, ThePrincessCriesInFallingSnowAndTheHandShowsTheDryer) {
         ASSERT_NE(n, nullptr) << row.name << " " << row.index;
         EXPECT_EQ(n->position(), placed(row.name, row.index)) << row.name << " " << row.index;
     }
-    EXPECT_FLOAT_EQ(nextButton()->position().x, kW - 0.325f * 130 - 50);
-    EXPECT_FLOAT_EQ(nextButton()->position().y, 800);
+    EXPECT_FLOAT_EQ(nextButton()->position().x, kRescueNextButtonPlace.x);
+    EXPECT_FLOAT_EQ(nextButton()->position().y, kRescueNextButtonPlace.y);
     EXPECT_FALSE(nextButton()->isVisible());
     EXPECT_EQ(cover(1)->tag(), 1);
     EXPECT_EQ(cover(2)->tag(), 1);
@@ -130,9 +135,9 @@ TEST_F(SnowTest, ThePrincessCriesInFallingSnowAndTheHandShowsTheDryer) {
     // Hint hand 1 goes from beside the dryer towards the middle and back, for ever.
     const Point home = placed("hintHand", 1);
     wait(2.0);
-    EXPECT_NEAR(hand(1)->position().x, 0.828125f * kW, 0.01);
+    EXPECT_NEAR(hand(1)->position().x, window(SnowScene::kHandTour[0]).x, 0.01);
     wait(1.0);
-    EXPECT_NEAR(hand(1)->position().x, 0.440105f * kW, 0.01);
+    EXPECT_NEAR(hand(1)->position().x, window(SnowScene::kHandTour[1]).x, 0.01);
     wait(0.5);
     EXPECT_EQ(hand(1)->position(), home);
     EXPECT_GT(tears()->percentage(), 50);  // running down from 1 s to 4 s
@@ -152,7 +157,6 @@ TEST_F(SnowTest, OneTouchOnAnIconTakesTheToolAndLiftingSendsItBack) {
                  {"cutterIcon", "cutter"},
                  {"combIcon", "comb"},
                  {"potionIcon", "potion"}};
-    const Point aside{600, 300};  // over nothing a tool works on
     for (const auto& c : cases) {
         Sprite* icon = made(c.icon);
         Sprite* tool = made(c.tool);
@@ -162,11 +166,11 @@ TEST_F(SnowTest, OneTouchOnAnIconTakesTheToolAndLiftingSendsItBack) {
         EXPECT_FALSE(icon->isVisible()) << c.tool;
         EXPECT_TRUE(shows(tool)) << c.tool;
         EXPECT_EQ(count("sounds/btn_click.wav"), 2) << c.tool;  // the icon, then the tool
-        move(aside);
-        EXPECT_EQ(tool->position(), aside) << c.tool;
-        release(aside);
+        move(kAside);
+        EXPECT_EQ(tool->position(), kAside) << c.tool;
+        release(kAside);
         wait(0.25);  // on its way home: its icon cannot be tapped yet
-        EXPECT_NE(tool->position(), aside) << c.tool;
+        EXPECT_NE(tool->position(), kAside) << c.tool;
         press(placed(c.icon));
         EXPECT_EQ(count("sounds/btn_click.wav"), 2) << c.tool;
         release(placed(c.icon));
@@ -204,7 +208,7 @@ TEST_F(SnowTest, ThePotionCutterAndCombIconsStopEverySoundTheDryerIconDoesNot) {
     press(placed("dryerIcon"));
     EXPECT_EQ(stops(), 0u);
     EXPECT_EQ(looping(), (std::vector<std::string>{"sounds/fenpu.wav", "sounds/nail_dryer.wav"}));
-    release({600, 300});
+    release(kAside);
     wait(4.0);  // the pour ends
     dropPotion();
     wait(2.5);
@@ -230,28 +234,29 @@ TEST_F(SnowTest, ADryerTakenAwayMidDragGoesHomeAndFallsSilent) {
         EXPECT_FALSE(made("dryer")->isVisible());
         EXPECT_EQ(made("dryer")->position(), placed("dryer"));
         EXPECT_TRUE(made("dryerIcon")->isVisible());
-        EXPECT_EQ(cover(1)->position(), (Point{1.2f * kW, 0.8f * kH}));
+        EXPECT_EQ(cover(1)->position(), window(SnowScene::kGaugeGone));
     }
 }
 
 TEST_F(SnowTest, TheDryerBarSlidesInAndOutAndCarriesItsPercentage) {
     openSnow();
+    const Point parked = cover(2)->position();
     press(placed("dryerIcon"));
     EXPECT_EQ(cover(1)->tag(), 0);
     EXPECT_FALSE(hand(1)->isVisible());
     blow(1, 10);
     EXPECT_FLOAT_EQ(bar(1)->percentage(), 2.5f);
     wait(0.3);
-    EXPECT_EQ(cover(1)->position(), (Point{0.9f * kW, 0.8f * kH}));
+    EXPECT_EQ(cover(1)->position(), window(SnowScene::kGaugeShown));
     release(underNozzle(1));
     EXPECT_EQ(cover(1)->tag(), 1);
     EXPECT_TRUE(looping().empty());
     wait(0.6);
-    EXPECT_EQ(cover(1)->position(), (Point{1.2f * kW, 0.8f * kH}));
-    EXPECT_EQ(cover(2)->position(), (Point{1.2f * kW, 0.6f * kH}));  // the comb's never came
+    EXPECT_EQ(cover(1)->position(), window(SnowScene::kGaugeGone));
+    EXPECT_EQ(cover(2)->position(), parked);  // the comb's never came
     press(placed("dryerIcon"));
     wait(0.3);
-    EXPECT_EQ(cover(1)->position(), (Point{0.9f * kW, 0.8f * kH}));
+    EXPECT_EQ(cover(1)->position(), window(SnowScene::kGaugeShown));
     EXPECT_FLOAT_EQ(bar(1)->percentage(), 2.5f);
     blow(1, 4);
     EXPECT_FLOAT_EQ(bar(1)->percentage(), 3.5f);
@@ -290,7 +295,7 @@ TEST_F(SnowTest, APileMeltsOnlyUnderTheNozzleIn91MovesAndTheTaskEndsAtTheTouchUp
     EXPECT_FLOAT_EQ(bar(1)->percentage(), 100);
     EXPECT_EQ(stops(), 1u);
     wait(0.6);
-    EXPECT_EQ(cover(1)->position(), (Point{1.2f * kW, 0.8f * kH}));
+    EXPECT_EQ(cover(1)->position(), window(SnowScene::kGaugeGone));
     EXPECT_FALSE(made("dryer")->isVisible());
     EXPECT_TRUE(made("dryerIcon")->isVisible());
     // The dryer can be taken again, with nothing left to melt.
@@ -311,24 +316,26 @@ TEST_F(SnowTest, EitherChainCompletesTheCutterAndTheOtherCanStillBeCut) {
         meltAll();
         comb(85);
         pourAndWait();
-        tap({600, 300});
+        tap(kAside);
         ASSERT_FALSE(nextButton()->isVisible()) << c.first;
         events.clear();
         const Point from = chain(c.first)->position();
         cut(c.first);
         EXPECT_EQ(count("sounds/tweezer.wav"), 1) << c.first;
         EXPECT_EQ(count("sounds/sparkle.wav"), 1) << c.first;
-        EXPECT_EQ(chain(c.first)->position(), (Point{from.x - 500, from.y})) << c.first;
+        EXPECT_EQ(chain(c.first)->position(), (Point{from.x - SnowScene::kChainFall, from.y}))
+            << c.first;
         EXPECT_EQ(made("cutter")->position(), placed("cutter")) << c.first;
         EXPECT_EQ(made("cutter")->opacity(), 0) << c.first;
         EXPECT_TRUE(made("cutterIcon")->isVisible()) << c.first;
-        tap({600, 300});
+        tap(kAside);
         EXPECT_TRUE(nextButton()->isVisible()) << c.first;
         // The other chain: its own cut, and nothing else changes.
         const Point other = chain(c.second)->position();
         cut(c.second);
         EXPECT_EQ(count("sounds/tweezer.wav"), 2) << c.first;
-        EXPECT_EQ(chain(c.second)->position(), (Point{other.x - 500, other.y})) << c.first;
+        EXPECT_EQ(chain(c.second)->position(), (Point{other.x - SnowScene::kChainFall, other.y}))
+            << c.first;
         EXPECT_TRUE(nextButton()->isVisible()) << c.first;
         EXPECT_EQ(events.count(EventKind::SettingWrite), 0u) << c.first;
     }
@@ -345,7 +352,7 @@ TEST_F(SnowTest, AFallenChainCannotBeCutAgain) {
                            fallen.midY() - kBlades.y};
         events.clear();
         press(placed("cutterIcon"));
-        move({600, 300});
+        move(kAside);
         move(finger);
         release(finger);
         EXPECT_EQ(count("sounds/tweezer.wav"), 0);
@@ -362,18 +369,18 @@ TEST_F(SnowTest, TheCutterSnipsChainOneTwiceAndTurnsDownToChainTwo) {
     // Chain 1: the blades close at each snip point in turn.
     press(placed("cutterIcon"));
     EXPECT_TRUE(hand(2)->isVisible());
-    EXPECT_EQ(hand(1)->position(), (Point{0.46875f * kW, 0.387695f * kH}));
+    EXPECT_EQ(hand(1)->position(), window(SnowScene::kHandAtChain));
     const Point c1 = chain(1)->position();
     move({c1.x - kBlades.x, c1.y - kBlades.y});
     EXPECT_FALSE(hand(1)->isVisible());
-    release({0, 0});
+    release(kCorner);
     wait(0.55);
-    EXPECT_EQ(closed->position(), (Point{0.53776f * kW, 0.350586f * kH}));
+    EXPECT_EQ(closed->position(), window(SnowScene::kSnips1[0]));
     EXPECT_EQ(closed->opacity(), 255);
     EXPECT_EQ(open->opacity(), 0);
     EXPECT_NE(chain(1)->rotation(), 0);  // it shakes under the snip
     wait(1.1);
-    EXPECT_EQ(closed->position(), (Point{0.255208f * kW, 0.355469f * kH}));
+    EXPECT_EQ(closed->position(), window(SnowScene::kSnips1[1]));
     EXPECT_EQ(closed->opacity(), 255);
     wait(2.5);
     EXPECT_TRUE(made("cutterIcon")->isVisible());
@@ -384,21 +391,21 @@ TEST_F(SnowTest, TheCutterSnipsChainOneTwiceAndTurnsDownToChainTwo) {
     const Point c2 = chain(2)->position();
     move({c2.x - kBlades.x, c2.y - kBlades.y});
     EXPECT_FALSE(hand(2)->isVisible());
-    release({0, 0});
+    release(kCorner);
     wait(0.5);
-    EXPECT_EQ(open->position(), (Point{0.467448f * kW, 0.166992f * kH}));
+    EXPECT_EQ(open->position(), window(SnowScene::kSnip2));
     EXPECT_FLOAT_EQ(open->rotation(), -90);
     EXPECT_FLOAT_EQ(closed->rotation(), -90);
     wait(2.4);
     EXPECT_EQ(open->position(), placed("cutter"));
     EXPECT_FLOAT_EQ(open->rotation(), 0);
-    EXPECT_EQ(chain(2)->position(), (Point{c2.x - 500, c2.y}));
+    EXPECT_EQ(chain(2)->position(), (Point{c2.x - SnowScene::kChainFall, c2.y}));
 }
 
 TEST_F(SnowTest, ThePotionPoursOverTheHairWithItsGlowAndGivesItANewLook) {
     openSnow();
     press(placed("potionIcon"));
-    EXPECT_EQ(hand(1)->position(), (Point{0.365886f * kW, 0.802734f * kH}));
+    EXPECT_EQ(hand(1)->position(), window(SnowScene::kHandAtHair));
     wait(0.5);
     EXPECT_NEAR(hand(1)->scale(), 1.05, 0.01);  // its one pulse
     // Beside the hair: it does not pour.
@@ -416,9 +423,9 @@ TEST_F(SnowTest, ThePotionPoursOverTheHairWithItsGlowAndGivesItANewLook) {
     EXPECT_EQ(potion->position(), placed("potion"));
     EXPECT_TRUE(pourer->isVisible());
     EXPECT_EQ(pourer->position(), over);
-    move({100, 100});  // no longer held
+    move(kAnywhere);  // no longer held
     EXPECT_EQ(pourer->position(), over);
-    release({100, 100});
+    release(kAnywhere);
     waitUntil(dropped + 1.7);
     EXPECT_EQ(pourer->position(), landed("pouringPotion"));
     waitUntil(dropped + 2.2);
@@ -462,7 +469,7 @@ TEST_F(SnowTest, CombingBeforeAPourKeepsTheBarFullAndClearsTheTangles) {
     EXPECT_EQ(tangle(1)->opacity(), 252);
     EXPECT_FLOAT_EQ(bar(2)->percentage(), 100);  // tangle 2 is already gone
     wait(0.3);
-    EXPECT_EQ(cover(2)->position(), (Point{0.9f * kW, 0.8f * kH}));
+    EXPECT_EQ(cover(2)->position(), window(SnowScene::kGaugeShown));
     strokes(83);
     EXPECT_EQ(tangle(1)->opacity(), 3);
     EXPECT_EQ(count("sounds/sparkle.wav"), 0);
@@ -471,8 +478,8 @@ TEST_F(SnowTest, CombingBeforeAPourKeepsTheBarFullAndClearsTheTangles) {
     EXPECT_EQ(count("sounds/sparkle.wav"), 1);
     EXPECT_TRUE(starBurst()->isEmitting());
     wait(0.3);
-    EXPECT_EQ(cover(2)->position(), (Point{1.2f * kW, 0.8f * kH}));
-    release({600, 300});
+    EXPECT_EQ(cover(2)->position(), window(SnowScene::kGaugeGone));
+    release(kAside);
     wait(0.6);
     // A pour now leaves the tangles as they are.
     pourAndWait();
@@ -482,6 +489,7 @@ TEST_F(SnowTest, CombingBeforeAPourKeepsTheBarFullAndClearsTheTangles) {
 
 TEST_F(SnowTest, CombingAfterAPourNeedsNoBarAndTheFirstStrokeDoesTheTask) {
     openSnow();
+    const Point parked = cover(2)->position();
     pourAndWait();
     meltAll();
     cut(1);
@@ -494,10 +502,10 @@ TEST_F(SnowTest, CombingAfterAPourNeedsNoBarAndTheFirstStrokeDoesTheTask) {
     strokes(1);
     EXPECT_EQ(tangle(2)->opacity(), 249);
     wait(0.4);
-    EXPECT_EQ(cover(2)->position(), (Point{1.2f * kW, 0.6f * kH}));
+    EXPECT_EQ(cover(2)->position(), parked);
     // The comb task is done, so the next button comes at this touch up, with the tears gone.
     ASSERT_TRUE(tears()->isVisible());
-    release({600, 300});
+    release(kAside);
     EXPECT_TRUE(nextButton()->isVisible());
     EXPECT_FALSE(tears()->isVisible());
 }
@@ -529,7 +537,7 @@ TEST_F(SnowTest, TheNextButtonShowsWhenACutOrAPourDoneLastEndsWithNoTouch) {
             pourAndWait();
         else
             cut(1);
-        tap({600, 300});
+        tap(kAside);
         ASSERT_FALSE(nextButton()->isVisible());
         // The last task, its finger lifted at once: it ends in its animation.
         if (cutLast)
@@ -542,11 +550,8 @@ TEST_F(SnowTest, TheNextButtonShowsWhenACutOrAPourDoneLastEndsWithNoTouch) {
             tick();
         }
         ASSERT_TRUE(icon->isVisible());
-        EXPECT_TRUE(nextButton()->isVisible());
         EXPECT_FALSE(tears()->isVisible());
-        tap(nextButton()->position());
-        EXPECT_EQ(screen(), "LevelSelection");
-        EXPECT_EQ(Settings::instance().getInt("level3"), 1);
+        expectRescueEnds("level3");
     }
 }
 
@@ -563,7 +568,7 @@ TEST_F(SnowTest, TheNextButtonRecordsStationOneOnlyOverNoProgress) {
         cut(1);
         comb(85);
         pourAndWait();
-        tap({600, 300});
+        tap(kAside);
         ASSERT_TRUE(nextButton()->isVisible());
         events.clear();
         tap(nextButton()->position());
@@ -596,7 +601,7 @@ TEST_F(SnowTest, TheBackKeyReturnsToTheMapAtAnyStageAndRecordsNothing) {
              cut(1);
              comb(85);
              pourAndWait();
-             tap({600, 300});
+             tap(kAside);
          }},
     };
     expectBackAtEveryStage([this] { enterSnow(); }, stages, "LevelSelection", "level3");
@@ -616,7 +621,7 @@ TEST_F(SnowTest, PrincessThreeIsRescuedFromTheMapToStationTwo) {
     blow(1, 41);
     for (int p : {2, 3, 4})
         blow(p, 91);
-    release({600, 300});
+    release(kAside);
     wait(0.6);
     cut(1);
     cut(2);

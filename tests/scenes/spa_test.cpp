@@ -129,13 +129,14 @@ protected:
         return s ? s->position() : Point{};
     }
     // The brush of a cream step: pressed where it waits, dragged so its stamp
-    // (60 left of and 120 above the finger) goes over `places`.
+    // (kBrushStamp from the finger) goes over `places`.
     void brushOver(const std::vector<Point>& places) {
         Sprite* brush = nullptr;
         for (const char* b : {"spa/other/1.png", "spa/other/2.png", "spa/other/3.png"})
             if (!brush) brush = find(b);
         ASSERT_NE(brush, nullptr);
-        stroke(brush->position(), shifted(places, 60, -120));
+        stroke(brush->position(),
+               shifted(places, -spa_places::kBrushStamp.x, -spa_places::kBrushStamp.y));
     }
     // The table shower of the step: its rinse stamp lies 30 left of the finger.
     void rinseOver(const std::vector<Point>& places) {
@@ -201,6 +202,25 @@ protected:
 constexpr Rect kCheeks{250, 380, 260, 150};
 // Inside it, the left cheek.
 constexpr Rect kLeftCheek{255, 390, 60, 60};
+
+// Points of the tests' own. A tap away from every tool, once a bottle has
+// poured; a finger outside every zone of the hair and the face.
+constexpr Point kTapAfterPour{300, 750};
+constexpr Point kOutsideEveryZone{700, 300};
+// A slice's or an eye pad's first step off its plate, on its way to an eye
+// (for an eye pad, or a little right of that).
+constexpr Point kOffThePlate{500, 300};
+constexpr Point kOffThePadPlate{300, 300};
+constexpr Point kOffThePadPlateRight{400, 300};
+// Where a tool is dragged to and let go, away from where it works; where a
+// placed slice or eye pad is dragged, to see it stay.
+constexpr Point kAwayFromTheFace{400, 600};
+constexpr Point kAwayFromTheEyes{600, 200};
+// Where a blemish tool goes aside, clear of the pimples and the hairs.
+constexpr Point kRemoverAside{600, 250};
+constexpr Point kTweezersAside{650, 300};
+// Over the face, below the eyes: where the steamer is held.
+constexpr Point kOverTheFace{380, 560};
 
 std::vector<std::string> sorted(std::vector<std::string> v) {
     std::sort(v.begin(), v.end());
@@ -461,14 +481,10 @@ TEST_F(SpaTest, ThePrincessesDifferOnlyInTheirPicturesAndHairPlaces) {
         const char* folder;
         const char* wet;
         const char* face;
-        Point hair, wetHair;
     } cases[] = {
-        // Window fractions multiplied in double precision, stored as floats.
-        // clang-format off
-        {1, "spa/model 1/", "wet-hair.png", "1.png", {float(0.494921 * 768), float(0.553125 * 1024)}, {float(0.498178 * 768), float(0.496437 * 1024)}},
-        {2, "spa/model2/", "wet2.png", "2.png", {float(0.485807 * 768), float(0.493555 * 1024)}, {float(0.489063 * 768), float(0.491554 * 1024)}},
-        {3, "spa/model3/", "wet3.png", "3.png", {float(0.427213 * 768), float(0.54043 * 1024)}, {float(0.487761 * 768), float(0.494484 * 1024)}},
-        // clang-format on
+        {1, "spa/model 1/", "wet-hair.png", "1.png"},
+        {2, "spa/model2/", "wet2.png", "2.png"},
+        {3, "spa/model3/", "wet3.png", "3.png"},
     };
     std::vector<Point> shared;
     for (const Case& c : cases) {
@@ -477,8 +493,8 @@ TEST_F(SpaTest, ThePrincessesDifferOnlyInTheirPicturesAndHairPlaces) {
         Sprite* hair = sprite(folder + "hair.png");
         Sprite* wet = sprite(folder + c.wet);
         ASSERT_TRUE(hair && wet) << c.princess;
-        EXPECT_EQ(hair->position(), c.hair) << c.princess;
-        EXPECT_EQ(wet->position(), c.wetHair) << c.princess;
+        EXPECT_EQ(hair->position(), place("hair")) << c.princess;
+        EXPECT_EQ(wet->position(), place("wetHair")) << c.princess;
         std::vector<Point> here;
         for (const char* part : {"lips.png", "och.png", "eyes-shut.png"})
             here.push_back(sprite(folder + part)->position());
@@ -600,8 +616,8 @@ TEST_F(SpaTest, RubbingAnywhereWetsTheHairAndThePraiseComesOncePerRound) {
         ASSERT_NE(bottle, nullptr);
         tap(bottle->position());
         wait(1.2);
-        tap({300, 750});
-        stroke({700, 300}, std::vector<Point>(60, {700, 300}));  // outside every zone
+        tap(kTapAfterPour);
+        stroke(kOutsideEveryZone, std::vector<Point>(60, kOutsideEveryZone));
     };
     const auto rinse = [&] {
         Sprite* shower = find(kTool + "shower.png");
@@ -630,21 +646,23 @@ TEST_F(SpaTest, AShowerDroppedBeforeTheShampooIsBackStaysWhereItWasDropped) {
     atStep(0);
     tap(sprite(kTool + "shampoo.png")->position());
     wait(0.2);
-    stroke(sprite(kTool + "shower.png")->position(), {{400, 300}});
+    const Point dropped{400, 300};  // over the hair, away from its zones
+    stroke(sprite(kTool + "shower.png")->position(), {dropped});
     Sprite* hand = sprite("spa/other/shower.png", 2);  // the hand shower (the rinse one is first)
     ASSERT_TRUE(hand->isVisible());
-    EXPECT_EQ(hand->position(), Point(400, 300));
+    EXPECT_EQ(hand->position(), dropped);
     EXPECT_EQ(hand->tag(), 0);
     EXPECT_TRUE(logLines().empty());
     wait(1.0);
-    touch(TouchPhase::Began, {600, 600});
+    const Point press{600, 600}, moved{620, 620};  // a new touch, on it or not
+    touch(TouchPhase::Began, press);
     tick();
-    touch(TouchPhase::Moved, {620, 620});
+    touch(TouchPhase::Moved, moved);
     tick();
-    EXPECT_EQ(hand->position(), Point(400, 300)) << "no longer draggable";
+    EXPECT_EQ(hand->position(), dropped) << "no longer draggable";
     EXPECT_FALSE(find(kTool + "shower.png"));
     // The next touch's end, with the shampoo back, sends it home.
-    touch(TouchPhase::Ended, {620, 620});
+    touch(TouchPhase::Ended, moved);
     tick();
     EXPECT_EQ(logLines(), std::vector<std::string>{"shampoo is visible"});
     wait(0.6);
@@ -674,8 +692,9 @@ TEST_F(SpaTest, SoapShowsWhereItPassesAndTheShowerWashesItOff) {
     EXPECT_EQ(logLines(), std::vector<std::string>{"pink mask"});
     EXPECT_TRUE(eyesStayShut());
     EXPECT_LE(difference(bare, frame(), kCheeks), kSame) << "nothing shows before the soap moves";
-    // The soap's stamp is 30 above the finger.
-    for (const Point p : shifted(scrub(kCheeks), 0, -30)) {
+    // The soap's stamp is kSoapStamp from the finger.
+    for (const Point p :
+         shifted(scrub(kCheeks), -spa_places::kSoapStamp.x, -spa_places::kSoapStamp.y)) {
         touch(TouchPhase::Moved, p);
         tick();
     }
@@ -724,10 +743,11 @@ TEST_F(SpaTest, TheBrushTakenAtItsPotPaintsAndPinkIsLogged) {
     EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"sounds/click.mp3", "sounds/click.mp3"}));
     EXPECT_EQ(logLines(), std::vector<std::string>{"pink mask"});
     EXPECT_EQ(sprite("spa/other/3.png"), find("spa/other/3.png")) << "only one brush";
-    touch(TouchPhase::Moved, {420, 560});
+    const Point overTheFace{420, 560};
+    touch(TouchPhase::Moved, overTheFace);
     tick();
-    EXPECT_EQ(find("spa/other/3.png")->position(), Point(420, 560));
-    touch(TouchPhase::Ended, {420, 560});
+    EXPECT_EQ(find("spa/other/3.png")->position(), overTheFace);
+    touch(TouchPhase::Ended, overTheFace);
     tick();
     EXPECT_EQ(find("spa/other/3.png")->position(), find(kTool + "pink-cream.png")->position());
     EXPECT_TRUE(eyesBlink()) << "both strawberries on their plate";
@@ -741,16 +761,16 @@ TEST_F(SpaTest, StrawberriesFitOneEyeEachAndGoBackWhenTheyMiss) {
     const Point right = at(spa_places::kRightEye);
     Sprite* b = sprite("spa/other/stabery.png", 2);
     const Point plate = b->position();
-    stroke(plate, {{500, 300}, left});  // B fits the right eye only
+    stroke(plate, {kOffThePlate, left});  // B fits the right eye only
     EXPECT_EQ(b->position(), at(spa_places::kMissedStrawberryB));
     EXPECT_FLOAT_EQ(b->scale(), 0.7f);
     EXPECT_TRUE(eyesBlink()) << "both still free";
-    stroke(b->position(), {{500, 300}, right});
+    stroke(b->position(), {kOffThePlate, right});
     EXPECT_TRUE(eyesStayShut());
     wait(0.6);
     EXPECT_EQ(b->position(), at(spa_places::kStrawberryOnRight));
     EXPECT_FLOAT_EQ(b->scale(), 1);
-    stroke(b->position(), {{600, 200}});  // placed: not picked up again
+    stroke(b->position(), {kAwayFromTheEyes});  // placed: not picked up again
     EXPECT_EQ(b->position(), at(spa_places::kStrawberryOnRight));
 }
 
@@ -763,8 +783,9 @@ TEST_F(SpaTest, ACucumberSnapsToTheFirstEyeItReachesUnlessTheOtherCucumberIsTher
     Sprite* a = sprite("spa/other/cucamber.png", 1);
     Sprite* b = sprite("spa/other/cucamber.png", 2);
     // Each move after the snap leaves the cucumber where it settles.
-    stroke(a->position(), {{500, 300}, right, {200, 200}});
-    stroke(b->position(), {{500, 300}, right, left, {200, 200}});
+    const Point afterTheSnap{200, 200};
+    stroke(a->position(), {kOffThePlate, right, afterTheSnap});
+    stroke(b->position(), {kOffThePlate, right, left, afterTheSnap});
     wait(0.6);
     EXPECT_EQ(a->position(), onRight) << "A tries the left eye first, but reached the right";
     EXPECT_EQ(b->position(), onLeft) << "the right eye was taken";
@@ -773,23 +794,24 @@ TEST_F(SpaTest, ACucumberSnapsToTheFirstEyeItReachesUnlessTheOtherCucumberIsTher
 
     // The rinse shower washes both back to their plates, free again.
     Sprite* shower = find(kTool + "shower.png");
-    stroke(shower->position(), {{350, 500}, {500, 500}});
+    stroke(shower->position(), {{350, 500}, {500, 500}});  // over both eyes
     EXPECT_EQ(a->position(), at(spa_places::kSliceA));
     EXPECT_EQ(b->position(), at(spa_places::kWashedB));
     EXPECT_FLOAT_EQ(a->scale(), 0.7f);
-    stroke(a->position(), {{500, 300}, left});
+    stroke(a->position(), {kOffThePlate, left});
     wait(0.6);
     EXPECT_EQ(a->position(), onLeft) << "picked up again";
 }
 
 TEST_F(SpaTest, ReleasingTheBrushOpensTheEyesOnlyWhileBothCucumbersAreOnThePlate) {
     atStep(4);
-    brushOver({{300, 450}, {320, 450}});
+    const std::vector<Point> onTheLeftCheek{{300, 450}, {320, 450}};
+    brushOver(onTheLeftCheek);
     EXPECT_TRUE(eyesBlink());
     Sprite* a = sprite("spa/other/cucamber.png", 1);
-    stroke(a->position(), {{500, 300}, at(spa_places::kLeftEye)});
+    stroke(a->position(), {kOffThePlate, at(spa_places::kLeftEye)});
     EXPECT_TRUE(eyesStayShut());
-    brushOver({{300, 450}, {320, 450}});
+    brushOver(onTheLeftCheek);
     EXPECT_TRUE(eyesStayShut());
 }
 
@@ -857,9 +879,9 @@ TEST_F(SpaTest, ThePimpleRemoversTipPopsPimplesLastFirstWithAnOuchStarsAndAWince
     touch(TouchPhase::Began, home);
     tick();
     EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"sounds/click.mp3"});
-    touch(TouchPhase::Moved, {600, 250});
+    touch(TouchPhase::Moved, kRemoverAside);
     tick();
-    EXPECT_EQ(remover->position(), Point(600, 250)) << "in hand";
+    EXPECT_EQ(remover->position(), kRemoverAside) << "in hand";
     EXPECT_EQ(played("sounds/ouch.mp3"), 0);
     // Pimples 6 and 8 lie 22 apart: the tip between them takes both.
     touch(TouchPhase::Moved, (six + eight) * 0.5f - tip);
@@ -879,7 +901,7 @@ TEST_F(SpaTest, ThePimpleRemoversTipPopsPimplesLastFirstWithAnOuchStarsAndAWince
     wait(0.15);  // the wince is over after half a second
     EXPECT_EQ(mouth(), std::vector<std::string>{"spa/model2/lips.png"});
     EXPECT_TRUE(eyesBlink());
-    touch(TouchPhase::Ended, {600, 250});
+    touch(TouchPhase::Ended, kRemoverAside);
     tick();
     wait(1.05);
     EXPECT_EQ(remover->position(), home) << "glided back to the table";
@@ -905,7 +927,7 @@ TEST_F(SpaTest, TheTweezersAcrossAHairTwicePlayTwiceAndRestartItsFall) {
     EXPECT_EQ(played("sounds/tweezer.wav"), 1);
     EXPECT_EQ(mouth(), std::vector<std::string>{"spa/model2/och.png"});
     EXPECT_TRUE(eyesStayShut());
-    touch(TouchPhase::Moved, {650, 300});
+    touch(TouchPhase::Moved, kTweezersAside);
     tick();
     wait(0.5);
     EXPECT_TRUE(
@@ -915,23 +937,23 @@ TEST_F(SpaTest, TheTweezersAcrossAHairTwicePlayTwiceAndRestartItsFall) {
     const Point falling = hair->position();
     EXPECT_EQ(falling.x, root.x);
     EXPECT_LT(falling.y, root.y);
-    EXPECT_GT(falling.y, 250);
+    EXPECT_GT(falling.y, spa_places::kPluckedHairEndY);
     touch(TouchPhase::Moved, over(falling));
     tick();
     EXPECT_EQ(played("sounds/tweezer.wav"), 2);
     // Past where the first fall would have ended, the second goes on.
     wait(2.5);
-    EXPECT_GT(hair->position().y, 250);
+    EXPECT_GT(hair->position().y, spa_places::kPluckedHairEndY);
     EXPECT_EQ(hair->opacity(), 255);
     wait(0.65);
-    EXPECT_EQ(hair->position(), Point(root.x, 250));
+    EXPECT_EQ(hair->position(), Point(root.x, spa_places::kPluckedHairEndY));
     EXPECT_EQ(hair->opacity(), 0);
     // Fallen and faded, it is gone: the tip where it lies plucks nothing.
     touch(TouchPhase::Moved, over(hair->position()));
     tick();
     EXPECT_EQ(played("sounds/tweezer.wav"), 2);
     EXPECT_EQ(sprite("spa/pluking hair/2.png")->position(), place("pluckHair", 2));
-    touch(TouchPhase::Ended, {650, 300});
+    touch(TouchPhase::Ended, kTweezersAside);
     tick();
     wait(1.05);
     EXPECT_EQ(tweezers->position(), home);
@@ -950,28 +972,28 @@ TEST_F(SpaTest, EyePadsStayOnTheirEyesAndBothOnFadeAndComeBackToTheTable) {
     const std::string circles = "spa/other/dark-circle-.*";
 
     // Dropped away from the eye, a pad goes back to the table.
-    stroke(tableA, {{300, 300}});
+    stroke(tableA, {kOffThePadPlate});
     EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"sounds/click.mp3"});
     EXPECT_EQ(a->position(), tableA);
     EXPECT_FLOAT_EQ(a->scale(), 0.7f);
     // B is tried on the right eye only.
-    stroke(tableB, {{300, 300}, p});
+    stroke(tableB, {kOffThePadPlate, p});
     EXPECT_EQ(b->position(), tableB);
     EXPECT_EQ(seen(circles).size(), 2u);
 
     // Dropped on the eye, it stays and its dark circle is gone.
-    stroke(tableA, {{300, 300}, {p.x + 30, p.y + 10}});
+    stroke(tableA, {kOffThePadPlate, {p.x + 30, p.y + 10}});
     wait(2);
     EXPECT_EQ(a->position(), p);
     EXPECT_FLOAT_EQ(a->scale(), 1);
     EXPECT_EQ(a->zOrder(), 2);
     EXPECT_EQ(a->opacity(), 255) << "alone on, it does not fade";
     EXPECT_EQ(seen(circles), std::vector<std::string>{"spa/other/dark-circle-2.png"});
-    stroke(p, {{600, 200}});
+    stroke(p, {kAwayFromTheEyes});
     EXPECT_EQ(a->position(), p) << "placed: not picked up again";
 
     // Both on: they fade after 0.2 s over 1 s and are back on the table at 1.5 s.
-    stroke(tableB, {{400, 300}, q});
+    stroke(tableB, {kOffThePadPlateRight, q});
     wait(0.1);
     EXPECT_EQ(a->opacity(), 255);
     wait(0.6);
@@ -991,7 +1013,7 @@ TEST_F(SpaTest, EyePadsStayOnTheirEyesAndBothOnFadeAndComeBackToTheTable) {
         EXPECT_EQ(pad->zOrder(), 5);
     }
     EXPECT_TRUE(seen(circles).empty()) << "the dark circles do not come back";
-    stroke(tableA, {{300, 300}, p});  // free again
+    stroke(tableA, {kOffThePadPlate, p});  // free again
     wait(0.6);
     EXPECT_EQ(a->position(), p);
 }
@@ -1016,9 +1038,10 @@ TEST_F(SpaTest, TheTowelDriesTheDropsFiveAMoveToExactlyZero) {
     Sprite* towel = find("spa/other/towel.png");
     ASSERT_NE(towel, nullptr);
     EXPECT_TRUE(eyesStayShut());
-    touch(TouchPhase::Moved, {680, 950});
+    const Point clearOfTheDrops{680, 950};
+    touch(TouchPhase::Moved, clearOfTheDrops);
     tick();
-    EXPECT_EQ(towel->position(), Point(680, 950));
+    EXPECT_EQ(towel->position(), clearOfTheDrops);
     EXPECT_TRUE(logLines().empty()) << "clear of the drops";
     for (int i = 1; i <= 51; ++i) {
         touch(TouchPhase::Moved, {face.x + float(i % 2), face.y});
@@ -1069,7 +1092,7 @@ TEST_F(SpaTest, TheSteamerWetsTheFaceAndLeavesTheEyesOpenAndStill) {
     const Point raised = steamer->position();
     const Point row = lunetta::placeOf(*lunetta::findRow(rows, "tool", 17), 768, 1024, false, {},
                                        steamer->contentSize());
-    EXPECT_EQ(raised, Point(row.x, row.y + 50));
+    EXPECT_EQ(raised, Point(row.x, row.y + spa_places::kToolRaise));
     touch(TouchPhase::Ended, place("nextArrow"));
     tick();
     wait(0.6);
@@ -1084,12 +1107,12 @@ TEST_F(SpaTest, TheSteamerWetsTheFaceAndLeavesTheEyesOpenAndStill) {
     EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"sounds/click.mp3"});
     EXPECT_TRUE(steam->isEmitting());
     EXPECT_TRUE(eyesStayShut());
-    touch(TouchPhase::Moved, {380, 560});
+    touch(TouchPhase::Moved, kOverTheFace);
     tick();
-    EXPECT_EQ(steamer->position(), Point(380, 560)) << "its steam with it";
+    EXPECT_EQ(steamer->position(), kOverTheFace) << "its steam with it";
     wait(2.5);
     EXPECT_NEAR(drops->opacity(), 255 / 2, 4) << "half way through five seconds";
-    touch(TouchPhase::Ended, {380, 560});
+    touch(TouchPhase::Ended, kOverTheFace);
     tick();
     EXPECT_FALSE(steam->isEmitting());
     wait(0.6);
@@ -1115,7 +1138,7 @@ TEST_F(SpaTest, AToolAStepChangeHidesWhileHeldDoesNothingUntilItsStepIsBack) {
     }
     EXPECT_EQ(played("sounds/ouch.mp3"), 0);
     EXPECT_EQ(seen("spa/other/pimple.png").size(), 8u);
-    touch(TouchPhase::Ended, {600, 250}, 0);
+    touch(TouchPhase::Ended, kRemoverAside, 0);
     tick();
     // Back at step 6 it shows where it was left; the arrow's touch up sends
     // it home.
@@ -1123,7 +1146,7 @@ TEST_F(SpaTest, AToolAStepChangeHidesWhileHeldDoesNothingUntilItsStepIsBack) {
                                         remover->contentSize());
     tap(place("backArrow"));
     wait(1.05);
-    EXPECT_EQ(remover->position(), Point(home.x, home.y + 50));
+    EXPECT_EQ(remover->position(), Point(home.x, home.y + spa_places::kToolRaise));
     EXPECT_EQ(remover->tag(), 0);
 }
 
@@ -1137,20 +1160,22 @@ TEST_F(SpaTest, AToolTakenAgainAfterATapDuringItsGlideStaysInHandAndStopsAtRelea
         SCOPED_TRACE(c.step);
         atStep(c.step);
         const Point home = find(c.table)->position();
-        stroke(home, {{400, 600}});
+        stroke(home, {kAwayFromTheFace});
         wait(0.2);
-        tap({600, 300});  // a tap while it glides back
+        const Point aside{600, 300};
+        tap(aside);  // a tap while it glides back
         wait(0.35);
         ASSERT_NE(find(c.table), nullptr) << "the first glide has ended";
         touch(TouchPhase::Began, home);
         tick();
         for (int i = 0; i < 40; ++i) {  // past the tap's glide
-            touch(TouchPhase::Moved, {400.0f + float(i % 2), 600});
+            const Point p = kAwayFromTheFace + Point{float(i % 2), 0};
+            touch(TouchPhase::Moved, p);
             tick();
             ASSERT_NE(find(c.held), nullptr) << i;
-            EXPECT_EQ(find(c.held)->position(), Point(400.0f + float(i % 2), 600)) << i;
+            EXPECT_EQ(find(c.held)->position(), p) << i;
         }
-        touch(TouchPhase::Ended, {400, 600});
+        touch(TouchPhase::Ended, kAwayFromTheFace);
         tick();
         EXPECT_TRUE(looping().empty());
         wait(0.6);
@@ -1170,14 +1195,15 @@ TEST_F(SpaTest, ABlemishToolOrTheSteamerTakenWhileItGlidesFollowsTheFinger) {
         atStep(c.step);
         Sprite* tool = find(c.image);
         ASSERT_NE(tool, nullptr);
-        stroke(tool->position(), {{380, 300}});
+        const Point letGo{380, 300}, takenTo{390, 320};  // below the face
+        stroke(tool->position(), {letGo});
         wait(0.1);
         touch(TouchPhase::Began, tool->position());
         tick();
-        touch(TouchPhase::Moved, {390, 320});
+        touch(TouchPhase::Moved, takenTo);
         tick();
-        EXPECT_EQ(tool->position(), Point(390, 320));
-        touch(TouchPhase::Ended, {390, 320});
+        EXPECT_EQ(tool->position(), takenTo);
+        touch(TouchPhase::Ended, takenTo);
         tick();
     }
 }
@@ -1195,9 +1221,9 @@ TEST_F(SpaTest, AToolLetGoJustBeforeAStepChangeEndsItsGlideHiddenInAStepWithoutI
         tick();
         Sprite* held = find(c.held);
         ASSERT_NE(held, nullptr);
-        touch(TouchPhase::Moved, {400, 600});
+        touch(TouchPhase::Moved, kAwayFromTheFace);
         tick();
-        touch(TouchPhase::Ended, {400, 600});
+        touch(TouchPhase::Ended, kAwayFromTheFace);
         tick();
         wait(0.2);
         next();  // within the 0.5 s glide
@@ -1222,7 +1248,7 @@ TEST_F(SpaTest, AShowerTakenAwayMidDragGoesHomeAndItsWaterStops) {
         const Point home = table->position();
         touch(TouchPhase::Began, home);
         tick();
-        touch(TouchPhase::Moved, {400, 600});
+        touch(TouchPhase::Moved, kAwayFromTheFace);
         tick();
         ASSERT_EQ(looping(), std::vector<std::string>{"sounds/shower.wav"});
         takeAway(how);
@@ -1245,7 +1271,7 @@ TEST_F(SpaTest, PrincessThreeGoesThroughTheWholeSpa) {
     for (const char* bottle : {"shampoo.png", "conditioner.png"}) {
         tap(find(kTool + bottle)->position());
         wait(1.2);
-        tap({300, 750});
+        tap(kTapAfterPour);
         std::vector<Point> rub;
         for (const Point zone : {left, top, right})
             rub.insert(rub.end(), 5, zone);
@@ -1269,7 +1295,8 @@ TEST_F(SpaTest, PrincessThreeGoesThroughTheWholeSpa) {
     wait(0.6);
     EXPECT_NE(find(kTool + "towel.png"), nullptr) << "back on the table";
     const Frame bare = frame();
-    stroke(find(kTool + "soap.png")->position(), shifted(scrub(kLeftCheek), 0, -30));
+    stroke(find(kTool + "soap.png")->position(),
+           shifted(scrub(kLeftCheek), -spa_places::kSoapStamp.x, -spa_places::kSoapStamp.y));
     EXPECT_GT(difference(bare, frame(), kLeftCheek), 20) << "soaped";
     rinseOver(scrub(kLeftCheek, 8));
     EXPECT_LE(difference(bare, frame(), kLeftCheek), kSame) << "rinsed";
@@ -1283,8 +1310,8 @@ TEST_F(SpaTest, PrincessThreeGoesThroughTheWholeSpa) {
         brushOver(scrub(kLeftCheek, 8));
         EXPECT_GT(difference(clean, frame(), kLeftCheek), 20) << "cream " << slice;
         if (*slice) {
-            stroke(sprite(slice, 2)->position(), {{500, 300}, rightEye});
-            stroke(sprite(slice, 1)->position(), {{500, 300}, leftEye});
+            stroke(sprite(slice, 2)->position(), {kOffThePlate, rightEye});
+            stroke(sprite(slice, 1)->position(), {kOffThePlate, leftEye});
             wait(0.6);
             EXPECT_EQ(sprite(slice, 1)->tag() + sprite(slice, 2)->tag(), 0) << slice;
             EXPECT_GT(sprite(slice, 1)->position().y, 500) << slice << " on the eyes";
@@ -1309,9 +1336,10 @@ TEST_F(SpaTest, PrincessThreeGoesThroughTheWholeSpa) {
         hairs.push_back(place("pluckHair", i) - tipFrom(tweezers));
     stroke(tweezers->position(), hairs);
     EXPECT_GE(played("sounds/tweezer.wav"), 12);
-    stroke(find("spa/tools/for-eye-dirt.png")->position(), {{300, 300}, at(spa_places::kPadTestA)});
+    stroke(find("spa/tools/for-eye-dirt.png")->position(),
+           {kOffThePadPlate, at(spa_places::kPadTestA)});
     stroke(find("spa/tools/for-eye-dirt-s.png")->position(),
-           {{400, 300}, at(spa_places::kPadTestB)});
+           {kOffThePadPlateRight, at(spa_places::kPadTestB)});
     EXPECT_TRUE(seen("spa/other/dark-circle-.*").empty());
     wait(3.2);
     EXPECT_TRUE(seen("spa/pluking hair/.*").empty()) << "fallen and faded";
@@ -1319,7 +1347,7 @@ TEST_F(SpaTest, PrincessThreeGoesThroughTheWholeSpa) {
 
     // Step 7: the steam, the towel, the finish.
     next();
-    stroke(find("spa/other/steamer.png")->position(), {{380, 560}});
+    stroke(find("spa/other/steamer.png")->position(), {kOverTheFace});
     wait(5.1);
     EXPECT_EQ(drops->opacity(), 255);
     stroke(find(kTool + "towel.png")->position(), dry);

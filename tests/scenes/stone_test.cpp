@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "LevelSelection.h"
+#include "RockPetScene.h"
 #include "SceneTest.h"
 #include "SelectionScene.h"
 #include "StoneScene.h"
@@ -17,6 +18,13 @@ using scene_tests::ScreenTest;
 namespace {
 
 const std::string kDir = "Lunetta png/rock scene/princess rock scene/";
+// Points over nothing a touch works on: top right, a little in from there,
+// bottom right.
+constexpr Point kNothingTopRight{700, 900};
+constexpr Point kNothingNearTopRight{650, 850};
+constexpr Point kNothingBottomRight{700, 100};
+// Where the spray's box, still turned, covers both wounds.
+constexpr Point kOverBothWounds{436, 241};
 
 class StoneTest : public ScreenTest<StoneScene> {
 protected:
@@ -148,8 +156,8 @@ TEST_F(StoneTest, OneRockNeverBringsTheSprayAFlightEndingAfterBothDoes) {
     EXPECT_EQ(spray()->position(), landed("spray"));
     EXPECT_TRUE(hinthand1()->isVisible());
     // It shows the way from the spray to the princess.
-    EXPECT_NEAR(hinthand1()->position().y, 0.289f * kH, 2);
-    EXPECT_GT(hinthand1()->position().x, 0.466f * kW);
+    EXPECT_NEAR(hinthand1()->position().y, window(StoneScene::kHandAtSpray).y, 2);
+    EXPECT_GT(hinthand1()->position().x, window(StoneScene::kHandTowardPrincess).x);
 }
 
 TEST_F(StoneTest, ASwattedFlyIgnoresTapsWhileItFalls) {
@@ -163,18 +171,18 @@ TEST_F(StoneTest, ASwattedFlyIgnoresTapsWhileItFalls) {
     EXPECT_EQ(count("sounds/lice.wav"), 1);
     EXPECT_NE(f->rotation(), 0);
     wait(0.6);
-    EXPECT_FLOAT_EQ(f->position().y, -111);
+    EXPECT_FLOAT_EQ(f->position().y, lunetta::kTumbledY);
     EXPECT_FLOAT_EQ(f->position().x, placed("fly", 2).x);
 }
 
 TEST_F(StoneTest, OnceTheSprayIsInEveryTouchUpStopsAllSoundsButDuringAPopupOpening) {
     openStone();
     swatFlies({2});
-    tap({700, 900});
+    tap(kNothingTopRight);
     EXPECT_EQ(stops(), 0u);
     clearRocks();
     ASSERT_EQ(looping(), std::vector<std::string>{"sounds/animals132.wav"});
-    tap({700, 900});  // flies are left, yet the buzz ends
+    tap(kNothingTopRight);  // flies are left, yet the buzz ends
     EXPECT_EQ(stops(), 1u);
     EXPECT_TRUE(looping().empty());
 
@@ -237,8 +245,8 @@ TEST_F(StoneTest, EachWoundOpensItsPopupOnceAndHealsInEightyFiveMoves) {
     release(over);
     wait(1.1);
     EXPECT_EQ(armpopup()->scale(), 0);
-    EXPECT_FLOAT_EQ(barCover()->position().x, 1.2f * kW);
-    EXPECT_FLOAT_EQ(spray()->position().x, 0.7f * kW);  // back for the leg
+    EXPECT_FLOAT_EQ(barCover()->position().x, window(StoneScene::kGaugeLeaves).x);
+    EXPECT_FLOAT_EQ(spray()->position().x, StoneScene::kSprayBackX * kW);  // back for the leg
 
     // The healed arm opens nothing again; the leg opens its own.
     press(spray()->position());
@@ -251,7 +259,8 @@ TEST_F(StoneTest, EachWoundOpensItsPopupOnceAndHealsInEightyFiveMoves) {
     EXPECT_EQ(armpopup()->scale(), 0);
     healPopup(legpopup());
     wait(1.1);
-    EXPECT_FLOAT_EQ(spray()->position().x, 1.2f * kW);  // no wound left: it stays away
+    EXPECT_FLOAT_EQ(spray()->position().x,
+                    StoneScene::kSprayAwayX * kW);  // no wound left: it stays away
 }
 
 // The dimmer is one colour: a few pixels stretched over the window, not a
@@ -288,7 +297,7 @@ TEST_F(StoneTest, WithAFlyLeftSheSmilesButTheNextButtonWaitsForTheLastFly) {
     release(centreOf(fly(1)));
     EXPECT_TRUE(nextButton()->isVisible());
     EXPECT_EQ(count("sounds/sparkle.wav"), 2);
-    EXPECT_EQ(nextButton()->position(), (Point{kW - 0.325f * 130 - 50, 800}));
+    EXPECT_EQ(nextButton()->position(), kRescueNextButtonPlace);
 
     events.clear();
     tap(nextButton()->position());
@@ -332,7 +341,7 @@ TEST_F(StoneTest, PrincessOneIsRescuedFromTheMapToStationTwo) {
     move(mouth);
     release(mouth);
     press(centreOf(node(pet + "grid/2.png")));
-    const Point over = centreOf(node(pet + "rough-hairs.png")) + Point{40, -10};
+    const Point over = centreOf(node(pet + "rough-hairs.png")) - RockPetScene::kTipOffset;
     for (int i = 0; i < 85; ++i)
         move({over.x + static_cast<float>(i % 2) * 6, over.y});
     release(over);
@@ -341,7 +350,7 @@ TEST_F(StoneTest, PrincessOneIsRescuedFromTheMapToStationTwo) {
     move(body);
     release(body);
     wait(6.0);
-    tap({700, 100});
+    tap(kNothingBottomRight);
     ASSERT_TRUE(nextButton()->isVisible());
     EXPECT_EQ(node(pet + "red-body.png")->opacity(), 255);
     expectRescueEnds("level1");
@@ -353,17 +362,18 @@ TEST_F(StoneTest, ASprayMovedOntoBothWoundsAtOnceOpensOneCloseUpAndTheSceneStill
     clearRocks();
     // Taken and moved at once, still turned, to where its box covers both wounds.
     press(spray()->position());
-    move({436, 241});
+    move(kOverBothWounds);
     EXPECT_NE(armpopup()->runningActionCount() > 0, legpopup()->runningActionCount() > 0);
     EXPECT_NE(armwound()->opacity() == 0, legwound()->opacity() == 0);
-    release({436, 241});
+    release(kOverBothWounds);
     wait(0.6);
     Sprite* first = armpopup()->scale() == 1 ? armpopup() : legpopup();
     Sprite* second = first == armpopup() ? legpopup() : armpopup();
     EXPECT_EQ(second->scale(), 0);
     healPopup(first);
     wait(1.1);
-    EXPECT_FLOAT_EQ(spray()->position().x, 0.7f * kW);  // back for the other wound
+    EXPECT_FLOAT_EQ(spray()->position().x,
+                    StoneScene::kSprayBackX * kW);  // back for the other wound
     openPopup(second == armpopup() ? armwound() : legwound());
     ASSERT_EQ(second->scale(), 1);
     healPopup(second);
@@ -392,9 +402,9 @@ TEST_F(StoneTest, ASprayTakenAwayMidDragIsLetGoWhereItWas) {
         EXPECT_FLOAT_EQ(spray()->rotation(), 45);
         // Let go: a new touch's moves do not drag it.
         const Point at = spray()->position();
-        press({700, 900});
-        move({650, 850});
+        press(kNothingTopRight);
+        move(kNothingNearTopRight);
         EXPECT_EQ(spray()->position(), at);
-        release({650, 850});
+        release(kNothingNearTopRight);
     }
 }
