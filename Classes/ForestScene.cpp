@@ -23,52 +23,6 @@ using lunetta::Units;
 
 constexpr const char* kButtonClick = "sounds/btn_click.wav";
 
-// `to`: where a bee flies out to, where the hint hand points, where the pet,
-// its tray, the tools in it and the hair brush slide in, where the princess
-// leaves to, and where a pouring bottle (made in the tray) tips over the pet.
-// clang-format off
-constexpr lunetta::NodeRow kLayout[] = {
-    {.name = "background", .image = "Lunetta png/forest scene/bg.png", .at = {0.5f, 0.5f}},
-    {.name = "princess", .image = "Lunetta png/forest scene/princess.png", .at = {0.5f, 0.5f}, .to = {1.461979f, 0.5f}},
-    {.name = "tears", .shape = Shape::Bar, .image = "Lunetta png/forest scene/Forest priencess tears.png", .at = {0.482552f, 0.791992f}, .midpoint = {0, 1}, .barRate = {0, 1}},
-    {.name = "eyelids", .image = "Lunetta png/forest scene/forest priencess eye lids.png", .at = {0.489583f, 0.814648f}, .opacity = 0},
-    {.name = "princessHair", .image = "Lunetta png/forest scene/Forest-priencess-rough-hairs.png", .at = {0.473958f, 0.80293f}},
-    {.name = "bush", .index = 1, .image = "Lunetta png/forest scene/Bush-1.png", .at = {0.574219f, 0.409375f}},
-    {.name = "bush", .index = 2, .image = "Lunetta png/forest scene/bush-2.png", .at = {0.388021f, 0.20625f}},
-    {.name = "bush", .index = 3, .image = "Lunetta png/forest scene/Bush-1.png", .at = {0.596354f, 0.67207f}},
-    {.name = "bush", .index = 4, .image = "Lunetta png/forest scene/bush-2.png", .at = {0.402344f, 0.606641f}},
-    {.name = "bee", .index = 2, .shape = Shape::Frame, .atlas = "Lunetta png/forest scene/bee.plist", .image = "bee1.png", .at = {0.457031f, 0.886223f}, .to = {0.147135f, 0.346875f}, .flipX = true},
-    {.name = "bee", .index = 1, .shape = Shape::Frame, .atlas = "Lunetta png/forest scene/bee.plist", .image = "bee1.png", .at = {0.148438f, 0.739453f}, .to = {0.78125f, 0.36347f}},
-    {.name = "bee", .index = 4, .shape = Shape::Frame, .atlas = "Lunetta png/forest scene/bee.plist", .image = "bee1.png", .at = {0.888021f, 0.689934f}, .to = {0.089844f, 0.448723f}, .flipX = true},
-    {.name = "bee", .index = 3, .shape = Shape::Frame, .atlas = "Lunetta png/forest scene/bee.plist", .image = "bee1.png", .at = {0.1875f, 0.160351f}, .to = {0.858073f, 0.840039f}},
-    {.name = "hairBrush", .image = "Lunetta png/forest scene/Hair Brush.png", .at = {1.2f, 0.75293f}, .to = {0.8f, 0.75f}, .scale = 0.6f},
-    {.name = "pet", .image = "Lunetta png/forest scene/pet in forest scene/pet.png", .at = {-1.463021f, 0.376368f}, .to = {0.463021f, 0.376368f}},
-    {.name = "petHair", .image = "Lunetta png/forest scene/pet in forest scene/rough hairs.png", .parent = "pet", .at = {0.159635f, 0.35293f}},
-    {.name = "petSmile", .image = "Lunetta png/forest scene/pet in forest scene/smile.png", .parent = "pet", .at = {0.185677f, 0.283594f}, .opacity = 0},
-    {.name = "petLashes", .image = "Lunetta png/forest scene/pet in forest scene/eye lashes of a pet.png", .parent = "pet", .at = {0.176563f, 0.35293f}, .opacity = 0},
-    {.name = "petLook", .index = 1, .image = "Lunetta png/forest scene/pet in forest scene/2.png", .parent = "pet", .at = {0.311979f, 0.398829f}, .opacity = 0},
-    {.name = "petLook", .index = 2, .image = "Lunetta png/forest scene/pet in forest scene/3.png", .parent = "pet", .at = {0.311979f, 0.398829f}, .opacity = 0},
-    {.name = "petLook", .index = 3, .image = "Lunetta png/forest scene/pet in forest scene/4.png", .parent = "pet", .at = {0.311979f, 0.398829f}, .opacity = 0},
-    {.name = "tray", .image = "Lunetta png/forest scene/pet in forest scene/grid/Grid.png", .at = {-1.076302f, 0.472071f}, .to = {0.076302f, 0.472071f}},
-    {.name = "petBrushButton", .image = "Lunetta png/forest scene/pet in forest scene/grid/Hair brush button.png", .at = {-1.061979f, 0.683985f}, .to = {0.061979f, 0.683985f}},
-    {.name = "potionIcon", .index = 1, .image = "Lunetta png/forest scene/pet in forest scene/grid/potion 1 button 2.png", .at = {-1.061979f, 0.539454f}, .to = {0.061979f, 0.539454f}},
-    {.name = "potionIcon", .index = 2, .image = "Lunetta png/forest scene/pet in forest scene/grid/Potion 2 button 2.png", .at = {-1.061979f, 0.386133f}, .to = {0.061979f, 0.386133f}},
-    {.name = "potionIcon", .index = 3, .image = "Lunetta png/forest scene/pet in forest scene/grid/Potion3 button 2.png", .at = {-1.061979f, 0.240625f}, .to = {0.061979f, 0.240625f}},
-    {.name = "pouringPotion", .index = 1, .image = "Lunetta png/forest scene/pet in forest scene/grid/potion 1 button.png", .at = {0.061979f, 0.539454f}, .to = {0.480469f, 0.664062f}, .visible = false},
-    {.name = "cap", .index = 1, .image = "Lunetta png/forest scene/pet in forest scene/grid/cap.png", .parent = "pouringPotion", .parentIndex = 1, .at = {0.06849f, 0.115625f}},
-    {.name = "pouringPotion", .index = 2, .image = "Lunetta png/forest scene/pet in forest scene/grid/Potion 2 button.png", .at = {0.061979f, 0.386133f}, .to = {0.480469f, 0.664062f}, .visible = false},
-    {.name = "pouringPotion", .index = 3, .image = "Lunetta png/forest scene/pet in forest scene/grid/Potion3 button.png", .at = {0.061979f, 0.240625f}, .to = {0.480469f, 0.664062f}, .visible = false},
-    {.name = "cap", .index = 2, .image = "Lunetta png/forest scene/pet in forest scene/grid/cap.png", .parent = "pouringPotion", .parentIndex = 2, .at = {0.06849f, 0.115625f}},
-    {.name = "cap", .index = 3, .image = "Lunetta png/forest scene/pet in forest scene/grid/cap.png", .parent = "pouringPotion", .parentIndex = 3, .at = {0.06849f, 0.115625f}},
-    {.name = "dropTarget", .image = "Lunetta png/forest scene/pet in forest scene/grid/cap.png", .at = {0.417448f, 0.644922f}, .visible = false},
-    {.name = "hintHand", .image = "Lunetta png/hand.png", .at = {0.464844f, 0.168945f}, .to = {0.502605f, 0.144531f}, .z = 15},
-    {.name = "nextButton", .image = "spa/grid/next.png", .z = 10, .visible = false},
-};
-// clang-format on
-
-// The brush's bar waits off to the right.
-constexpr Point kGaugeParked{1.2f, 0.6f};
-
 // A bee flies out to its far point and back, resting at each end; it faces
 // the way it flies.
 struct BeeFlight {
@@ -103,23 +57,72 @@ const Bush kBushes[4] = {
 // clang-format on
 
 struct Potion {
-    float releaseY;  // where a released icon returns (a hair below the tray for potion 3)
     double approachDelay, capFlight;
-    Color3B glow;
     Callback glowStart, glowEnd, poured, returned;
 };
 // clang-format off
 const Potion kPotions[3] = {
-    {0.539454f, 1, 1, {0, 204, 0}, &ForestScene::particlestart, &ForestScene::particleend, &ForestScene::potionagain1, &ForestScene::setpotionagain1},
-    {0.386133f, 0.3, 0.3, {255, 51, 255}, &ForestScene::particlestart2, &ForestScene::particleend2, &ForestScene::potionagain2, &ForestScene::setpotionagain2},
-    {0.24062f, 0.3, 0.3, {255, 51, 51}, &ForestScene::particlestart3, &ForestScene::particleend3, &ForestScene::potionagain3, &ForestScene::setpotionagain3},
+    {1, 1, &ForestScene::particlestart, &ForestScene::particleend, &ForestScene::potionagain1, &ForestScene::setpotionagain1},
+    {0.3, 0.3, &ForestScene::particlestart2, &ForestScene::particleend2, &ForestScene::potionagain2, &ForestScene::setpotionagain2},
+    {0.3, 0.3, &ForestScene::particlestart3, &ForestScene::particleend3, &ForestScene::potionagain3, &ForestScene::setpotionagain3},
 };
 // clang-format on
+// The glows: green, pink and red.
+constexpr lunetta::Emission kGlowLooks[3] = {
+    lunetta::potionGlow({0, 204, 0}),
+    lunetta::potionGlow({255, 51, 255}),
+    lunetta::potionGlow({255, 51, 51}),
+};
+// A released potion 3 returns a hair below its tray place; the others to it.
+constexpr float kPotion3ReleaseY = 0.24062f;
 // Potions are dragged in this order on a move.
 constexpr int kPotionDragOrder[3] = {0, 2, 1};
 }  // namespace
 
 std::span<const lunetta::NodeRow> ForestScene::layout() {
+    using lunetta::into;
+    // `to`: where a bee flies out to, where the hint hand points, where the pet,
+    // its tray, the tools in it and the hair brush slide in, where the princess
+    // leaves to, and where a pouring bottle (made in the tray) tips over the pet.
+    // clang-format off
+    static constexpr lunetta::NodeRow kLayout[] = {
+        {.name = "background", .into = into<&ForestScene::background>, .image = "Lunetta png/forest scene/bg.png", .at = {0.5f, 0.5f}},
+        {.name = "princess", .into = into<&ForestScene::princess>, .image = "Lunetta png/forest scene/princess.png", .at = {0.5f, 0.5f}, .to = {1.461979f, 0.5f}},
+        {.name = "tears", .into = into<&ForestScene::tears>, .shape = Shape::Bar, .image = "Lunetta png/forest scene/Forest priencess tears.png", .at = {0.482552f, 0.791992f}, .midpoint = {0, 1}, .barRate = {0, 1}},
+        {.name = "eyelids", .into = into<&ForestScene::eyelids>, .image = "Lunetta png/forest scene/forest priencess eye lids.png", .at = {0.489583f, 0.814648f}, .opacity = 0},
+        {.name = "princessHair", .into = into<&ForestScene::princessHair>, .image = "Lunetta png/forest scene/Forest-priencess-rough-hairs.png", .at = {0.473958f, 0.80293f}},
+        {.name = "bush", .index = 1, .into = into<&ForestScene::bush>, .image = "Lunetta png/forest scene/Bush-1.png", .at = {0.574219f, 0.409375f}},
+        {.name = "bush", .index = 2, .into = into<&ForestScene::bush>, .image = "Lunetta png/forest scene/bush-2.png", .at = {0.388021f, 0.20625f}},
+        {.name = "bush", .index = 3, .into = into<&ForestScene::bush>, .image = "Lunetta png/forest scene/Bush-1.png", .at = {0.596354f, 0.67207f}},
+        {.name = "bush", .index = 4, .into = into<&ForestScene::bush>, .image = "Lunetta png/forest scene/bush-2.png", .at = {0.402344f, 0.606641f}},
+        {.name = "bee", .index = 2, .into = into<&ForestScene::bee>, .shape = Shape::Frame, .atlas = "Lunetta png/forest scene/bee.plist", .image = "bee1.png", .at = {0.457031f, 0.886223f}, .to = {0.147135f, 0.346875f}, .flipX = true},
+        {.name = "bee", .index = 1, .into = into<&ForestScene::bee>, .shape = Shape::Frame, .atlas = "Lunetta png/forest scene/bee.plist", .image = "bee1.png", .at = {0.148438f, 0.739453f}, .to = {0.78125f, 0.36347f}},
+        {.name = "bee", .index = 4, .into = into<&ForestScene::bee>, .shape = Shape::Frame, .atlas = "Lunetta png/forest scene/bee.plist", .image = "bee1.png", .at = {0.888021f, 0.689934f}, .to = {0.089844f, 0.448723f}, .flipX = true},
+        {.name = "bee", .index = 3, .into = into<&ForestScene::bee>, .shape = Shape::Frame, .atlas = "Lunetta png/forest scene/bee.plist", .image = "bee1.png", .at = {0.1875f, 0.160351f}, .to = {0.858073f, 0.840039f}},
+        {.name = "hairBrush", .into = into<&ForestScene::hairBrush>, .image = "Lunetta png/forest scene/Hair Brush.png", .at = {1.2f, 0.75293f}, .to = {0.8f, 0.75f}, .scale = 0.6f},
+        {.name = "pet", .into = into<&ForestScene::pet>, .image = "Lunetta png/forest scene/pet in forest scene/pet.png", .at = {-1.463021f, 0.376368f}, .to = {0.463021f, 0.376368f}},
+        {.name = "petHair", .into = into<&ForestScene::petHair>, .image = "Lunetta png/forest scene/pet in forest scene/rough hairs.png", .parent = "pet", .at = {0.159635f, 0.35293f}},
+        {.name = "petSmile", .into = into<&ForestScene::petSmile>, .image = "Lunetta png/forest scene/pet in forest scene/smile.png", .parent = "pet", .at = {0.185677f, 0.283594f}, .opacity = 0},
+        {.name = "petLashes", .into = into<&ForestScene::petLashes>, .image = "Lunetta png/forest scene/pet in forest scene/eye lashes of a pet.png", .parent = "pet", .at = {0.176563f, 0.35293f}, .opacity = 0},
+        {.name = "petLook", .index = 1, .into = into<&ForestScene::petLook>, .image = "Lunetta png/forest scene/pet in forest scene/2.png", .parent = "pet", .at = {0.311979f, 0.398829f}, .opacity = 0},
+        {.name = "petLook", .index = 2, .into = into<&ForestScene::petLook>, .image = "Lunetta png/forest scene/pet in forest scene/3.png", .parent = "pet", .at = {0.311979f, 0.398829f}, .opacity = 0},
+        {.name = "petLook", .index = 3, .into = into<&ForestScene::petLook>, .image = "Lunetta png/forest scene/pet in forest scene/4.png", .parent = "pet", .at = {0.311979f, 0.398829f}, .opacity = 0},
+        {.name = "tray", .into = into<&ForestScene::tray>, .image = "Lunetta png/forest scene/pet in forest scene/grid/Grid.png", .at = {-1.076302f, 0.472071f}, .to = {0.076302f, 0.472071f}},
+        {.name = "petBrushButton", .into = into<&ForestScene::petBrushButton>, .image = "Lunetta png/forest scene/pet in forest scene/grid/Hair brush button.png", .at = {-1.061979f, 0.683985f}, .to = {0.061979f, 0.683985f}},
+        {.name = "potionIcon", .index = 1, .into = into<&ForestScene::potionIcon>, .image = "Lunetta png/forest scene/pet in forest scene/grid/potion 1 button 2.png", .at = {-1.061979f, 0.539454f}, .to = {0.061979f, 0.539454f}},
+        {.name = "potionIcon", .index = 2, .into = into<&ForestScene::potionIcon>, .image = "Lunetta png/forest scene/pet in forest scene/grid/Potion 2 button 2.png", .at = {-1.061979f, 0.386133f}, .to = {0.061979f, 0.386133f}},
+        {.name = "potionIcon", .index = 3, .into = into<&ForestScene::potionIcon>, .image = "Lunetta png/forest scene/pet in forest scene/grid/Potion3 button 2.png", .at = {-1.061979f, 0.240625f}, .to = {0.061979f, 0.240625f}},
+        {.name = "pouringPotion", .index = 1, .into = into<&ForestScene::pouringPotion>, .image = "Lunetta png/forest scene/pet in forest scene/grid/potion 1 button.png", .at = {0.061979f, 0.539454f}, .to = {0.480469f, 0.664062f}, .visible = false},
+        {.name = "cap", .index = 1, .into = into<&ForestScene::cap>, .image = "Lunetta png/forest scene/pet in forest scene/grid/cap.png", .parent = "pouringPotion", .parentIndex = 1, .at = {0.06849f, 0.115625f}},
+        {.name = "pouringPotion", .index = 2, .into = into<&ForestScene::pouringPotion>, .image = "Lunetta png/forest scene/pet in forest scene/grid/Potion 2 button.png", .at = {0.061979f, 0.386133f}, .to = {0.480469f, 0.664062f}, .visible = false},
+        {.name = "pouringPotion", .index = 3, .into = into<&ForestScene::pouringPotion>, .image = "Lunetta png/forest scene/pet in forest scene/grid/Potion3 button.png", .at = {0.061979f, 0.240625f}, .to = {0.480469f, 0.664062f}, .visible = false},
+        {.name = "cap", .index = 2, .into = into<&ForestScene::cap>, .image = "Lunetta png/forest scene/pet in forest scene/grid/cap.png", .parent = "pouringPotion", .parentIndex = 2, .at = {0.06849f, 0.115625f}},
+        {.name = "cap", .index = 3, .into = into<&ForestScene::cap>, .image = "Lunetta png/forest scene/pet in forest scene/grid/cap.png", .parent = "pouringPotion", .parentIndex = 3, .at = {0.06849f, 0.115625f}},
+        {.name = "dropTarget", .into = into<&ForestScene::dropTarget>, .image = "Lunetta png/forest scene/pet in forest scene/grid/cap.png", .at = {0.417448f, 0.644922f}, .visible = false},
+        {.name = "hintHand", .into = into<&ForestScene::hintHand>, .image = "Lunetta png/hand.png", .at = {0.464844f, 0.168945f}, .to = {0.502605f, 0.144531f}, .z = 15},
+        {.name = "nextButton", .into = into<&ForestScene::nextButton>, .image = "spa/grid/next.png", .at = {1, 0}, .own = {-0.325f, 0}, .offset = {-50, 800}, .z = 10, .visible = false},
+    };
+    // clang-format on
     return kLayout;
 }
 
@@ -133,31 +136,9 @@ bool ForestScene::init() {
 
     // The brush's bar waits off screen. Made before the table: its cover (z 15)
     // draws over every node but the hint hand, which comes later at the same z.
-    gauge = lunetta::BarGauge::create(this, inWindow(kGaugeParked, w, h), w, h);
-    nodes = lunetta::Layout(this, kLayout, w, h);
-    nodes.bind("background", background);
-    nodes.bind("princess", princess);
-    nodes.bind("tears", tears);
-    nodes.bind("eyelids", eyelids);
-    nodes.bind("princessHair", princessHair);
-    nodes.bindAll("bush", bush);
-    nodes.bindAll("bee", bee);
-    nodes.bind("hairBrush", hairBrush);
-    nodes.bind("pet", pet);
-    nodes.bind("petHair", petHair);
-    nodes.bind("petSmile", petSmile);
-    nodes.bind("petLashes", petLashes);
-    nodes.bindAll("petLook", petLook);
-    nodes.bind("tray", tray);
-    nodes.bind("petBrushButton", petBrushButton);
+    gauge = lunetta::BarGauge::create(this, w, h);
+    nodes = lunetta::Layout(this, layout(), w, h);
     petBrush = lunetta::Tool(nodes, {.node = "petBrushButton", .landed = true, .ready = false});
-    nodes.bindAll("potionIcon", potionIcon);
-    nodes.bindAll("pouringPotion", pouringPotion);
-    nodes.bindAll("cap", cap);
-    nodes.bind("dropTarget", dropTarget);
-    nodes.bind("hintHand", hintHand);
-    nodes.bind("nextButton", nextButton);
-    nextButton->setPosition(w - 0.325f * nextButton->contentSize().width - 50, 800);
 
     // The tears run down once; the eyes blink.
     tears->runAction(lunetta::after(1, ProgressTo::create(3, 100)));
@@ -208,12 +189,17 @@ void ForestScene::createParticle3() {
 }
 
 void ForestScene::createGlow(int i) {
-    glow[i] = lunetta::createPotionGlow(pouringPotion[i], {0.062239f * w, 0.108958f * h},
-                                        kPotions[i].glow, 0.05f, 0.07f);
+    constexpr auto kGlow = lunetta::into<&ForestScene::glow>;
+    static constexpr lunetta::NodeRow kGlows[] = {
+        lunetta::potionGlowRow(kGlow, "pouringPotion", 1, &kGlowLooks[0], 0.07f, 1),
+        lunetta::potionGlowRow(kGlow, "pouringPotion", 2, &kGlowLooks[1], 0.07f, 2),
+        lunetta::potionGlowRow(kGlow, "pouringPotion", 3, &kGlowLooks[2], 0.07f, 3),
+    };
+    nodes.add(std::span(kGlows).subspan(static_cast<std::size_t>(i), 1));
 }
 
 void ForestScene::createStarParticle() {
-    starBurst = lunetta::createRescueStarBurst(this, w, h);
+    nodes.add(lunetta::kRescueStarBurst<&ForestScene::starBurst>);
 }
 
 // ---- touch down -----------------------------------------------------------------------------
@@ -340,7 +326,7 @@ bool ForestScene::brushing(Node* hair) {
 
 void ForestScene::princessDone() {
     gauge.bar->setPercentage(100);
-    gauge.slideOut(inWindow(kGaugeParked, w, h), 0.5, true);
+    gauge.slideOut(gauge.home(), 0.5, true);
     combenabled = false;
     combmoving = false;
     lunetta::sparkle(starBurst);
@@ -364,7 +350,7 @@ void ForestScene::princessDone() {
 
 void ForestScene::petBrushed() {
     gauge.bar->setPercentage(100);
-    gauge.slideOut(inWindow(kGaugeParked, w, h), 1, false);  // not parked: it does not come back
+    gauge.slideOut(gauge.home(), 1, false);  // not parked: it does not come back
     petBrush.place();
     lunetta::sparkle(starBurst);
     for (bool& e : potionenabled)
@@ -420,7 +406,8 @@ void ForestScene::onTouchesEnded(const TouchSet&) {
         if (!potionenabled[i]) continue;
         potionenabled[i] = false;
         potionmoving[i] = false;
-        const Point home{nodes.to("potionIcon", i + 1).x, kPotions[i].releaseY * h};
+        Point home = nodes.to("potionIcon", i + 1);
+        if (i == 2) home.y = kPotion3ReleaseY * h;
         potionIcon[i]->runAction(Sequence::create({eased(Ease::BackIn, MoveTo::create(0.5, home)),
                                                    CallFunc::create(this, kPotions[i].returned)}));
     }

@@ -17,44 +17,41 @@ namespace lunetta {
 namespace {
 // clang-format off
 constexpr NodeRow kGauge[] = {
-    {.name = "cover", .image = "Lunetta png/barCover.png", .z = 15, .tag = 1},
+    {.name = "cover", .image = "Lunetta png/barCover.png", .at = {1.2f, 0.6f}, .z = 15, .tag = 1},
     {.name = "bar", .shape = Shape::Bar, .image = "Lunetta png/bar.png", .parent = "cover", .at = {0.02474f, 0.122526f}, .z = 1, .midpoint = {0, 0}, .barRate = {0, 1}},
 };
 // clang-format on
 }  // namespace
 
-BarGauge BarGauge::create(Node* parent, Point at, float w, float h) {
+BarGauge BarGauge::create(Node* parent, float w, float h) {
     const Layout nodes(parent, kGauge, w, h);
     BarGauge g;
     nodes.bind("cover", g.cover);
     nodes.bind("bar", g.bar);
-    g.cover->setPosition(at);
+    g.homePlace = nodes.at("cover");
     g.isParked = true;
     return g;
 }
 
-bool BarGauge::parked() const {
-    return isParked;
-}
-
 bool BarGauge::slideIn(Point to, double seconds) {
     if (!parked()) return false;
-    isParked = false;
-    cover->setTag(0);
+    mark(false);
     cover->runAction(eased(Ease::BackInOut, MoveTo::create(seconds, to)));
     return true;
 }
 
 void BarGauge::slideOut(Point to, double seconds, bool park) {
     cover->runAction(eased(Ease::BackInOut, MoveTo::create(seconds, to)));
-    if (!park) return;
-    isParked = true;
-    cover->setTag(1);
+    if (park) mark(true);
 }
 
 void BarGauge::park() {
-    isParked = true;
-    cover->setTag(1);
+    mark(true);
+}
+
+void BarGauge::mark(bool parked) {
+    isParked = parked;
+    cover->setTag(parked ? 1 : 0);
 }
 
 bool BarGauge::brush(Node* overlay) {
@@ -64,24 +61,6 @@ bool BarGauge::brush(Node* overlay) {
         bar->setPercentage(bar->percentage() + 1);
     }
     return overlay->opacity() == 0;
-}
-
-ParticleSystem* createPotionGlow(Node* pourer, Point at, Color3B colour, float scaleX,
-                                 float scaleY) {
-    ParticleSystem* glow = ParticleSystem::create("Lunetta png/showerglow.plist");
-    glow->setScale(scaleX, scaleY);
-    glow->setStartSize(60);
-    glow->setEndSize(70);
-    glow->setEmissionRate(200);
-    glow->setGravity({0, -600});
-    const Color4F c{colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1};
-    glow->setStartColor(c);
-    glow->setEndColor(c);
-    glow->setRotation(60);
-    glow->setPosition(at);
-    pourer->addChild(glow, 3);
-    glow->stop();
-    return glow;
 }
 
 void startGlow(ParticleSystem* glow) {
@@ -170,12 +149,6 @@ void tumbleOut(Node* flyer, float spin) {
     flyer->stopAllActions();
     flyer->runAction(RepeatForever::create(RotateBy::create(0.2, spin)));
     flyer->runAction(MoveTo::create(0.8, {flyer->position().x, kTumbledY}));
-}
-
-ParticleSystem* createRescueStarBurst(Node* scene, float w, float h) {
-    return createStarBurst(
-        scene,
-        {"Lunetta png/Dresses/cloth_stars.plist", {0.59974f * w, 0.561719f * h}, 1, 2, 1, 1, 100});
 }
 
 void sparkle(ParticleSystem* starBurst) {

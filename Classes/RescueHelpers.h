@@ -4,15 +4,15 @@
 // hand's loop and the next button's pulse. Positions are in the scene's
 // space unless a comment says otherwise; w and h are the window size.
 //
-//   gauge = lunetta::BarGauge::create(this, {1.2f * w, 0.6f * h}, w, h);
+//   gauge = lunetta::BarGauge::create(this, w, h);
 //   if (gauge.slideIn({0.9f * w, 0.6f * h}, 1.0)) gauge.bar->setPercentage(0);
 //   if (gauge.brush(hair)) princessDone();
 //
-//   glow = lunetta::createPotionGlow(pourer, at, {0, 204, 0}, 0.05f, 0.07f);
 //   lunetta::pourPotion(this, icon, pourer, cap, plan,
 //                       CallFunc::create(this, &ForestScene::particlestart), ...);
 #include <functional>
 
+#include "Layout.h"
 #include "eng/Geometry.h"
 #include "eng/InstantActions.h"
 
@@ -29,34 +29,69 @@ namespace lunetta {
 class FrameAnimations;
 
 // The progress-bar pair: "Lunetta png/barCover.png" carrying a bar of
-// "Lunetta png/bar.png" that fills upwards. Tag 1 on the cover marks it
-// parked off screen; the nodes belong to the scene's tree.
+// "Lunetta png/bar.png" that fills upwards. It parks off to the right at
+// (1.2 w, 0.6 h); while it is parked the cover has tag 1, else 0. The nodes
+// belong to the scene's tree.
 struct BarGauge {
     eng::Sprite* cover = nullptr;
     eng::ProgressTimer* bar = nullptr;
-    bool isParked = false;  // the cover's tag says the same: 1 while parked
 
-    // The cover parked at `at` in `parent` (z 15, tag 1) with an empty bar.
-    static BarGauge create(eng::Node* parent, eng::Point at, float w, float h);
-    bool parked() const;
+    // The cover parked in `parent` (z 15) with an empty bar.
+    static BarGauge create(eng::Node* parent, float w, float h);
+    bool parked() const { return isParked; }
+    // Where it parks, in its parent's space.
+    eng::Point home() const { return homePlace; }
     // A parked cover is unparked and slides to `to` (back-in-out); true if it did.
     bool slideIn(eng::Point to, double seconds);
     // Slides the cover to `to` (back-in-out); `park` lets the next slideIn bring it back.
     void slideOut(eng::Point to, double seconds, bool park);
-    // Marks the cover parked (tag 1) where it stands, so the next slideIn brings it in.
+    // Marks the cover parked where it stands, so the next slideIn brings it in.
     void park();
     // One stroke of a brush over an overlay: while the overlay shows, it loses
     // 3 of opacity and the bar gains one point (255 / 3 = 85 strokes). True
     // once the overlay is gone.
     bool brush(eng::Node* overlay);
+
+private:
+    // The state, and the cover's tag that shows it.
+    void mark(bool parked);
+    bool isParked = false;
+    eng::Point homePlace{};
 };
 
-// The glow a pouring bottle carries: "Lunetta png/showerglow.plist" scaled
-// to (scaleX, scaleY), sizes 60 to 70, 200 particles a second falling
-// (gravity (0, -600)), one colour from start to end, turned 60 degrees;
-// added to `pourer` at `at` (the bottle's space), z 3, and stopped.
-eng::ParticleSystem* createPotionGlow(eng::Node* pourer, eng::Point at, eng::Color3B colour,
-                                      float scaleX, float scaleY);
+// The glow a pouring bottle carries: "Lunetta png/showerglow.plist", sizes 60
+// to 70, 200 particles a second falling (gravity (0, -600)), one colour from
+// start to end; its row puts it in the bottle `pourer` (index `pourerIndex`)
+// at (0.062239 w, 0.108958 h) of the window, z 3, scaled (0.05, scaleY),
+// turned 60 degrees, stopped.
+//
+//   constexpr lunetta::Emission kGlow = lunetta::potionGlow({0, 204, 0});
+//   lunetta::potionGlowRow(lunetta::into<&SnowScene::glow>, "pouringPotion", 0, &kGlow, 0.05f)
+constexpr Emission potionGlow(eng::Color3B colour) {
+    const eng::Color4F c{colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1};
+    return {.rate = 200,
+            .startSize = 60,
+            .endSize = 70,
+            .gravity = eng::Point{0, -600},
+            .startColor = c,
+            .endColor = c};
+}
+constexpr NodeRow potionGlowRow(Into into, const char* pourer, int pourerIndex,
+                                const Emission* glow, float scaleY, int index = 0) {
+    return {.name = "glow",
+            .index = index,
+            .into = into,
+            .shape = Shape::Emitter,
+            .image = "Lunetta png/showerglow.plist",
+            .parent = pourer,
+            .parentIndex = pourerIndex,
+            .at = {0.062239f, 0.108958f},
+            .z = 3,
+            .scale = 0.05f,
+            .scaleY = scaleY,
+            .rotation = 60,
+            .emission = glow};
+}
 // Shows the glow, starts its looping sound and restarts it.
 void startGlow(eng::ParticleSystem* glow);
 // Stops and hides the glow and silences every sound effect (its loop with them).
@@ -119,9 +154,21 @@ void restWings(eng::Node* flyer);
 constexpr float kTumbledY = -111;
 void tumbleOut(eng::Node* flyer, float spin);
 
-// The rescue scenes' star burst (createStarBurst): sizes 1 to 2 for 1 s, at
-// (0.59974 w, 0.561719 h), z 100; stopped.
-eng::ParticleSystem* createRescueStarBurst(eng::Node* scene, float w, float h);
+// The rescue scenes' star burst (createStarParticle's row): sizes 1 to 2 for
+// 1 s, at (0.59974 w, 0.561719 h), z 100; stopped.
+inline constexpr Emission kRescueStars{.startSize = 1, .endSize = 2, .duration = 1};
+// The row as a table for `Layout::add`, filling the screen's member:
+//   nodes.add(lunetta::kRescueStarBurst<&SnowScene::starBurst>);
+template <auto Member>
+inline constexpr NodeRow kRescueStarBurst[] = {{
+    .name = "starBurst",
+    .into = into<Member>,
+    .shape = Shape::Emitter,
+    .image = "Lunetta png/Dresses/cloth_stars.plist",
+    .at = {0.59974f, 0.561719f},
+    .z = 100,
+    .emission = &kRescueStars,
+}};
 
 // A step done: the star burst starts again and "sounds/sparkle.wav" plays.
 void sparkle(eng::ParticleSystem* starBurst);

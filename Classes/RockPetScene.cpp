@@ -25,37 +25,15 @@ using lunetta::eased;
 
 constexpr const char* kButtonClick = "sounds/btn_click.wav";
 
-// `to`: where the pouring bottle tips over the pet, and where the strawberries
-// are eaten (at the pet's mouth).
 // clang-format off
 constexpr lunetta::ToolRow kTools[] = {
     {.node = "hairBrush", .icon = "combIcon"},
     {.node = "potionhandle", .twin = "pouringpotion", .icon = "potionIcon"},
 };
-
-constexpr lunetta::NodeRow kLayout[] = {
-    {.name = "background", .image = "Lunetta png/rock scene/bg.png", .at = {0.5f, 0.5f}},
-    {.name = "pet", .image = "Lunetta png/rock scene/pet.png", .at = {0.558594f, 0.250977f}},
-    {.name = "redbody", .image = "Lunetta png/rock scene/red-body.png", .at = {0.558594f, 0.250977f}, .opacity = 0},
-    {.name = "pethair", .image = "Lunetta png/rock scene/rough-hairs.png", .at = {0.559896f, 0.266602f}},
-    {.name = "mouth", .image = "Lunetta png/rock scene/mouth.png", .at = {0.398438f, 0.286133f}, .opacity = 0},
-    {.name = "tray", .image = "Lunetta png/rock scene/grid/grid.png", .at = {0.06901f, 0.456055f}},
-    {.name = "potionIcon", .image = "Lunetta png/rock scene/grid/Potion3 button 2.png", .at = {0.063802f, 0.293945f}},
-    {.name = "potionhandle", .image = "Lunetta png/rock scene/grid/Potion3 button 2.png", .at = {0.063802f, 0.293945f}, .visible = false},
-    {.name = "pouringpotion", .image = "Lunetta png/rock scene/grid/Potion3 button.png", .at = {0.063802f, 0.293945f}, .to = {0.572396f, 0.345703f}, .visible = false},
-    {.name = "cap", .image = "Lunetta png/rock scene/grid/cap.png", .parent = "pouringpotion", .at = {0.06849f, 0.115625f}},
-    {.name = "hairBrush", .image = "Lunetta png/rock scene/Hair Brush.png", .at = {0.097708f, 0.602539f}, .visible = false, .scale = 0.4f},
-    {.name = "brushtip", .image = "Lunetta png/Snow Scene/snow-flair.png", .at = {0.120834f, 0.594141f}, .visible = false, .color = {255, 0, 0}},
-    {.name = "combIcon", .image = "Lunetta png/rock scene/grid/2.png", .at = {0.067708f, 0.602539f}},
-    {.name = "strawberryIcon", .image = "Lunetta png/rock scene/grid/1.png", .at = {0.0625f, 0.469727f}},
-    {.name = "strawberry", .index = 1, .image = "Lunetta png/rock scene/s1.png", .at = {0.083333f, 0.450391f}, .to = {0.428386f, 0.266797f}, .opacity = 0},
-    {.name = "strawberry", .index = 2, .image = "Lunetta png/rock scene/s2.png", .at = {0.083333f, 0.450391f}, .to = {0.428386f, 0.266797f}, .opacity = 0},
-    {.name = "strawberry", .index = 3, .image = "Lunetta png/rock scene/s3.png", .at = {0.083333f, 0.450391f}, .to = {0.428386f, 0.266797f}, .opacity = 0},
-    {.name = "strawberry", .index = 4, .image = "Lunetta png/rock scene/s4.png", .at = {0.083333f, 0.450391f}, .to = {0.428386f, 0.266797f}, .opacity = 0},
-    {.name = "hintHand", .image = "Lunetta png/hand.png", .at = {0.52474f, 0.232422f}, .z = 15, .visible = false},
-    {.name = "nextButton", .image = "spa/grid/next.png", .z = 10, .visible = false},
-};
 // clang-format on
+
+// The pouring potion's glow is red.
+constexpr lunetta::Emission kGlowLook = lunetta::potionGlow({255, 51, 51});
 
 // Where the hint hand nods for each step.
 struct Hint {
@@ -70,11 +48,36 @@ constexpr Hint kHints[] = {
 
 // Strawberry N waits this long at the mouth before it is eaten.
 constexpr double kEatWait[4] = {0.5, 0.7, 0.9, 1.1};
-// The bar waits off to the right.
-constexpr Point kGaugeParked{1.2f, 0.6f};
 }  // namespace
 
 std::span<const lunetta::NodeRow> RockPetScene::layout() {
+    using lunetta::into;
+    // `to`: where the pouring bottle tips over the pet, and where the
+    // strawberries are eaten (at the pet's mouth).
+    // clang-format off
+    static constexpr lunetta::NodeRow kLayout[] = {
+        {.name = "background", .into = into<&RockPetScene::background>, .image = "Lunetta png/rock scene/bg.png", .at = {0.5f, 0.5f}},
+        {.name = "pet", .into = into<&RockPetScene::pet>, .image = "Lunetta png/rock scene/pet.png", .at = {0.558594f, 0.250977f}},
+        {.name = "redbody", .into = into<&RockPetScene::redbody>, .image = "Lunetta png/rock scene/red-body.png", .at = {0.558594f, 0.250977f}, .opacity = 0},
+        {.name = "pethair", .into = into<&RockPetScene::pethair>, .image = "Lunetta png/rock scene/rough-hairs.png", .at = {0.559896f, 0.266602f}},
+        {.name = "mouth", .into = into<&RockPetScene::mouth>, .image = "Lunetta png/rock scene/mouth.png", .at = {0.398438f, 0.286133f}, .opacity = 0},
+        {.name = "tray", .into = into<&RockPetScene::tray>, .image = "Lunetta png/rock scene/grid/grid.png", .at = {0.06901f, 0.456055f}},
+        {.name = "potionIcon", .image = "Lunetta png/rock scene/grid/Potion3 button 2.png", .at = {0.063802f, 0.293945f}},
+        {.name = "potionhandle", .into = into<&RockPetScene::potionhandle>, .image = "Lunetta png/rock scene/grid/Potion3 button 2.png", .at = {0.063802f, 0.293945f}, .visible = false},
+        {.name = "pouringpotion", .into = into<&RockPetScene::pouringpotion>, .image = "Lunetta png/rock scene/grid/Potion3 button.png", .at = {0.063802f, 0.293945f}, .to = {0.572396f, 0.345703f}, .visible = false},
+        {.name = "cap", .into = into<&RockPetScene::cap>, .image = "Lunetta png/rock scene/grid/cap.png", .parent = "pouringpotion", .at = {0.06849f, 0.115625f}},
+        {.name = "hairBrush", .into = into<&RockPetScene::hairBrush>, .image = "Lunetta png/rock scene/Hair Brush.png", .at = {0.097708f, 0.602539f}, .visible = false, .scale = 0.4f},
+        {.name = "brushtip", .into = into<&RockPetScene::brushtip>, .image = "Lunetta png/Snow Scene/snow-flair.png", .at = {0.120834f, 0.594141f}, .visible = false, .color = {255, 0, 0}},
+        {.name = "combIcon", .image = "Lunetta png/rock scene/grid/2.png", .at = {0.067708f, 0.602539f}},
+        {.name = "strawberryIcon", .into = into<&RockPetScene::strawberryIcon>, .image = "Lunetta png/rock scene/grid/1.png", .at = {0.0625f, 0.469727f}},
+        {.name = "strawberry", .index = 1, .into = into<&RockPetScene::strawberry>, .image = "Lunetta png/rock scene/s1.png", .at = {0.083333f, 0.450391f}, .to = {0.428386f, 0.266797f}, .opacity = 0},
+        {.name = "strawberry", .index = 2, .into = into<&RockPetScene::strawberry>, .image = "Lunetta png/rock scene/s2.png", .at = {0.083333f, 0.450391f}, .to = {0.428386f, 0.266797f}, .opacity = 0},
+        {.name = "strawberry", .index = 3, .into = into<&RockPetScene::strawberry>, .image = "Lunetta png/rock scene/s3.png", .at = {0.083333f, 0.450391f}, .to = {0.428386f, 0.266797f}, .opacity = 0},
+        {.name = "strawberry", .index = 4, .into = into<&RockPetScene::strawberry>, .image = "Lunetta png/rock scene/s4.png", .at = {0.083333f, 0.450391f}, .to = {0.428386f, 0.266797f}, .opacity = 0},
+        {.name = "hintHand", .into = into<&RockPetScene::hintHand>, .image = "Lunetta png/hand.png", .at = {0.52474f, 0.232422f}, .z = 15, .visible = false},
+        {.name = "nextButton", .into = into<&RockPetScene::nextButton>, .image = "spa/grid/next.png", .at = {1, 0}, .own = {-0.325f, 0}, .offset = {-50, 800}, .z = 10, .visible = false},
+    };
+    // clang-format on
     return kLayout;
 }
 
@@ -84,26 +87,10 @@ RockPetScene::~RockPetScene() = default;
 bool RockPetScene::init() {
     if (!beginScreen()) return false;
     // Made before the table: the bar's cover (z 15) draws under the hint hand.
-    gauge = lunetta::BarGauge::create(this, inWindow(kGaugeParked, w, h), w, h);
-    nodes = lunetta::Layout(this, kLayout, w, h);
-    nodes.bind("background", background);
-    nodes.bind("pet", pet);
-    nodes.bind("redbody", redbody);
-    nodes.bind("pethair", pethair);
-    nodes.bind("mouth", mouth);
-    nodes.bind("tray", tray);
-    nodes.bind("potionhandle", potionhandle);
-    nodes.bind("pouringpotion", pouringpotion);
-    nodes.bind("cap", cap);
-    nodes.bind("hairBrush", hairBrush);
-    nodes.bind("brushtip", brushtip);
+    gauge = lunetta::BarGauge::create(this, w, h);
+    nodes = lunetta::Layout(this, layout(), w, h);
     for (std::size_t i = 0; i < std::size(kTools); ++i)
         tools.all[i] = lunetta::Tool(nodes, kTools[i]);
-    nodes.bind("strawberryIcon", strawberryIcon);
-    nodes.bindAll("strawberry", strawberry);
-    nodes.bind("hintHand", hintHand);
-    nodes.bind("nextButton", nextButton);
-    nextButton->setPosition(w - 0.325f * nextButton->contentSize().width - 50, 800);
     createParticle();
     lunetta::pulseForever(nextButton);
     createStarParticle();
@@ -115,12 +102,15 @@ bool RockPetScene::init() {
 }
 
 void RockPetScene::createParticle() {
-    glow = lunetta::createPotionGlow(pouringpotion, {0.062239f * w, 0.108958f * h}, {255, 51, 51},
-                                     0.05f, 0.05f);
+    static constexpr lunetta::NodeRow kGlow[] = {
+        lunetta::potionGlowRow(lunetta::into<&RockPetScene::glow>, "pouringpotion", 0, &kGlowLook,
+                               0.05f),
+    };
+    nodes.add(kGlow);
 }
 
 void RockPetScene::createStarParticle() {
-    starBurst = lunetta::createRescueStarBurst(this, w, h);
+    nodes.add(lunetta::kRescueStarBurst<&RockPetScene::starBurst>);
 }
 
 Point RockPetScene::hintPlace(std::string_view step) {
@@ -256,7 +246,7 @@ void RockPetScene::brushed() {
     combdone = 1;
     tools[PetTool::Brush].place();
     gauge.bar->setPercentage(100);
-    gauge.slideOut(inWindow(kGaugeParked, w, h), 1, true);
+    gauge.slideOut(gauge.home(), 1, true);
     hairBrush->runAction(
         Sequence::create({eased(Ease::BackInOut, MoveTo::create(0.5, tools[PetTool::Brush].home())),
                           CallFunc::create(this, &RockPetScene::combend)}));

@@ -22,57 +22,28 @@ using lunetta::Shape;
 
 constexpr const char* kButtonClick = "sounds/btn_click.wav";
 
+// A second finger on the held dryer blows a second loop. The cutter's turn
+// back up from chain 2 ends 0.45 s after it is back in the tray; taken again
+// meanwhile, it goes on turning.
 // clang-format off
 constexpr lunetta::ToolRow kTools[] = {
-    {.node = "dryer", .icon = "dryerIcon", .heldSound = "sounds/nail_dryer.wav"},
+    {.node = "dryer", .icon = "dryerIcon", .heldSound = "sounds/nail_dryer.wav", .soundEachGrip = true},
     {.node = "comb", .icon = "combIcon"},
-    {.node = "cutter", .twin = "closedCutter", .icon = "cutterIcon", .reveal = lunetta::Reveal::Opacity},
+    {.node = "cutter", .twin = "closedCutter", .icon = "cutterIcon", .reveal = lunetta::Reveal::Opacity, .takeKeepsActions = true},
     {.node = "potion", .twin = "pouringPotion", .icon = "potionIcon"},
 };
 // clang-format on
 
-// The tools and their icons share their tray places. `to`: where the pouring
-// potion tips over the hair.
-// clang-format off
-constexpr lunetta::NodeRow kLayout[] = {
-    {.name = "background", .image = "Lunetta png/Snow Scene/Snow-Scene-bg.png", .at = {0.5f, 0.5f}},
-    {.name = "princess", .image = "Lunetta png/Snow Scene/princess-body.png", .at = {0.238281f, 0.436523f}},
-    {.name = "chain", .index = 1, .image = "Lunetta png/Snow Scene/chain.png", .at = {0.239583f, 0.450195f}},
-    {.name = "chain", .index = 2, .image = "Lunetta png/Snow Scene/chain2.png", .at = {0.484375f, 0.083984f}},
-    {.name = "pet", .image = "Lunetta png/Snow Scene/pet.png", .at = {0.707292f, 0.748632f}},
-    {.name = "pile", .index = 1, .image = "Lunetta png/Snow Scene/1.png", .at = {0.251302f, 0.863281f}},
-    {.name = "pile", .index = 2, .image = "Lunetta png/Snow Scene/2.png", .at = {0.276042f, 0.558594f}},
-    {.name = "pile", .index = 3, .image = "Lunetta png/Snow Scene/3.png", .at = {0.292969f, 0.109375f}},
-    {.name = "pile", .index = 4, .image = "Lunetta png/Snow Scene/4.png", .at = {0.695573f, 0.7281245f}},
-    {.name = "petEyelids", .image = "Lunetta png/Snow Scene/Snow-pet-eye-laid.png", .parent = "pet", .at = {0.106771f, 0.291992f}, .opacity = 0},
-    {.name = "tears", .shape = Shape::Bar, .image = "Lunetta png/Snow Scene/tears.png", .at = {0.235156f, 0.751953f}, .midpoint = {0, 1}, .barRate = {0, 1}},
-    {.name = "eyelids", .image = "Lunetta png/Snow Scene/eye-laid.png", .parent = "princess", .at = {0.185677f, 0.770898f}, .opacity = 0},
-    {.name = "hair", .image = "Lunetta png/Snow Scene/hairoriginal.png", .parent = "princess", .at = {0.184896f, 0.756055f}},
-    {.name = "newHair", .image = "Lunetta png/Snow Scene/hairs.png", .parent = "princess", .at = {0.154948f, 0.752149f}, .opacity = 0},
-    {.name = "tangle", .index = 1, .image = "Lunetta png/Snow Scene/rough-hairs 2.png", .parent = "princess", .at = {0.164062f, 0.77168f}},
-    {.name = "tangle", .index = 2, .image = "Lunetta png/Snow Scene/rough-hairs.png", .parent = "princess", .at = {0.164062f, 0.77168f}, .opacity = 0},
-    {.name = "tray", .image = "Lunetta png/Snow Scene/Grid2/blow-dryer.png", .at = {0.921875f, 0.310547f}},
-    {.name = "potion", .image = "Lunetta png/Snow Scene/potion.png", .at = {0.910156f, 0.087891f}, .visible = false},
-    {.name = "pouringPotion", .image = "Lunetta png/forest scene/pet in forest scene/grid/potion 1 button.png", .at = {0.910156f, 0.087891f}, .to = {0.372396f, 0.845703f}, .visible = false},
-    {.name = "cap", .image = "Lunetta png/forest scene/pet in forest scene/grid/cap.png", .parent = "pouringPotion", .at = {0.06849f, 0.115625f}},
-    {.name = "comb", .image = "Lunetta png/Snow Scene/comb.png", .at = {0.924479f, 0.240234f}, .anchor = {0.7f, 0.3f}, .visible = false},
-    {.name = "cutter", .image = "Lunetta png/Snow Scene/cutter.png", .at = {0.923177f, 0.378906f}, .opacity = 0},
-    {.name = "closedCutter", .image = "Lunetta png/Snow Scene/close-cutter.png", .at = {0.923177f, 0.378906f}, .opacity = 0},
-    {.name = "dryer", .image = "Lunetta png/Snow Scene/dryer.png", .at = {0.916667f, 0.514648f}, .visible = false},
-    {.name = "cutterProbe", .image = "Lunetta png/Snow Scene/snow-flair.png", .at = {0.025781f, 0.178125f}, .visible = false},
-    {.name = "dryerProbe", .image = "Lunetta png/Snow Scene/snow-flair.png", .at = {0.019271f, 0.158594f}, .visible = false},
-    {.name = "potionIcon", .image = "Lunetta png/Snow Scene/Grid2/4.png", .at = {0.910156f, 0.087891f}},
-    {.name = "combIcon", .image = "Lunetta png/Snow Scene/Grid2/1.png", .at = {0.924479f, 0.240234f}},
-    {.name = "cutterIcon", .image = "Lunetta png/Snow Scene/Grid2/3.png", .at = {0.923177f, 0.378906f}},
-    {.name = "dryerIcon", .image = "Lunetta png/Snow Scene/Grid2/2.png", .at = {0.916667f, 0.514648f}},
-    {.name = "hintHand", .index = 1, .image = "Lunetta png/hand.png", .at = {0.928386f, 0.491211f}, .z = 15},
-    {.name = "hintHand", .index = 2, .image = "Lunetta png/hand.png", .at = {0.444011f, 0.012695f}, .z = 15, .visible = false},
-    {.name = "nextButton", .image = "spa/grid/next.png", .z = 10, .visible = false},
-};
-// clang-format on
+// The snow falls white from above the top edge, 8 s a flake, from the start.
+constexpr lunetta::Emission kSnowfall{.started = true,
+                                      .life = 8,
+                                      .duration = 200,
+                                      .startColor = Color4F{1, 1, 1, 1},
+                                      .endColor = Color4F{1, 1, 1, 1}};
+// The pouring potion's glow is green.
+constexpr lunetta::Emission kGlowLook = lunetta::potionGlow({0, 204, 0});
 
-// Both bars wait off to the right.
-constexpr Point kGaugeParked{1.2f, 0.6f};
+// The bars slide in and out in 0.3 s.
 constexpr double kGaugeSlide = 0.3;
 // A cut cutter leaves this far left of the cut.
 constexpr float kCutterAway = 1500;
@@ -90,6 +61,46 @@ Action* turnForChain2() {
 }  // namespace
 
 std::span<const lunetta::NodeRow> SnowScene::layout() {
+    using lunetta::into;
+    // The tools and their icons share their tray places. `to`: where the pouring
+    // potion tips over the hair.
+    // clang-format off
+    static constexpr lunetta::NodeRow kLayout[] = {
+        {.name = "background", .into = into<&SnowScene::background>, .image = "Lunetta png/Snow Scene/Snow-Scene-bg.png", .at = {0.5f, 0.5f}},
+        {.name = "princess", .into = into<&SnowScene::princess>, .image = "Lunetta png/Snow Scene/princess-body.png", .at = {0.238281f, 0.436523f}},
+        {.name = "chain", .index = 1, .into = into<&SnowScene::chain>, .image = "Lunetta png/Snow Scene/chain.png", .at = {0.239583f, 0.450195f}},
+        {.name = "chain", .index = 2, .into = into<&SnowScene::chain>, .image = "Lunetta png/Snow Scene/chain2.png", .at = {0.484375f, 0.083984f}},
+        {.name = "pet", .into = into<&SnowScene::pet>, .image = "Lunetta png/Snow Scene/pet.png", .at = {0.707292f, 0.748632f}},
+        {.name = "pile", .index = 1, .into = into<&SnowScene::pile>, .image = "Lunetta png/Snow Scene/1.png", .at = {0.251302f, 0.863281f}},
+        {.name = "pile", .index = 2, .into = into<&SnowScene::pile>, .image = "Lunetta png/Snow Scene/2.png", .at = {0.276042f, 0.558594f}},
+        {.name = "pile", .index = 3, .into = into<&SnowScene::pile>, .image = "Lunetta png/Snow Scene/3.png", .at = {0.292969f, 0.109375f}},
+        {.name = "pile", .index = 4, .into = into<&SnowScene::pile>, .image = "Lunetta png/Snow Scene/4.png", .at = {0.695573f, 0.7281245f}},
+        {.name = "petEyelids", .into = into<&SnowScene::petEyelids>, .image = "Lunetta png/Snow Scene/Snow-pet-eye-laid.png", .parent = "pet", .at = {0.106771f, 0.291992f}, .opacity = 0},
+        {.name = "tears", .into = into<&SnowScene::tears>, .shape = Shape::Bar, .image = "Lunetta png/Snow Scene/tears.png", .at = {0.235156f, 0.751953f}, .midpoint = {0, 1}, .barRate = {0, 1}},
+        {.name = "eyelids", .into = into<&SnowScene::eyelids>, .image = "Lunetta png/Snow Scene/eye-laid.png", .parent = "princess", .at = {0.185677f, 0.770898f}, .opacity = 0},
+        {.name = "hair", .into = into<&SnowScene::hair>, .image = "Lunetta png/Snow Scene/hairoriginal.png", .parent = "princess", .at = {0.184896f, 0.756055f}},
+        {.name = "newHair", .into = into<&SnowScene::newHair>, .image = "Lunetta png/Snow Scene/hairs.png", .parent = "princess", .at = {0.154948f, 0.752149f}, .opacity = 0},
+        {.name = "tangle", .index = 1, .into = into<&SnowScene::tangle>, .image = "Lunetta png/Snow Scene/rough-hairs 2.png", .parent = "princess", .at = {0.164062f, 0.77168f}},
+        {.name = "tangle", .index = 2, .into = into<&SnowScene::tangle>, .image = "Lunetta png/Snow Scene/rough-hairs.png", .parent = "princess", .at = {0.164062f, 0.77168f}, .opacity = 0},
+        {.name = "tray", .into = into<&SnowScene::tray>, .image = "Lunetta png/Snow Scene/Grid2/blow-dryer.png", .at = {0.921875f, 0.310547f}},
+        {.name = "potion", .into = into<&SnowScene::potion>, .image = "Lunetta png/Snow Scene/potion.png", .at = {0.910156f, 0.087891f}, .visible = false},
+        {.name = "pouringPotion", .into = into<&SnowScene::pouringPotion>, .image = "Lunetta png/forest scene/pet in forest scene/grid/potion 1 button.png", .at = {0.910156f, 0.087891f}, .to = {0.372396f, 0.845703f}, .visible = false},
+        {.name = "cap", .into = into<&SnowScene::cap>, .image = "Lunetta png/forest scene/pet in forest scene/grid/cap.png", .parent = "pouringPotion", .at = {0.06849f, 0.115625f}},
+        {.name = "comb", .into = into<&SnowScene::combTool>, .image = "Lunetta png/Snow Scene/comb.png", .at = {0.924479f, 0.240234f}, .anchor = {0.7f, 0.3f}, .visible = false},
+        {.name = "cutter", .into = into<&SnowScene::cutter>, .image = "Lunetta png/Snow Scene/cutter.png", .at = {0.923177f, 0.378906f}, .opacity = 0},
+        {.name = "closedCutter", .into = into<&SnowScene::closedCutter>, .image = "Lunetta png/Snow Scene/close-cutter.png", .at = {0.923177f, 0.378906f}, .opacity = 0},
+        {.name = "dryer", .image = "Lunetta png/Snow Scene/dryer.png", .at = {0.916667f, 0.514648f}, .visible = false},
+        {.name = "cutterProbe", .into = into<&SnowScene::cutterProbe>, .image = "Lunetta png/Snow Scene/snow-flair.png", .at = {0.025781f, 0.178125f}, .visible = false},
+        {.name = "dryerProbe", .into = into<&SnowScene::dryerProbe>, .image = "Lunetta png/Snow Scene/snow-flair.png", .at = {0.019271f, 0.158594f}, .visible = false},
+        {.name = "potionIcon", .image = "Lunetta png/Snow Scene/Grid2/4.png", .at = {0.910156f, 0.087891f}},
+        {.name = "combIcon", .image = "Lunetta png/Snow Scene/Grid2/1.png", .at = {0.924479f, 0.240234f}},
+        {.name = "cutterIcon", .image = "Lunetta png/Snow Scene/Grid2/3.png", .at = {0.923177f, 0.378906f}},
+        {.name = "dryerIcon", .image = "Lunetta png/Snow Scene/Grid2/2.png", .at = {0.916667f, 0.514648f}},
+        {.name = "hintHand", .index = 1, .into = into<&SnowScene::hintHand>, .image = "Lunetta png/hand.png", .at = {0.928386f, 0.491211f}, .z = 15},
+        {.name = "hintHand", .index = 2, .into = into<&SnowScene::hintHand>, .image = "Lunetta png/hand.png", .at = {0.444011f, 0.012695f}, .z = 15, .visible = false},
+        {.name = "nextButton", .into = into<&SnowScene::nextButton>, .image = "spa/grid/next.png", .at = {1, 0}, .own = {-0.325f, 0}, .offset = {-50, 800}, .z = 10, .visible = false},
+    };
+    // clang-format on
     return kLayout;
 }
 
@@ -100,34 +111,11 @@ bool SnowScene::init() {
     if (!beginScreen()) return false;
     // The bars are made before the table: the covers (z 15) then draw under the hint
     // hands, which come after them at the same z, as if made in between.
-    dryerGauge = lunetta::BarGauge::create(this, inWindow(kGaugeParked, w, h), w, h);
-    combGauge = lunetta::BarGauge::create(this, inWindow(kGaugeParked, w, h), w, h);
-    nodes = lunetta::Layout(this, kLayout, w, h);
-    nodes.bind("background", background);
-    nodes.bind("princess", princess);
-    nodes.bindAll("chain", chain);
-    nodes.bind("pet", pet);
-    nodes.bindAll("pile", pile);
-    nodes.bind("petEyelids", petEyelids);
-    nodes.bind("tears", tears);
-    nodes.bind("eyelids", eyelids);
-    nodes.bind("hair", hair);
-    nodes.bind("newHair", newHair);
-    nodes.bindAll("tangle", tangle);
-    nodes.bind("tray", tray);
-    nodes.bind("potion", potion);
-    nodes.bind("pouringPotion", pouringPotion);
-    nodes.bind("cap", cap);
-    nodes.bind("comb", combTool);
-    nodes.bind("cutter", cutter);
-    nodes.bind("closedCutter", closedCutter);
-    nodes.bind("cutterProbe", cutterProbe);
-    nodes.bind("dryerProbe", dryerProbe);
+    dryerGauge = lunetta::BarGauge::create(this, w, h);
+    combGauge = lunetta::BarGauge::create(this, w, h);
+    nodes = lunetta::Layout(this, layout(), w, h);
     for (std::size_t i = 0; i < std::size(kTools); ++i)
         tools.all[i] = lunetta::Tool(nodes, kTools[i]);
-    nodes.bindAll("hintHand", hintHand);
-    nodes.bind("nextButton", nextButton);
-    nextButton->setPosition(w - 0.325f * nextButton->contentSize().width - 50, 800);
 
     // The tears run down once; the pet and the princess blink.
     tears->runAction(lunetta::after(1, ProgressTo::create(3, 100)));
@@ -154,25 +142,26 @@ bool SnowScene::init() {
 }
 
 void SnowScene::createParticle() {
-    glow = lunetta::createPotionGlow(pouringPotion, {0.062239f * w, 0.108958f * h}, {0, 204, 0},
-                                     0.05f, 0.05f);
+    static constexpr lunetta::NodeRow kGlow[] = {
+        lunetta::potionGlowRow(lunetta::into<&SnowScene::glow>, "pouringPotion", 0, &kGlowLook,
+                               0.05f),
+    };
+    nodes.add(kGlow);
 }
 
 void SnowScene::createStarParticle() {
-    starBurst = lunetta::createRescueStarBurst(this, w, h);
+    nodes.add(lunetta::kRescueStarBurst<&SnowScene::starBurst>);
 }
 
 void SnowScene::showParticle1() {
-    for (float dx : {-300.0f, 0.0f, 300.0f}) {
-        ParticleSystem* snow = ParticleSystem::create("dress up/rainbow magicals.plist");
-        snow->setScale(0.1f);
-        snow->setStartColor({1, 1, 1, 1});
-        snow->setEndColor({1, 1, 1, 1});
-        snow->setLife(8);
-        snow->setDuration(200);
-        snow->setPosition(0.5f * w + dx, h + 60);
-        addChild(snow, 20);
-    }
+    // clang-format off
+    static constexpr lunetta::NodeRow kSnowfalls[] = {
+        {.name = "snowfall", .index = 1, .shape = Shape::Emitter, .image = "dress up/rainbow magicals.plist", .at = {0.5f, 1}, .offset = {-300, 60}, .z = 20, .scale = 0.1f, .emission = &kSnowfall},
+        {.name = "snowfall", .index = 2, .shape = Shape::Emitter, .image = "dress up/rainbow magicals.plist", .at = {0.5f, 1}, .offset = {0, 60}, .z = 20, .scale = 0.1f, .emission = &kSnowfall},
+        {.name = "snowfall", .index = 3, .shape = Shape::Emitter, .image = "dress up/rainbow magicals.plist", .at = {0.5f, 1}, .offset = {300, 60}, .z = 20, .scale = 0.1f, .emission = &kSnowfall},
+    };
+    // clang-format on
+    nodes.add(kSnowfalls);
 }
 
 // ---- touch down -----------------------------------------------------------------------------

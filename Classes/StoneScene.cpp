@@ -18,50 +18,13 @@ using namespace eng;
 using lunetta::inWindow;
 
 namespace {
-using Callback = void (StoneScene::*)();
 using lunetta::Shape;
 
 constexpr const char* kButtonClick = "sounds/btn_click.wav";
 constexpr const char* kSparkle = "sounds/sparkle.wav";
 
-// `to`: where the spray comes in, where a rock's last jump lands and where a
-// fly flies out to (it flies back to where it is made).
-// clang-format off
-constexpr lunetta::NodeRow kLayout[] = {
-    {.name = "background", .image = "Lunetta png/rock scene/bg.png", .at = {0.5f, 0.5f}},
-    {.name = "princess", .image = "Lunetta png/rock scene/princess rock scene/princess.png", .at = {0.5f, 0.384766f}},
-    {.name = "armwound", .image = "Lunetta png/rock scene/princess rock scene/wound-1.png", .at = {0.420573f, 0.325196f}, .scale = 0.5f},
-    {.name = "legwound", .image = "Lunetta png/rock scene/princess rock scene/wound-2.png", .at = {0.716146f, 0.144532f}, .scale = 0.5f},
-    {.name = "spray", .image = "Lunetta png/rock scene/princess rock scene/spary.png", .at = {1.8f, 0.384766f}, .to = {0.8f, 0.384766f}, .z = 3, .rotation = 45},
-    {.name = "spraynozzle", .image = "Lunetta png/rock scene/princess rock scene/Happy-lips.png", .parent = "spray", .at = {-0.032812f, 0.090039f}, .z = 2, .visible = false, .scale = 2},
-    {.name = "dimmer", .image = "Lunetta png/rock scene/princess rock scene/Invesible layer.png", .at = {0.5f, 0.5f}, .z = 1, .opacity = 0},
-    {.name = "armpopup", .image = "Lunetta png/rock scene/princess rock scene/pop-up-2.png", .at = {0.4f, 0.35f}, .z = 1, .scale = 0},
-    {.name = "armpopupwound", .image = "Lunetta png/rock scene/princess rock scene/wound-2.png", .parent = "armpopup", .at = {0.226302f, 0.33418f}, .z = 1},
-    {.name = "legpopup", .image = "Lunetta png/rock scene/princess rock scene/pop-up-1.png", .at = {0.6f, 0.2f}, .z = 1, .scale = 0},
-    {.name = "legpopupwound", .image = "Lunetta png/rock scene/princess rock scene/wound-1.png", .parent = "legpopup", .at = {0.266927f, 0.256836f}, .z = 1},
-    {.name = "roughHair", .image = "Lunetta png/rock scene/princess rock scene/Rock-Priencess-rough-hairs.png", .parent = "princess", .at = {0.348958f, 0.46582f}},
-    {.name = "eyelids", .image = "Lunetta png/rock scene/princess rock scene/laids.png", .parent = "princess", .at = {0.333333f, 0.479492f}, .opacity = 0},
-    {.name = "sadlips", .image = "Lunetta png/rock scene/princess rock scene/sad-lips.png", .parent = "princess", .at = {0.325521f, 0.443359f}, .visible = false},
-    {.name = "happylips", .image = "Lunetta png/rock scene/princess rock scene/Happy-lips.png", .parent = "princess", .at = {0.325521f, 0.443359f}},
-    {.name = "rock", .index = 1, .image = "Lunetta png/rock scene/princess rock scene/rock1.png", .at = {0.216146f, 0.142578f}},
-    {.name = "rock", .index = 2, .image = "Lunetta png/rock scene/princess rock scene/rock-2.png", .at = {0.59375f, 0.073242f}},
-    {.name = "armrock", .image = "Lunetta png/rock scene/princess rock scene/rock-3.png", .at = {0.449219f, 0.30957f}, .to = {0.050781f, 0.202148f}},
-    {.name = "legrock", .image = "Lunetta png/rock scene/princess rock scene/rock-3.png", .at = {0.720052f, 0.15332f}, .to = {1.013021f, 0.067383f}},
-    {.name = "fly", .index = 1, .shape = Shape::Frame, .atlas = "Lunetta png/rock scene/princess rock scene/fly.plist", .image = "fly1.png", .at = {1.074219f, 0.570508f}, .to = {0.066407f, 0.784375f}, .flipX = true},
-    {.name = "fly", .index = 2, .shape = Shape::Frame, .atlas = "Lunetta png/rock scene/princess rock scene/fly.plist", .image = "fly1.png", .at = {0.272136f, 0.298047f}, .to = {0.940105f, 0.283398f}, .flipX = true},
-    {.name = "fly", .index = 3, .shape = Shape::Frame, .atlas = "Lunetta png/rock scene/princess rock scene/fly.plist", .image = "fly1.png", .at = {0.84375f, 0.434766f}, .to = {0.110678f, 0.064648f}, .flipX = true},
-    {.name = "fly", .index = 4, .shape = Shape::Frame, .atlas = "Lunetta png/rock scene/princess rock scene/fly.plist", .image = "fly1.png", .at = {0.73698f, 0.58125f}, .to = {0.476563f, 0.680859f}, .flipX = true},
-    {.name = "hinthand1", .image = "Lunetta png/hand.png", .at = {0.52474f, 0.232422f}, .z = 15, .visible = false},
-    {.name = "hinthand2", .image = "Lunetta png/hand.png", .at = {0.809896f, 0.083008f}, .z = 15, .visible = false},
-    {.name = "nextButton", .image = "spa/grid/next.png", .z = 10, .visible = false},
-    {.name = "tears", .shape = Shape::Bar, .image = "Lunetta png/rock scene/princess rock scene/tears-drops.png", .at = {0.514323f, 0.540039f}, .midpoint = {0, 1}, .barRate = {0, 1}},
-};
-// clang-format on
-// Every row but the tears, which come with the crying.
-constexpr std::size_t kMadeAtStart = std::size(kLayout) - 1;
-
-// The bar: parked off to the right.
-constexpr Point kGaugeParked{1.2f, 0.6f};
+// The mist at the spray's nozzle: short-lived and dense, stopped until the spray works.
+constexpr lunetta::Emission kMist{.rate = 1000, .life = 0.03f};
 
 // A fly's round: it rests 0.2 s at each end, facing the way it flies next.
 struct FlyRound {
@@ -70,14 +33,13 @@ struct FlyRound {
     double back;
     bool faceHome;
     float tumble;  // degrees a swatted fly turns every 0.2 s
-    Callback start, stop;
 };
 // clang-format off
-const FlyRound kFlies[4] = {
-    {0.2, 1.4, false, 2, true, 120, &StoneScene::fly1start, &StoneScene::fly1stop},
-    {0.4, 1.1, true, 2, false, -120, &StoneScene::fly2start, &StoneScene::fly2stop},
-    {0.2, 1.8, false, 1.5, true, 120, &StoneScene::fly3start, &StoneScene::fly3stop},
-    {0.5, 1, false, 2, true, -120, &StoneScene::fly4start, &StoneScene::fly4stop},
+constexpr FlyRound kFlies[4] = {
+    {0.2, 1.4, false, 2, true, 120},
+    {0.4, 1.1, true, 2, false, -120},
+    {0.2, 1.8, false, 1.5, true, 120},
+    {0.5, 1, false, 2, true, -120},
 };
 // clang-format on
 
@@ -97,6 +59,41 @@ constexpr RockFlight kRocks[2] = {
 }  // namespace
 
 std::span<const lunetta::NodeRow> StoneScene::layout() {
+    using lunetta::into;
+    // `to`: where the spray comes in, where a rock's last jump lands and where a
+    // fly flies out to (it flies back to where it is made).
+    // clang-format off
+    static constexpr lunetta::NodeRow kLayout[] = {
+        {.name = "background", .into = into<&StoneScene::background>, .image = "Lunetta png/rock scene/bg.png", .at = {0.5f, 0.5f}},
+        {.name = "princess", .into = into<&StoneScene::princess>, .image = "Lunetta png/rock scene/princess rock scene/princess.png", .at = {0.5f, 0.384766f}},
+        {.name = "armwound", .into = into<&StoneScene::armwound>, .image = "Lunetta png/rock scene/princess rock scene/wound-1.png", .at = {0.420573f, 0.325196f}, .scale = 0.5f},
+        {.name = "legwound", .into = into<&StoneScene::legwound>, .image = "Lunetta png/rock scene/princess rock scene/wound-2.png", .at = {0.716146f, 0.144532f}, .scale = 0.5f},
+        {.name = "spray", .into = into<&StoneScene::spray>, .image = "Lunetta png/rock scene/princess rock scene/spary.png", .at = {1.8f, 0.384766f}, .to = {0.8f, 0.384766f}, .z = 3, .rotation = 45},
+        {.name = "spraynozzle", .into = into<&StoneScene::spraynozzle>, .image = "Lunetta png/rock scene/princess rock scene/Happy-lips.png", .parent = "spray", .at = {-0.032812f, 0.090039f}, .z = 2, .visible = false, .scale = 2},
+        {.name = "dimmer", .into = into<&StoneScene::dimmer>, .image = "Lunetta png/rock scene/princess rock scene/Invesible layer.png", .at = {0.5f, 0.5f}, .z = 1, .opacity = 0},
+        {.name = "armpopup", .into = into<&StoneScene::armpopup>, .image = "Lunetta png/rock scene/princess rock scene/pop-up-2.png", .at = {0.4f, 0.35f}, .z = 1, .scale = 0},
+        {.name = "armpopupwound", .into = into<&StoneScene::armpopupwound>, .image = "Lunetta png/rock scene/princess rock scene/wound-2.png", .parent = "armpopup", .at = {0.226302f, 0.33418f}, .z = 1},
+        {.name = "legpopup", .into = into<&StoneScene::legpopup>, .image = "Lunetta png/rock scene/princess rock scene/pop-up-1.png", .at = {0.6f, 0.2f}, .z = 1, .scale = 0},
+        {.name = "legpopupwound", .into = into<&StoneScene::legpopupwound>, .image = "Lunetta png/rock scene/princess rock scene/wound-1.png", .parent = "legpopup", .at = {0.266927f, 0.256836f}, .z = 1},
+        {.name = "roughHair", .into = into<&StoneScene::roughHair>, .image = "Lunetta png/rock scene/princess rock scene/Rock-Priencess-rough-hairs.png", .parent = "princess", .at = {0.348958f, 0.46582f}},
+        {.name = "eyelids", .into = into<&StoneScene::eyelids>, .image = "Lunetta png/rock scene/princess rock scene/laids.png", .parent = "princess", .at = {0.333333f, 0.479492f}, .opacity = 0},
+        {.name = "sadlips", .into = into<&StoneScene::sadlips>, .image = "Lunetta png/rock scene/princess rock scene/sad-lips.png", .parent = "princess", .at = {0.325521f, 0.443359f}, .visible = false},
+        {.name = "happylips", .into = into<&StoneScene::happylips>, .image = "Lunetta png/rock scene/princess rock scene/Happy-lips.png", .parent = "princess", .at = {0.325521f, 0.443359f}},
+        {.name = "rock", .index = 1, .into = into<&StoneScene::rock>, .image = "Lunetta png/rock scene/princess rock scene/rock1.png", .at = {0.216146f, 0.142578f}},
+        {.name = "rock", .index = 2, .into = into<&StoneScene::rock>, .image = "Lunetta png/rock scene/princess rock scene/rock-2.png", .at = {0.59375f, 0.073242f}},
+        {.name = "armrock", .into = into<&StoneScene::armrock>, .image = "Lunetta png/rock scene/princess rock scene/rock-3.png", .at = {0.449219f, 0.30957f}, .to = {0.050781f, 0.202148f}},
+        {.name = "legrock", .into = into<&StoneScene::legrock>, .image = "Lunetta png/rock scene/princess rock scene/rock-3.png", .at = {0.720052f, 0.15332f}, .to = {1.013021f, 0.067383f}},
+        {.name = "fly", .index = 1, .into = into<&StoneScene::fly>, .shape = Shape::Frame, .atlas = "Lunetta png/rock scene/princess rock scene/fly.plist", .image = "fly1.png", .at = {1.074219f, 0.570508f}, .to = {0.066407f, 0.784375f}, .flipX = true},
+        {.name = "fly", .index = 2, .into = into<&StoneScene::fly>, .shape = Shape::Frame, .atlas = "Lunetta png/rock scene/princess rock scene/fly.plist", .image = "fly1.png", .at = {0.272136f, 0.298047f}, .to = {0.940105f, 0.283398f}, .flipX = true},
+        {.name = "fly", .index = 3, .into = into<&StoneScene::fly>, .shape = Shape::Frame, .atlas = "Lunetta png/rock scene/princess rock scene/fly.plist", .image = "fly1.png", .at = {0.84375f, 0.434766f}, .to = {0.110678f, 0.064648f}, .flipX = true},
+        {.name = "fly", .index = 4, .into = into<&StoneScene::fly>, .shape = Shape::Frame, .atlas = "Lunetta png/rock scene/princess rock scene/fly.plist", .image = "fly1.png", .at = {0.73698f, 0.58125f}, .to = {0.476563f, 0.680859f}, .flipX = true},
+        {.name = "hinthand1", .into = into<&StoneScene::hinthand1>, .image = "Lunetta png/hand.png", .at = {0.52474f, 0.232422f}, .z = 15, .visible = false},
+        {.name = "hinthand2", .into = into<&StoneScene::hinthand2>, .image = "Lunetta png/hand.png", .at = {0.809896f, 0.083008f}, .z = 15, .visible = false},
+        {.name = "nextButton", .into = into<&StoneScene::nextButton>, .image = "spa/grid/next.png", .at = {1, 0}, .own = {-0.325f, 0}, .offset = {-50, 800}, .z = 10, .visible = false},
+        {.name = "showerglow", .into = into<&StoneScene::showerglow>, .shape = Shape::Emitter, .image = "Lunetta png/rock scene/showerglow.plist", .parent = "spray", .at = {0.009115f, 0.113281f}, .z = 1, .scale = 0.5f, .rotation = -60, .emission = &kMist},
+        {.name = "tears", .into = into<&StoneScene::tears>, .shape = Shape::Bar, .image = "Lunetta png/rock scene/princess rock scene/tears-drops.png", .at = {0.514323f, 0.540039f}, .midpoint = {0, 1}, .barRate = {0, 1}},
+    };
+    // clang-format on
     return kLayout;
 }
 
@@ -109,43 +106,11 @@ bool StoneScene::init() {
     Audio::instance().playEffect("sounds/animals132.wav", true);
 
     // Made before the table: the bar's cover (z 15) draws under the hint hands.
-    gauge = lunetta::BarGauge::create(this, inWindow(kGaugeParked, w, h), w, h);
-    nodes = lunetta::Layout(this, std::span(kLayout).first(kMadeAtStart), w, h);
-    nodes.bind("background", background);
-    nodes.bind("princess", princess);
-    nodes.bind("armwound", armwound);
-    nodes.bind("legwound", legwound);
-    nodes.bind("spray", spray);
-    nodes.bind("spraynozzle", spraynozzle);
-    nodes.bind("dimmer", dimmer);
+    gauge = lunetta::BarGauge::create(this, w, h);
+    // Every row but the tears, which come with the crying.
+    nodes = lunetta::Layout(this, layout().first(layout().size() - 1), w, h);
     // One colour: its few pixels stretched over the window.
     dimmer->setScale(w / dimmer->contentSize().width, h / dimmer->contentSize().height);
-    nodes.bind("armpopup", armpopup);
-    nodes.bind("armpopupwound", armpopupwound);
-    nodes.bind("legpopup", legpopup);
-    nodes.bind("legpopupwound", legpopupwound);
-    nodes.bind("roughHair", roughHair);
-    nodes.bind("eyelids", eyelids);
-    nodes.bind("sadlips", sadlips);
-    nodes.bind("happylips", happylips);
-    nodes.bindAll("rock", rock);
-    nodes.bind("armrock", armrock);
-    nodes.bind("legrock", legrock);
-    nodes.bindAll("fly", fly);
-    nodes.bind("hinthand1", hinthand1);
-    nodes.bind("hinthand2", hinthand2);
-    nodes.bind("nextButton", nextButton);
-    nextButton->setPosition(w - 0.325f * nextButton->contentSize().width - 50, 800);
-
-    // The mist at the spray's nozzle.
-    showerglow = ParticleSystem::create("Lunetta png/rock scene/showerglow.plist");
-    showerglow->setPosition(0.009115f * w, 0.113281f * h);
-    showerglow->setEmissionRate(1000);
-    showerglow->setLife(0.03f);
-    showerglow->setScale(0.5f);
-    showerglow->setRotation(-60);
-    spray->addChild(showerglow, 1);
-    showerglow->stop();
 
     for (Sprite* hand : {hinthand1, hinthand2})
         hand->runAction(
@@ -158,7 +123,9 @@ bool StoneScene::init() {
         const lunetta::Patrol round{f.wait,     nodes.to("fly", i + 1), f.out,  0.2,
                                     f.faceAway, fly[i]->position(),     f.back, 0.2,
                                     f.faceHome};
-        fly[i]->runAction(lunetta::patrol(round, this, f.start, f.stop));
+        fly[i]->runAction(lunetta::patrol(
+            round, [this, i] { return CallFunc::create(this, &StoneScene::flapWings, i); },
+            [this, i] { return CallFunc::create(this, &StoneScene::restWings, i); }));
     }
     armrockactive = legrockactive = false;
     std::fill(std::begin(flyactive), std::end(flyactive), false);
@@ -171,7 +138,7 @@ bool StoneScene::init() {
 }
 
 void StoneScene::createStarParticle() {
-    starBurst = lunetta::createRescueStarBurst(this, w, h);
+    nodes.add(lunetta::kRescueStarBurst<&StoneScene::starBurst>);
 }
 
 void StoneScene::tearstart() {
@@ -181,8 +148,7 @@ void StoneScene::tearstart() {
     // Each points at its rock.
     hinthand2->setVisible(true);
     hinthand1->setVisible(true);
-    const lunetta::Layout made(this, std::span(kLayout).subspan(kMadeAtStart), w, h);
-    made.bind("tears", tears);
+    nodes.add(layout().last(1));
     tears->runAction(lunetta::after(1, ProgressTo::create(3, 100)));  // they run down once
     happylips->setVisible(false);
     sadlips->setVisible(true);
@@ -239,8 +205,7 @@ void StoneScene::swat(Point, int i) {
 }
 
 bool StoneScene::rockTapped(Point p, int i) {
-    return (i == 0 ? armrockactive : legrockactive) &&
-           lunetta::tapped(i == 0 ? armrock : legrock, p, kButtonClick);
+    return rockActive(i) && lunetta::tapped(i == 0 ? armrock : legrock, p, kButtonClick);
 }
 
 void StoneScene::flyAway(Point, int i) {
@@ -372,29 +337,12 @@ void StoneScene::popup() {
     sprayenabled = true;
 }
 
-void StoneScene::fly1start() {
-    lunetta::flapWings(*this, fly[0], "fly%d.png");
+void StoneScene::flapWings(int i) {
+    lunetta::flapWings(*this, fly[i], "fly%d.png");
 }
-void StoneScene::fly2start() {
-    lunetta::flapWings(*this, fly[1], "fly%d.png");
-}
-void StoneScene::fly3start() {
-    lunetta::flapWings(*this, fly[2], "fly%d.png");
-}
-void StoneScene::fly4start() {
-    lunetta::flapWings(*this, fly[3], "fly%d.png");
-}
-void StoneScene::fly1stop() {
-    lunetta::restWings(fly[0]);
-}
-void StoneScene::fly2stop() {
-    lunetta::restWings(fly[1]);
-}
-void StoneScene::fly3stop() {
-    lunetta::restWings(fly[2]);
-}
-void StoneScene::fly4stop() {
-    lunetta::restWings(fly[3]);
+
+void StoneScene::restWings(int i) {
+    lunetta::restWings(fly[i]);
 }
 
 // ---- back key -------------------------------------------------------------------------------

@@ -45,15 +45,14 @@ public:
     void popuparmfun();
     // A pop-up has opened: the spray may be taken again.
     void popup();
-    // Wings of fly N beat while it flies, and rest when it stops.
-    void fly1start();
-    void fly2start();
-    void fly3start();
-    void fly4start();
-    void fly1stop();
-    void fly2stop();
-    void fly3stop();
-    void fly4stop();
+    // Wings of fly N (index N - 1) beat while it flies, and rest when it stops:
+    // the call-backs of its patrol, bound to its index.
+    void flapWings(int fly);
+    void restWings(int fly);
+
+    // Whether a rock (0 the arm rock, 1 the leg rock) or fly N - 1 can still be tapped.
+    bool rockActive(int rock) const { return rock == 0 ? armrockactive : legrockactive; }
+    bool flyActive(int fly) const { return flyactive[fly]; }
 
     void onTouchesBegan(const eng::TouchSet& touches) override;
     void onTouchesMoved(const eng::TouchSet& touches) override;

@@ -17,6 +17,8 @@ Tool::Tool(const Layout& nodes, const ToolRow& row)
       home_(row.landed ? nodes.to(row.node, row.index) : nodes.at(row.node, row.index)),
       heldSound_(row.heldSound),
       reveal_(row.reveal),
+      takeKeepsActions_(row.takeKeepsActions),
+      soundEachGrip_(row.soundEachGrip),
       state_(row.ready ? ToolState::OnTable : ToolState::Away),
       heldTag_(row.heldTag) {}
 
@@ -25,22 +27,26 @@ Tool::Tool(eng::Node* node, const ToolRow& row)
       home_(node ? node->position() : eng::Point{}),
       heldSound_(row.heldSound),
       reveal_(row.reveal),
+      takeKeepsActions_(row.takeKeepsActions),
+      soundEachGrip_(row.soundEachGrip),
       state_(row.ready ? ToolState::OnTable : ToolState::Away),
       heldTag_(row.heldTag) {}
 
 void Tool::take() {
     if (!node_) return;
-    node_->stopAllActions();
-    if (twin_) twin_->stopAllActions();
+    if (!takeKeepsActions_) {
+        node_->stopAllActions();
+        if (twin_) twin_->stopAllActions();
+    }
     show(true);
     state_ = ToolState::InHand;
 }
 
 void Tool::grip() {
-    if (held_) return;  // a second grip would start a second loop
+    if (held_ && !soundEachGrip_) return;  // a second grip would start a second loop
     held_ = true;
     if (heldTag_) node_->setTag(heldTag_);
-    if (heldSound_) sound_ = eng::Audio::instance().playEffect(heldSound_, true);
+    if (heldSound_) sounds_.push_back(eng::Audio::instance().playEffect(heldSound_, true));
 }
 
 void Tool::follow(eng::Point p) {
@@ -81,9 +87,9 @@ void Tool::letGo(ToolState to) {
     held_ = false;
     state_ = to;
     if (heldTag_ && node_) node_->setTag(0);
-    if (!sound_) return;
-    screen_loops::stopLive(sound_);
-    sound_ = 0;
+    for (unsigned id : sounds_)
+        screen_loops::stopLive(id);
+    sounds_.clear();
 }
 
 void Tool::show(bool out) {

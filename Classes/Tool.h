@@ -13,8 +13,10 @@
 //    work plays out (a pour, a cut), or not come into play yet.
 //
 // Rules kept here, so that no screen writes them again:
-//  - a take stops what the tool's nodes were still doing;
-//  - its sound while held starts with the grip and stops when it is let go;
+//  - a take stops what the tool's nodes were still doing (unless its row
+//    says `takeKeepsActions`);
+//  - its sound while held starts with the grip (once, unless `soundEachGrip`)
+//    and stops when it is let go;
 //  - a release sends it home upright (back-in, 0.5 s) and puts it back on the
 //    table there; `backOnTable` does the same at the end of a placed tool's work;
 //  - a tool with a held tag carries it from the grip until it is let go (a
@@ -32,6 +34,7 @@
 // A tool belongs to the screen whose tree holds its nodes and lives as long
 // as that screen (a member of it): its actions die with its nodes first.
 #include <cstddef>
+#include <vector>
 
 #include "eng/Geometry.h"
 
@@ -64,6 +67,12 @@ struct ToolRow {
     bool ready = true;    // on the table from the start; otherwise away until backOnTable
     int heldTag = 0;      // the tag its node carries while held, 0 once let go (0: none)
     int iconIndex = 0;    // with `icon`, for a numbered set
+    // A take leaves what its nodes are doing running: a motion of its work
+    // that ends after the tool is back on the table (the cutter turning upright).
+    bool takeKeepsActions = false;
+    // Each grip while held starts its sound again over the first (the dryer
+    // under a second finger); all stop when it is let go.
+    bool soundEachGrip = false;
 };
 
 class Tool {
@@ -84,8 +93,8 @@ public:
     bool away() const { return state_ == ToolState::Away; }
     bool held() const { return held_; }
 
-    // Out of the tray and into play: what its nodes were doing stops, its
-    // tray picture (if any) hides and the tool shows.
+    // Out of the tray and into play: what its nodes were doing stops (unless
+    // `takeKeepsActions`), its tray picture (if any) hides and the tool shows.
     void take();
     // The finger has it: it follows moves and its sound starts.
     void grip();
@@ -116,9 +125,11 @@ private:
     eng::Point home_{};
     const char* heldSound_ = nullptr;
     Reveal reveal_ = Reveal::Visible;
+    bool takeKeepsActions_ = false;
+    bool soundEachGrip_ = false;
     ToolState state_ = ToolState::OnTable;
     bool held_ = false;
-    unsigned sound_ = 0;  // the held sound's loop while it plays
+    std::vector<unsigned> sounds_;  // the held sound's loops while they play
     int heldTag_ = 0;
 };
 

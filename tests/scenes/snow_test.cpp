@@ -220,6 +220,21 @@ TEST_F(SnowTest, ThePotionCutterAndCombIconsStopEverySoundTheDryerIconDoesNot) {
     EXPECT_TRUE(glow()->isEmitting());  // the glow itself goes on to its end
 }
 
+TEST_F(SnowTest, ASecondFingerOnTheHeldDryerBlowsASecondLoopUntilAFingerLifts) {
+    openSnow();
+    const std::vector<std::string> one{"sounds/nail_dryer.wav"};
+    press(placed("dryerIcon"));
+    ASSERT_EQ(looping(), one);
+    press(placed("dryer"), 1);
+    EXPECT_EQ(looping(), (std::vector<std::string>{one[0], one[0]}));
+    EXPECT_EQ(count("sounds/btn_click.wav"), 3);
+    release(placed("dryer"), 1);
+    EXPECT_TRUE(looping().empty());
+    release(placed("dryer"));
+    wait(0.6);
+    EXPECT_TRUE(made("dryerIcon")->isVisible());
+}
+
 TEST_F(SnowTest, ADryerTakenAwayMidDragGoesHomeAndFallsSilent) {
     startGame();
     for (const TakenAway how : {TakenAway::Cancel, TakenAway::Pause}) {
@@ -400,6 +415,23 @@ TEST_F(SnowTest, TheCutterSnipsChainOneTwiceAndTurnsDownToChainTwo) {
     EXPECT_EQ(open->position(), placed("cutter"));
     EXPECT_FLOAT_EQ(open->rotation(), 0);
     EXPECT_EQ(chain(2)->position(), (Point{c2.x - SnowScene::kChainFall, c2.y}));
+}
+
+TEST_F(SnowTest, ACutterTakenAgainAsItIsBackFromChainTwoStillTurnsUpright) {
+    openSnow();
+    Sprite* open = made("cutter");
+    Sprite* closed = made("closedCutter");
+    snip(2);
+    // Back in the tray 2.35 s after the snip, while both blades still turn up (until 2.8 s).
+    for (int i = 0; i < 300 && !made("cutterIcon")->isVisible(); ++i)
+        tick();
+    ASSERT_TRUE(made("cutterIcon")->isVisible());
+    ASSERT_NE(open->rotation(), 0);
+    press(placed("cutterIcon"));
+    wait(0.5);
+    EXPECT_FLOAT_EQ(open->rotation(), 0);
+    EXPECT_FLOAT_EQ(closed->rotation(), 0);
+    release(placed("cutterIcon"));
 }
 
 TEST_F(SnowTest, ThePotionPoursOverTheHairWithItsGlowAndGivesItANewLook) {

@@ -30,6 +30,7 @@ class StoneTest : public ScreenTest<StoneScene> {
 protected:
     // Straight into the scene for princess 1, as the map's station 1 would.
     void openStone() { openScreen<StoneScene>(1); }
+    StoneScene* stone() { return static_cast<StoneScene*>(layer()); }
 
     Sprite* fly(int n) { return node("fly1.png", n); }
     Sprite* spray() { return node(kDir + "spary.png"); }
@@ -137,7 +138,7 @@ TEST_F(StoneTest, OneRockNeverBringsTheSprayAFlightEndingAfterBothDoes) {
     openStone();
     const float parked = spray()->position().x;
     tap(centreOf(armrock()));
-    EXPECT_EQ(armrock()->tag(), 1);
+    EXPECT_FALSE(stone()->rockActive(0));
     EXPECT_FALSE(hinthand1()->isVisible());
     wait(2.5);  // its flight has ended
     EXPECT_NEAR(armrock()->position().x, landed("armrock").x, 0.01);
@@ -165,7 +166,7 @@ TEST_F(StoneTest, ASwattedFlyIgnoresTapsWhileItFalls) {
     Sprite* f = fly(2);
     tap(centreOf(f));
     EXPECT_EQ(count("sounds/lice.wav"), 1);
-    EXPECT_EQ(f->tag(), 1);
+    EXPECT_FALSE(stone()->flyActive(1));
     wait(0.2);
     tap(centreOf(f));
     EXPECT_EQ(count("sounds/lice.wav"), 1);
@@ -237,7 +238,6 @@ TEST_F(StoneTest, EachWoundOpensItsPopupOnceAndHealsInEightyFiveMoves) {
     EXPECT_EQ(count("sounds/sparkle.wav"), 2);  // each flight's end, both rocks gone
     sprayMoves(over, 1);
     EXPECT_EQ(popupWound(armpopup())->opacity(), 0);
-    EXPECT_EQ(popupWound(armpopup())->tag(), 1);
     EXPECT_FLOAT_EQ(bar()->percentage(), 100);
     EXPECT_EQ(barCover()->tag(), 1);
     EXPECT_EQ(dimmer()->opacity(), 0);
