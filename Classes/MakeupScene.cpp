@@ -10,6 +10,7 @@
 #include "ScreenAssets.h"
 #include "SelectionScene.h"
 #include "Stations.h"
+#include "TouchChecks.h"
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
@@ -35,11 +36,11 @@ constexpr Point kFlightBend{0.380104f, 0.894766f};  // window fractions
 // The grids, in the order of MakeupScene::Grid.
 // clang-format off
 constexpr MakeupScene::GridRow kGridRows[] = {
-    {.image = "makeupscene/cheekshade/grid/%d.png", .count = 15, .k = 3.0f, .x0 = 0.17f, .y = 0.01f, .yOffset = 30, .scale = 0.8f, .gap = 80},
-    {.image = "makeupscene/lips/grid/%d.png", .count = 18, .k = 3.5f, .x0 = 0.17f, .y = 0.007f, .yOffset = 0, .scale = 0.8f, .gap = 90},
-    {.image = "makeupscene/eye shade/grid/%d.png", .count = 15, .k = 3.5f, .x0 = 0.17f, .y = 0.1f, .yOffset = 0, .scale = 0.8f, .gap = 80},
-    {.image = "makeupscene/ear ring/box/%d.png", .count = 16, .k = 4.3f, .x0 = 0.17f, .y = 0.1f, .yOffset = 0, .scale = 0.8f, .gap = 80},
-    {.image = "makeupscene/crown/%d.png", .count = 15, .k = 4.65f, .x0 = 0.1f, .y = 0.1f, .yOffset = 0, .scale = 0.5f, .gap = 100},
+    {.image = "makeupscene/cheekshade/grid/%d.png", .count = 15, .k = 3.0f, .x0 = 0.17f, .y = 0.01f, .yOffset = 30, .scale = 0.8f, .gap = 80, .chosen = &MakeupScene::showCheekShadeBrush},
+    {.image = "makeupscene/lips/grid/%d.png", .count = 18, .k = 3.5f, .x0 = 0.17f, .y = 0.007f, .yOffset = 0, .scale = 0.8f, .gap = 90, .chosen = &MakeupScene::showLipstick},
+    {.image = "makeupscene/eye shade/grid/%d.png", .count = 15, .k = 3.5f, .x0 = 0.17f, .y = 0.1f, .yOffset = 0, .scale = 0.8f, .gap = 80, .chosen = &MakeupScene::showEyeshadeBrush},
+    {.image = "makeupscene/ear ring/box/%d.png", .count = 16, .k = 4.3f, .x0 = 0.17f, .y = 0.1f, .yOffset = 0, .scale = 0.8f, .gap = 80, .chosen = &MakeupScene::showEarRing, .sparkles = true},
+    {.image = "makeupscene/crown/%d.png", .count = 15, .k = 4.65f, .x0 = 0.1f, .y = 0.1f, .yOffset = 0, .scale = 0.5f, .gap = 100, .chosen = &MakeupScene::showCrown, .sparkles = true},
 };
 // clang-format on
 
@@ -65,41 +66,6 @@ constexpr const char* kStamp = "dot.png";
 constexpr float kStampScale = 0.5f;
 constexpr const char* kNext = "spa/grid/next.png";
 
-using lunetta::Shape;
-using lunetta::Units;
-// The nodes in creation order. The princess's pictures, and the places that
-// hang on picture sizes, are filled in by MakeupScene::layout.
-// clang-format off
-constexpr lunetta::NodeRow kLayout[] = {
-    {.name = "bodyLayer", .shape = Shape::Empty, .units = Units::Design, .z = 2},
-    {.name = "background", .image = "makeupscene/bg.png", .parent = "bodyLayer", .at = {0.5f, 0.5f}},
-    {.name = "toolSprite", .image = "makeupscene/bg.png", .at = {200, 400}, .units = Units::Design, .z = 4, .visible = false},
-    {.name = "face", .at = {379.2f, 702.06714f}, .units = Units::Design, .z = 4},
-    {.name = "lipsImage", .image = "makeupscene/lips.png", .at = {380, 590.1323f}, .units = Units::Design, .z = 2},
-    {.name = "body", .image = "spa/Spa-princess-body1.png", .parent = "bodyLayer", .at = {0.5f, 0.5f}},
-    {.name = "eyelids", .at = {378, 705}, .units = Units::Design, .z = 4, .opacity = 0},
-    {.name = "hair", .units = Units::Design, .z = 4},
-    {.name = "dress", .parent = "bodyLayer", .at = {387, 322}, .units = Units::Design},
-    {.name = "gridFrame", .image = "Lunetta png/Dresses/Selection grid/Grid.png", .at = {63, 561}, .units = Units::Design, .z = 6, .scaleY = 1.2f},
-    {.name = "button", .index = 1, .image = "makeupscene/buttons/3.png", .at = {65.33334f, 773.12506f}, .units = Units::Design, .z = 7, .scale = 0.7f},
-    {.name = "button", .index = 2, .image = "makeupscene/buttons/1.png", .at = {65.33334f, 668.18744f}, .units = Units::Design, .z = 7, .scale = 0.7f},
-    {.name = "button", .index = 3, .image = "makeupscene/buttons/2.png", .at = {65.33334f, 562.125f}, .units = Units::Design, .z = 7, .scale = 0.7f},
-    {.name = "button", .index = 4, .image = "makeupscene/buttons/4.png", .at = {65.33334f, 454.18747f}, .units = Units::Design, .z = 7, .scale = 0.7f},
-    {.name = "button", .index = 5, .image = "makeupscene/buttons/5.png", .at = {65.33334f, 347.24988f}, .units = Units::Design, .z = 7, .scale = 0.7f},
-    {.name = "tray", .image = kTray, .at = {0.5f, 0}, .z = 5},
-    {.name = "leftCheekArea", .shape = Shape::Rect, .size = {50, 100}, .at = {293, 607}, .units = Units::Design, .z = 3, .visible = false},
-    {.name = "rightCheekArea", .shape = Shape::Rect, .size = {50, 100}, .at = {456, 615}, .units = Units::Design, .z = 3, .visible = false},
-    {.name = "leftEyeArea", .shape = Shape::Rect, .size = {80, 50}, .at = {305, 724}, .units = Units::Design, .z = 3, .visible = false},
-    {.name = "rightEyeArea", .shape = Shape::Rect, .size = {80, 50}, .at = {452, 724}, .units = Units::Design, .z = 3, .visible = false},
-    {.name = "grid", .index = 1, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
-    {.name = "grid", .index = 2, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
-    {.name = "grid", .index = 3, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
-    {.name = "grid", .index = 4, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
-    {.name = "grid", .index = 5, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
-    {.name = "nextButton", .image = kNext, .at = {1, 0}, .z = 10, .visible = false},
-};
-// clang-format on
-
 // The category buttons pop in one after another; index 1 (the cheek shades) last.
 constexpr double kPopIn[MakeupScene::kGrids] = {1.8, 1.6, 1.4, 1.2, 1.0};
 
@@ -108,8 +74,9 @@ Size pictureSize(const char* path) {
 }
 }  // namespace
 
-// The three painted kinds.
-struct MakeupScene::Tool {
+// The three painted kinds: the tool a colour puts in hand, and how its paint
+// is made and where it lands.
+struct MakeupScene::PaintKind {
     const char* image;  // the tool, with the colour's number
     Point anchor;
     Point rest;
@@ -122,15 +89,15 @@ struct MakeupScene::Tool {
     int* selected;
 };
 
-const MakeupScene::Tool& MakeupScene::tool(Grid kind) {
+const MakeupScene::PaintKind& MakeupScene::paintKind(Grid kind) {
     // clang-format off
-    static const Tool kTools[] = {
+    static const PaintKind kKinds[] = {
         {"makeupscene/cheekshade/brush/%d.png", {0.3f, 0.8f}, {200, 400}, "makeupscene/cheekshade/%d.png", {377.175f, 634.42444f}, {0, 20}, &MakeupScene::cheekShadeDone, &MakeupScene::cheekShadeColour, &MakeupScene::cheekPaintLayer, &MakeupScene::cheekshadeselected},
         {"makeupscene/lips/lipstick/%d.png", {0.5f, 0.4f}, {200, 400}, "makeupscene/lips/%d.png", {382.175f, 590.42444f}, {-50, 90}, &MakeupScene::lipstickDone, &MakeupScene::lipstickColour, &MakeupScene::lipsPaintLayer, &MakeupScene::lipstickselected},
         {"makeupscene/eye shade/brush/%d.png", {0.2f, 0.8f}, {420, 500}, "makeupscene/eye shade/%d.png", {375.175f, 715.42444f}, {0, 20}, &MakeupScene::eyeShadeDone, &MakeupScene::eyeShadeColour, &MakeupScene::eyePaintLayer, &MakeupScene::eyeshadeselected},
     };
     // clang-format on
-    return kTools[kind];
+    return kKinds[kind];
 }
 
 std::span<const MakeupScene::GridRow> MakeupScene::grids() {
@@ -138,12 +105,46 @@ std::span<const MakeupScene::GridRow> MakeupScene::grids() {
 }
 
 std::vector<lunetta::NodeRow> MakeupScene::layout(int princess) {
-    std::vector<lunetta::NodeRow> rows(std::begin(kLayout), std::end(kLayout));
+    using lunetta::Shape;
+    using lunetta::Units;
+    // The nodes in creation order. The princess's pictures, and the places
+    // that hang on picture sizes, are filled in below.
+    // clang-format off
+    static constexpr lunetta::NodeRow kLayout[] = {
+        {.name = "bodyLayer", .into = lunetta::into<&MakeupScene::bodyLayer>, .shape = Shape::Empty, .units = Units::Design, .z = 2},
+        {.name = "background", .image = "makeupscene/bg.png", .parent = "bodyLayer", .at = {0.5f, 0.5f}},
+        {.name = "toolSprite", .into = lunetta::into<&MakeupScene::toolSprite>, .image = "makeupscene/bg.png", .at = {200, 400}, .units = Units::Design, .z = 4, .visible = false},
+        {.name = "face", .at = {379.2f, 702.06714f}, .units = Units::Design, .z = 4},
+        {.name = "lipsImage", .into = lunetta::into<&MakeupScene::lipsImage>, .image = "makeupscene/lips.png", .at = {380, 590.1323f}, .units = Units::Design, .z = 2},
+        {.name = "body", .image = "spa/Spa-princess-body1.png", .parent = "bodyLayer", .at = {0.5f, 0.5f}},
+        {.name = "eyelids", .into = lunetta::into<&MakeupScene::eyelids>, .at = {378, 705}, .units = Units::Design, .z = 4, .opacity = 0},
+        {.name = "hair", .units = Units::Design, .z = 4},
+        {.name = "dress", .parent = "bodyLayer", .at = {387, 322}, .units = Units::Design},
+        {.name = "gridFrame", .image = "Lunetta png/Dresses/Selection grid/Grid.png", .at = {63, 561}, .units = Units::Design, .z = 6, .scaleY = 1.2f},
+        {.name = "button", .index = 1, .into = lunetta::into<&MakeupScene::button>, .image = "makeupscene/buttons/3.png", .at = {65.33334f, 773.12506f}, .units = Units::Design, .z = 7, .scale = 0.7f},
+        {.name = "button", .index = 2, .into = lunetta::into<&MakeupScene::button>, .image = "makeupscene/buttons/1.png", .at = {65.33334f, 668.18744f}, .units = Units::Design, .z = 7, .scale = 0.7f},
+        {.name = "button", .index = 3, .into = lunetta::into<&MakeupScene::button>, .image = "makeupscene/buttons/2.png", .at = {65.33334f, 562.125f}, .units = Units::Design, .z = 7, .scale = 0.7f},
+        {.name = "button", .index = 4, .into = lunetta::into<&MakeupScene::button>, .image = "makeupscene/buttons/4.png", .at = {65.33334f, 454.18747f}, .units = Units::Design, .z = 7, .scale = 0.7f},
+        {.name = "button", .index = 5, .into = lunetta::into<&MakeupScene::button>, .image = "makeupscene/buttons/5.png", .at = {65.33334f, 347.24988f}, .units = Units::Design, .z = 7, .scale = 0.7f},
+        {.name = "tray", .image = kTray, .at = {0.5f, 0}, .z = 5},
+        {.name = "leftCheekArea", .into = lunetta::into<&MakeupScene::leftCheekArea>, .shape = Shape::Rect, .size = {50, 100}, .at = {293, 607}, .units = Units::Design, .z = 3, .visible = false},
+        {.name = "rightCheekArea", .into = lunetta::into<&MakeupScene::rightCheekArea>, .shape = Shape::Rect, .size = {50, 100}, .at = {456, 615}, .units = Units::Design, .z = 3, .visible = false},
+        {.name = "leftEyeArea", .into = lunetta::into<&MakeupScene::leftEyeArea>, .shape = Shape::Rect, .size = {80, 50}, .at = {305, 724}, .units = Units::Design, .z = 3, .visible = false},
+        {.name = "rightEyeArea", .into = lunetta::into<&MakeupScene::rightEyeArea>, .shape = Shape::Rect, .size = {80, 50}, .at = {452, 724}, .units = Units::Design, .z = 3, .visible = false},
+        {.name = "grid", .index = 1, .into = lunetta::into<&MakeupScene::grid>, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
+        {.name = "grid", .index = 2, .into = lunetta::into<&MakeupScene::grid>, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
+        {.name = "grid", .index = 3, .into = lunetta::into<&MakeupScene::grid>, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
+        {.name = "grid", .index = 4, .into = lunetta::into<&MakeupScene::grid>, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
+        {.name = "grid", .index = 5, .into = lunetta::into<&MakeupScene::grid>, .shape = Shape::Scroll, .parent = "tray", .units = Units::Design, .z = 5, .visible = false},
+        {.name = "nextButton", .into = lunetta::into<&MakeupScene::nextButton>, .image = kNext, .at = {1, 0}, .z = 10, .visible = false},
+    };
+    // clang-format on
+    std::vector<lunetta::NodeRow> out(std::begin(kLayout), std::end(kLayout));
     const PrincessRow& p = kPrincesses[princess >= 1 && princess <= 3 ? princess - 1 : 0];
     const Size tray = pictureSize(kTray);
     const Size next = pictureSize(kNext);
     const float w = Director::instance().winSize().width;
-    for (lunetta::NodeRow& r : rows) {
+    for (lunetta::NodeRow& r : out) {
         const std::string_view name = r.name;
         if (name == "face") r.image = p.face;
         if (name == "eyelids") r.image = p.eyelids;
@@ -159,7 +160,7 @@ std::vector<lunetta::NodeRow> MakeupScene::layout(int princess) {
         }
         if (name == "nextButton") r.offset = {-0.325f * next.width - 50, 800};
     }
-    return rows;
+    return out;
 }
 
 MakeupScene::MakeupScene() = default;
@@ -167,20 +168,8 @@ MakeupScene::~MakeupScene() = default;
 
 bool MakeupScene::init() {
     if (!beginScreen()) return false;
-    const std::vector<lunetta::NodeRow> rows = layout(SelectionScene::charSelected);
-    const lunetta::Layout nodes(this, rows, w, h);
-    nodes.bind("bodyLayer", bodyLayer);
-    nodes.bind("toolSprite", toolSprite);
-    nodes.bind("lipsImage", lipsImage);
-    nodes.bind("eyelids", eyelids);
-    nodes.bindAll("button", button);
-    nodes.bind("tray", tray);
-    nodes.bind("leftCheekArea", leftCheekArea);
-    nodes.bind("rightCheekArea", rightCheekArea);
-    nodes.bind("leftEyeArea", leftEyeArea);
-    nodes.bind("rightEyeArea", rightEyeArea);
-    nodes.bindAll("grid", grid);
-    nodes.bind("nextButton", nextButton);
+    rows = layout(SelectionScene::charSelected);
+    nodes = lunetta::Layout(this, rows, w, h);
 
     // Each grid's items in a row, spaced by their boxes.
     for (int g = 0; g < kGrids; ++g) {
@@ -212,7 +201,6 @@ bool MakeupScene::init() {
              g == CheekShade ? CallFunc::create(this, &MakeupScene::play) : nullptr}));
     nextButton->runAction(lunetta::pulse({}));
 
-    currentGrid = grid[Lips];
     itemTapEnabled = true;
     createStarParticle();
     cancelIsRelease = true;
@@ -224,37 +212,78 @@ void MakeupScene::play() {
 }
 
 void MakeupScene::createStarParticle() {
-    starBurst =
-        lunetta::createStarBurst(this, {.definition = "Lunetta png/Dresses/cloth_stars.plist",
-                                        .position = {320, 480},
-                                        .zOrder = 10});
+    // Made last, after the paint, as a row of its own.
+    // clang-format off
+    static constexpr lunetta::NodeRow kStars[] = {
+        {.name = "starBurst", .into = lunetta::into<&MakeupScene::starBurst>, .shape = lunetta::Shape::Emitter, .image = "Lunetta png/Dresses/cloth_stars.plist", .at = {320, 480}, .units = lunetta::Units::Design, .z = 10},
+    };
+    // clang-format on
+    nodes.add(kStars);
 }
 
 void MakeupScene::onTouchesBegan(const TouchSet& touches) {
-    const Point p = touches.front()->location();
-    // Every step runs; none stops the others.
-    if (lunetta::tapped(nextButton, p, kClick)) {
-        storedProgress = lunetta::completeStation(3);
-        lunetta::changeScreen(lunetta::ScreenId::DressUp);
-    }
-    if (toolSprite && lunetta::tapped(toolSprite, p, kClick)) {
-        setMaskingParamsForCream(toolSprite->tag());
-        painting = true;
-    }
-    if (itemTapEnabled)
-        for (int g = 0; g < kGrids; ++g) {
-            if (!grid[g]->isVisible()) continue;
-            for (const Sprite* item : items[g])
-                if (lunetta::hit(item, p)) touchDownPoint = p;
-        }
-    if (buttonsEnabled)
-        for (int g = 0; g < kGrids; ++g) {
-            if (!lunetta::tapped(button[g], p, kClick)) continue;
-            toolSprite->setVisible(false);
-            currentGrid->setVisible(false);
-            grid[g]->setVisible(true);
-            currentGrid = grid[g];
-        }
+    using Check = lunetta::TouchCheck<MakeupScene, Grid>;
+    // Every check runs; none stops the others.
+    // clang-format off
+    static constexpr Check kDown[] = {
+        {"next button", &MakeupScene::nextTapped, &MakeupScene::toDressUp, kGrids},
+        {"tool", &MakeupScene::toolPressed, &MakeupScene::startPainting, kGrids},
+        {"cheek shade items", &MakeupScene::itemTouched, &MakeupScene::rememberDown, CheekShade},
+        {"lips items", &MakeupScene::itemTouched, &MakeupScene::rememberDown, Lips},
+        {"eye shade items", &MakeupScene::itemTouched, &MakeupScene::rememberDown, EyeShade},
+        {"ear ring items", &MakeupScene::itemTouched, &MakeupScene::rememberDown, Earrings},
+        {"crown items", &MakeupScene::itemTouched, &MakeupScene::rememberDown, Crowns},
+        {"cheek shade button", &MakeupScene::buttonTapped, &MakeupScene::openGrid, CheekShade},
+        {"lips button", &MakeupScene::buttonTapped, &MakeupScene::openGrid, Lips},
+        {"eye shade button", &MakeupScene::buttonTapped, &MakeupScene::openGrid, EyeShade},
+        {"ear ring button", &MakeupScene::buttonTapped, &MakeupScene::openGrid, Earrings},
+        {"crown button", &MakeupScene::buttonTapped, &MakeupScene::openGrid, Crowns},
+    };
+    // clang-format on
+    lunetta::runChecks(*this, kDown, touches.front()->location());
+}
+
+bool MakeupScene::nextTapped(Point p, Grid) {
+    return lunetta::tapped(nextButton, p, kClick);
+}
+
+void MakeupScene::toDressUp(Point, Grid) {
+    storedProgress = lunetta::completeStation(3);
+    lunetta::changeScreen(lunetta::ScreenId::DressUp);
+}
+
+bool MakeupScene::toolPressed(Point p, Grid) {
+    return toolKind != kGrids && lunetta::tapped(toolSprite, p, kClick);
+}
+
+void MakeupScene::startPainting(Point, Grid) {
+    setMaskingParamsForCream(this->*paintKind(toolKind).colour);
+    painting = true;
+}
+
+// Items of the open grid count wherever they stand, scrolled out of view too.
+bool MakeupScene::itemTouched(Point p, Grid g) {
+    return itemTapEnabled && gridOpen && currentGrid == g &&
+           std::any_of(items[g].begin(), items[g].end(),
+                       [p](const Sprite* item) { return lunetta::hit(item, p); });
+}
+
+void MakeupScene::rememberDown(Point p, Grid) {
+    touchDownPoint = p;
+}
+
+bool MakeupScene::buttonTapped(Point p, Grid g) {
+    return buttonsEnabled && lunetta::tapped(button[g], p, kClick);
+}
+
+// The tool in hand goes away with its grid; only a new colour brings one back.
+void MakeupScene::openGrid(Point, Grid g) {
+    toolSprite->setVisible(false);
+    toolKind = kGrids;
+    grid[currentGrid]->setVisible(false);
+    grid[g]->setVisible(true);
+    currentGrid = g;
+    gridOpen = true;
 }
 
 void MakeupScene::onTouchesMoved(const TouchSet& touches) {
@@ -263,7 +292,7 @@ void MakeupScene::onTouchesMoved(const TouchSet& touches) {
     toolSprite->setPosition(p.x, p.y + kToolAboveFinger);
     const Grid kind = paintedKind();
     if (kind == kGrids) return;
-    const Tool& t = tool(kind);
+    const PaintKind& t = paintKind(kind);
     MaskLayer* layer = this->*t.layer;
     if (!layer) return;  // the grid changed under the finger to a kind not painted yet
     Sprite* stamp = layer->maskSprite();
@@ -291,40 +320,38 @@ void MakeupScene::onTouchesEnded(const TouchSet& touches) {
     const Point p = touches.front()->location();
     painting = false;
     touchUpPoint = p;
-    if (itemTapEnabled)
-        for (int g = 0; g < kGrids; ++g) {
-            if (!grid[g]->isVisible()) continue;
-            for (const Sprite* item : items[g]) {
-                if (!lunetta::hit(item, p) || distance(touchUpPoint, touchDownPoint) >= kTapSlack)
-                    continue;
-                const int n = item->tag();
-                itemTapEnabled = false;
-                switch (g) {
-                    case CheekShade:
-                        showCheekShadeBrush(n, touchUpPoint);
-                        break;
-                    case Lips:
-                        showLipstick(n, touchUpPoint);
-                        break;
-                    case EyeShade:
-                        showEyeshadeBrush(n, touchUpPoint);
-                        break;
-                    case Earrings:
-                        Audio::instance().playEffect(kSparkle);
-                        starBurst->reset();
-                        showEarRing(n, touchUpPoint);
-                        break;
-                    case Crowns:
-                        Audio::instance().playEffect(kSparkle);
-                        starBurst->reset();
-                        showCrown(n, touchUpPoint);
-                        break;
-                    default:
-                        break;
-                }
-            }
-        }
+    using Check = lunetta::TouchCheck<MakeupScene, Grid>;
+    // clang-format off
+    static constexpr Check kUp[] = {
+        {"cheek shade item", &MakeupScene::tapCounts, &MakeupScene::tapItems, CheekShade},
+        {"lips item", &MakeupScene::tapCounts, &MakeupScene::tapItems, Lips},
+        {"eye shade item", &MakeupScene::tapCounts, &MakeupScene::tapItems, EyeShade},
+        {"ear ring item", &MakeupScene::tapCounts, &MakeupScene::tapItems, Earrings},
+        {"crown item", &MakeupScene::tapCounts, &MakeupScene::tapItems, Crowns},
+    };
+    // clang-format on
+    lunetta::runChecks(*this, kUp, p);
     showNextIfDone();
+}
+
+// A touch that travelled less than the slack since it last went down on an
+// item is a tap, on the open grid, while no crown or ear ring flies.
+bool MakeupScene::tapCounts(Point, Grid g) {
+    return itemTapEnabled && gridOpen && currentGrid == g &&
+           distance(touchUpPoint, touchDownPoint) < kTapSlack;
+}
+
+void MakeupScene::tapItems(Point p, Grid g) {
+    const GridRow& row = kGridRows[g];
+    for (std::size_t i = 0; i < items[g].size(); ++i) {
+        if (!lunetta::hit(items[g][i], p)) continue;
+        itemTapEnabled = false;
+        if (row.sparkles) {
+            Audio::instance().playEffect(kSparkle);
+            starBurst->reset();
+        }
+        (this->*row.chosen)(static_cast<int>(i) + 1, touchUpPoint);
+    }
 }
 
 void MakeupScene::showNextIfDone() {
@@ -336,74 +363,86 @@ void MakeupScene::showNextIfDone() {
 
 // --- crowns and ear rings ---------------------------------------------------------
 
-Sprite* MakeupScene::flyItem(const char* image, int n, Point from, Point to,
-                             void (MakeupScene::*landed)()) {
-    Sprite* item = Sprite::create(numbered(image, n));
+// A crown or an ear ring: its picture, where it lands and the fields that keep it.
+struct MakeupScene::Flight {
+    const char* image;  // with the item's number
+    Point place;
+    int MakeupScene::*number;
+    Sprite* MakeupScene::*flying;
+    Sprite* MakeupScene::*placed;
+    bool MakeupScene::*done;
+    int* selected;
+    void (MakeupScene::*landed)();
+};
+
+const MakeupScene::Flight& MakeupScene::flight(Grid kind) {
+    // clang-format off
+    static const Flight kEarring = {"makeupscene/ear ring/%d.png", kEarringPlace, &MakeupScene::earringNumber, &MakeupScene::flyingEarring, &MakeupScene::placedEarring, &MakeupScene::earringDone, &MakeupScene::earringselected, &MakeupScene::earringset};
+    static const Flight kCrown = {kGridRows[Crowns].image, kCrownPlace, &MakeupScene::crownNumber, &MakeupScene::flyingCrown, &MakeupScene::placedCrown, &MakeupScene::crownDone, &MakeupScene::crownselected, &MakeupScene::crownset};
+    // clang-format on
+    return kind == Crowns ? kCrown : kEarring;
+}
+
+void MakeupScene::fly(Grid kind, int n, Point from) {
+    const Flight& f = flight(kind);
+    this->*f.number = n;
+    Sprite* item = Sprite::create(numbered(f.image, n));
     addChild(item, 5);
     item->setScale(0);
     item->setPosition(from);
-    item->runAction(
-        Sequence::create({BezierTo::create(0.7, {from, {kFlightBend.x * w, kFlightBend.y * h}, to}),
-                          CallFunc::create(this, landed)}));
-    item->runAction(Sequence::create({ScaleTo::create(0.25, 1.5f), ScaleTo::create(0.25, 1.0f)}));
+    item->runAction(Spawn::create(
+        {Sequence::create(
+             {BezierTo::create(0.7, {from, {kFlightBend.x * w, kFlightBend.y * h}, f.place}),
+              CallFunc::create(this, f.landed)}),
+         Sequence::create({ScaleTo::create(0.25, 1.5f), ScaleTo::create(0.25, 1.0f)})}));
     if (const char* voice = lunetta::pickVoice(n)) Audio::instance().playEffect(voice);
     Audio::instance().playEffect(kSparkle);
-    return item;
+    this->*f.flying = item;
 }
 
-Sprite* MakeupScene::placeItem(const char* image, int n, Point at) {
-    Sprite* item = Sprite::create(numbered(image, n));
-    item->setPosition(at);
-    addChild(item, 5);
-    return item;
-}
-
-void MakeupScene::showCrown(int item, Point from) {
-    crownNumber = item;
-    flyingCrown = flyItem(kGridRows[Crowns].image, item, from, kCrownPlace, &MakeupScene::crownset);
-}
-
-void MakeupScene::showEarRing(int item, Point from) {
-    earringNumber = item;
-    flyingEarring =
-        flyItem("makeupscene/ear ring/%d.png", item, from, kEarringPlace, &MakeupScene::earringset);
-}
-
-void MakeupScene::crownset() {
-    if (placedCrown) placedCrown->removeFromParent();
-    placedCrown = placeItem(kGridRows[Crowns].image, crownNumber, kCrownPlace);
-    if (flyingCrown) flyingCrown->removeFromParent();
-    flyingCrown = nullptr;
+void MakeupScene::land(Grid kind) {
+    const Flight& f = flight(kind);
+    Sprite*& placed = this->*f.placed;
+    if (placed) placed->removeFromParent();
+    placed = Sprite::create(numbered(f.image, this->*f.number));
+    placed->setPosition(f.place);
+    addChild(placed, 5);
+    Sprite*& flying = this->*f.flying;
+    if (flying) flying->removeFromParent();
+    flying = nullptr;
     buttonsEnabled = true;
-    starBurst->setPosition(placedCrown->position());
+    starBurst->setPosition(placed->position());
     starBurst->reset();
-    crownDone = true;
+    this->*f.done = true;
     itemTapEnabled = true;
-    crownselected = crownNumber;
+    *f.selected = this->*f.number;
     showNextIfDone();  // landed as the last choice, with no touch to end
 }
 
+void MakeupScene::showCrown(int item, Point from) {
+    fly(Crowns, item, from);
+}
+
+void MakeupScene::showEarRing(int item, Point from) {
+    fly(Earrings, item, from);
+}
+
+void MakeupScene::crownset() {
+    land(Crowns);
+}
+
 void MakeupScene::earringset() {
-    if (placedEarring) placedEarring->removeFromParent();
-    placedEarring = placeItem("makeupscene/ear ring/%d.png", earringNumber, kEarringPlace);
-    if (flyingEarring) flyingEarring->removeFromParent();
-    flyingEarring = nullptr;
-    buttonsEnabled = true;
-    starBurst->setPosition(placedEarring->position());
-    starBurst->reset();
-    earringDone = true;
-    itemTapEnabled = true;
-    earringselected = earringNumber;
-    showNextIfDone();
+    land(Earrings);
 }
 
 // --- tools and paint ----------------------------------------------------------------
 
 Point MakeupScene::toolRest(Grid kind) {
-    return tool(kind).rest;
+    return paintKind(kind).rest;
 }
 
-void MakeupScene::showTool(const Tool& t, int n, Point from) {
+void MakeupScene::showTool(Grid kind, int n, Point from) {
+    const PaintKind& t = paintKind(kind);
     if (toolSprite) toolSprite->removeFromParent();
     toolSprite = Sprite::create(numbered(t.image, n));
     toolSprite->setAnchorPoint(t.anchor);
@@ -413,29 +452,28 @@ void MakeupScene::showTool(const Tool& t, int n, Point from) {
     toolSprite->setScale(0);
     toolSprite->setPosition(from);
     this->*t.colour = n;
-    toolSprite->runAction(MoveTo::create(0.5, t.rest));
-    toolSprite->runAction(
-        Sequence::create({ScaleTo::create(0.25, 1.1f), ScaleTo::create(0.25, 1.0f)}));
+    toolKind = kind;
+    toolSprite->runAction(Spawn::create(
+        {MoveTo::create(0.5, t.rest),
+         Sequence::create({ScaleTo::create(0.25, 1.1f), ScaleTo::create(0.25, 1.0f)})}));
     this->*t.done = true;
     itemTapEnabled = true;
 }
 
 void MakeupScene::showCheekShadeBrush(int n, Point from) {
-    showTool(tool(CheekShade), n, from);
+    showTool(CheekShade, n, from);
 }
 
 void MakeupScene::showLipstick(int n, Point from) {
-    showTool(tool(Lips), n, from);
+    showTool(Lips, n, from);
 }
 
 void MakeupScene::showEyeshadeBrush(int n, Point from) {
-    showTool(tool(EyeShade), n, from);
+    showTool(EyeShade, n, from);
 }
 
 MakeupScene::Grid MakeupScene::paintedKind() const {
-    for (const Grid g : {CheekShade, Lips, EyeShade})
-        if (grid[g]->isVisible()) return g;
-    return kGrids;
+    return gridOpen && currentGrid <= EyeShade ? currentGrid : kGrids;
 }
 
 eng::Rect MakeupScene::paintArea() const {
@@ -453,10 +491,10 @@ eng::Rect MakeupScene::paintArea() const {
         x1 = std::max(x1, b.maxX() + offset.x + reachX);
         y1 = std::max(y1, b.maxY() + offset.y + reachY);
     };
-    take(leftCheekArea, tool(CheekShade).stampOffset);
-    take(rightCheekArea, tool(CheekShade).stampOffset);
-    take(leftEyeArea, tool(EyeShade).stampOffset);
-    take(rightEyeArea, tool(EyeShade).stampOffset);
+    take(leftCheekArea, paintKind(CheekShade).stampOffset);
+    take(rightCheekArea, paintKind(CheekShade).stampOffset);
+    take(leftEyeArea, paintKind(EyeShade).stampOffset);
+    take(rightEyeArea, paintKind(EyeShade).stampOffset);
     take(lipsImage, {0, 0});
     return {x0, y0, x1 - x0, y1 - y0};
 }
@@ -467,7 +505,7 @@ void MakeupScene::setMaskingParamsForCream(int n) {
     stamp->setScale(kStampScale);
     const Grid kind = paintedKind();
     if (kind == kGrids) return;
-    const Tool& t = tool(kind);
+    const PaintKind& t = paintKind(kind);
     Sprite* picture = Sprite::create(numbered(t.picture, n));
     picture->setPosition(t.pictureAt);
     MaskLayer* layer = paint->open(bodyLayer, stamp);

@@ -42,12 +42,14 @@ public:
     static constinit inline int& lipstickselected = lunetta::run.makeup.lipstick;
     static constinit inline int& eyeshadeselected = lunetta::run.makeup.eyeShade;
 
-    // The grids, in the order touches go through them.
+    // The grids, in the order touches go through them; the first three are
+    // the painted kinds.
     enum Grid { CheekShade, Lips, EyeShade, Earrings, Crowns, kGrids };
     // How a grid's items are made: item n shows `image` with n; the first
     // stands at x0 (window fraction), each next one a box width and `gap`
     // further; y is a window fraction plus `yOffset` design units; the
-    // container is k window widths long.
+    // container is k window widths long. A tap on item n calls `chosen`
+    // with n and the tap's point; a flight's tap first sparkles.
     struct GridRow {
         const char* image;
         int count;
@@ -57,6 +59,8 @@ public:
         float yOffset;
         float scale;
         float gap;
+        void (MakeupScene::*chosen)(int n, eng::Point from);
+        bool sparkles = false;
     };
     static std::span<const GridRow> grids();
     // The screen's nodes for princess 1..3 in creation order, grids
@@ -87,7 +91,7 @@ public:
     void showEyeshadeBrush(int n, eng::Point from);
     // Where a stamp can land: the paint targets cover only this.
     eng::Rect paintArea() const;
-    // Opens a new paint layer of colour n for the kind of the visible grid.
+    // Opens a new paint layer of colour n for the kind of the open grid.
     void setMaskingParamsForCream(int n);
 
     void onTouchesBegan(const eng::TouchSet& touches) override;
@@ -96,24 +100,38 @@ public:
     void onBackKey() override;
 
 private:
-    struct Tool;
-    void showTool(const Tool& tool, int n, eng::Point from);
-    eng::Sprite* flyItem(const char* image, int n, eng::Point from, eng::Point to,
-                         void (MakeupScene::*landed)());
-    eng::Sprite* placeItem(const char* image, int n, eng::Point at);
+    struct PaintKind;
+    static const PaintKind& paintKind(Grid kind);
+    void showTool(Grid kind, int n, eng::Point from);
+    // The touch checks.
+    bool nextTapped(eng::Point p, Grid);
+    void toDressUp(eng::Point, Grid);
+    bool toolPressed(eng::Point p, Grid);
+    void startPainting(eng::Point, Grid);
+    bool itemTouched(eng::Point p, Grid g);
+    void rememberDown(eng::Point p, Grid);
+    bool buttonTapped(eng::Point p, Grid g);
+    void openGrid(eng::Point, Grid g);
+    bool tapCounts(eng::Point p, Grid g);
+    void tapItems(eng::Point p, Grid g);
+    struct Flight;
+    static const Flight& flight(Grid kind);  // Earrings or Crowns
+    // Item n flies from `from` to its place, where `land` puts it for good.
+    void fly(Grid kind, int n, eng::Point from);
+    void land(Grid kind);
     // With one of each kind chosen, the next button shows: at a touch's end,
     // and when a crown or an ear ring lands.
     void showNextIfDone();
-    // The painted kind of the visible grid: CheekShade, Lips, EyeShade, or kGrids for none.
+    // The painted kind of the open grid: CheekShade, Lips, EyeShade, or kGrids for none.
     Grid paintedKind() const;
-    static const Tool& tool(Grid kind);
 
-    // Nodes.
+    // Nodes: the rows, kept while their layout lives, and what they made.
+    std::vector<lunetta::NodeRow> rows;
+    lunetta::Layout nodes;
     eng::Node* bodyLayer = nullptr;
     eng::Sprite* lipsImage = nullptr;
     eng::Sprite* eyelids = nullptr;
     eng::Sprite* button[kGrids] = {};  // by the grid each opens
-    eng::Sprite* tray = nullptr;
     eng::Sprite* leftCheekArea = nullptr;
     eng::Sprite* rightCheekArea = nullptr;
     eng::Sprite* leftEyeArea = nullptr;
@@ -127,7 +145,8 @@ private:
     // State.
     bool buttonsEnabled = false;
     bool itemTapEnabled = false;
-    eng::ScrollView* currentGrid = nullptr;
+    Grid currentGrid = Lips;  // the grid shown last
+    bool gridOpen = false;    // currentGrid shows: none does until a button is tapped
     eng::Point touchDownPoint;
     eng::Point touchUpPoint;
     bool cheekShadeDone = false;
@@ -144,7 +163,10 @@ private:
     int storedProgress = 0;
 
     eng::Sprite* toolSprite = nullptr;
-    bool painting = false;
+    // The kind of the tool out on the table, which a press takes; kGrids while
+    // none is (the hidden placeholder, or put away by a category button).
+    Grid toolKind = kGrids;
+    bool painting = false;  // the finger holds the tool
     int cheekShadeColour = 0;
     int lipstickColour = 0;
     int eyeShadeColour = 0;

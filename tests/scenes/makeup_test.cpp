@@ -163,6 +163,21 @@ TEST_F(MakeupTest, ButtonsReactFromTwoSecondsAndHiddenGridsTakeNoTaps) {
     EXPECT_TRUE(gridShown(Crowns));
 }
 
+TEST_F(MakeupTest, OnlyTheGridOpenNowTakesTaps) {
+    openReady();
+    openGrid(Cheek);
+    const Point colour = itemAt(Cheek, 1);
+    const char* brush = "makeupscene/cheekshade/brush/1.png";
+    openGrid(Earrings);  // the cheek shades close
+    tap(colour);
+    wait(0.8);  // whatever ear ring stands there has landed
+    EXPECT_EQ(node(brush), nullptr) << "a closed grid's colour";
+    openGrid(Cheek);
+    tap(colour);
+    wait(0.6);
+    EXPECT_NE(find(brush), nullptr);
+}
+
 TEST_F(MakeupTest, ATapIsATouchThatTravelsLessThanTwentyUnits) {
     openReady();
     openGrid(Lips);
