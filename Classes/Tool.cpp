@@ -10,17 +10,11 @@
 
 namespace lunetta {
 
-Tool::Tool(const Layout& nodes, const ToolRow& row)
-    : node_(nodes.node(row.node, row.index)),
-      twin_(row.twin ? nodes.node(row.twin) : nullptr),
-      icon_(row.icon ? nodes.node(row.icon, row.iconIndex) : nullptr),
-      home_(row.landed ? nodes.to(row.node, row.index) : nodes.at(row.node, row.index)),
-      heldSound_(row.heldSound),
-      reveal_(row.reveal),
-      takeKeepsActions_(row.takeKeepsActions),
-      soundEachGrip_(row.soundEachGrip),
-      state_(row.ready ? ToolState::OnTable : ToolState::Away),
-      heldTag_(row.heldTag) {}
+Tool::Tool(const Layout& nodes, const ToolRow& row) : Tool(nodes.node(row.node, row.index), row) {
+    twin_ = row.twin ? nodes.node(row.twin) : nullptr;
+    icon_ = row.icon ? nodes.node(row.icon, row.iconIndex) : nullptr;
+    home_ = row.landed ? nodes.to(row.node, row.index) : nodes.at(row.node, row.index);
+}
 
 Tool::Tool(eng::Node* node, const ToolRow& row)
     : node_(node),
