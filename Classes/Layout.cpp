@@ -132,8 +132,8 @@ Point placeOf(const NodeRow& row, float w, float h, bool landing, Size parentSiz
 }
 
 namespace layout_detail {
-void refuse(const char* why, int index) {
-    logError("layout: a row binds %s its member (index %d)", why, index);
+void refuse(const char* why, const char* name, int index) {
+    logError("layout: row %s %d binds %s its member", name, index, why);
 }
 }  // namespace layout_detail
 
@@ -166,7 +166,7 @@ void Layout::add(std::span<const NodeRow> rows) {
         made_.push_back({&row, n});
         if (row.into.store) {
             if (row.into.screenType == membersType_ && members_)
-                row.into.store(members_, n, row.index);
+                row.into.store(members_, n, row.name, row.index);
             else
                 logError("layout: %s binds into a screen this layout was not built with", row.name);
         }

@@ -23,11 +23,11 @@
 //   };
 //   // clang-format on
 //   const lunetta::Layout nodes(this, kLayout, w, h);
-//   nodes.bind("play", playButton);
 //   playButton->runAction(lunetta::slideAfter(3, nodes.to("play"), 0.5, lunetta::Ease::BackOut));
 //
 // A row can name the screen member that holds its node, so the name is
-// written once: `.into = lunetta::into<&TitleScene::playButton>`. The member
+// written once: `{.name = "play", .into = lunetta::into<&TitleScene::playButton>, ...}`
+// (the example's `play` row fills `playButton` so). The member
 // is a `T*`, an `eng::RefPtr<T>` or an array of either (rows with `index`
 // 1 to N fill [index - 1]); the layout fills it while it builds the row, when
 // it is built with the screen itself (`Layout(this, ...)`). Members are
@@ -37,6 +37,7 @@
 // The layout keeps pointers to its rows: it refuses temporaries (a vector,
 // an array or a list made for the call), and a screen that builds rows at
 // run time keeps them while its layout lives.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -94,7 +95,7 @@ struct Emission {
 
 // Where a row's node goes in its screen: made by `into<&Screen::member>`.
 struct Into {
-    void (*store)(void* screen, eng::Node* node, int index) = nullptr;
+    void (*store)(void* screen, eng::Node* node, const char* name, int index) = nullptr;
     const void* screenType = nullptr;  // which screen class `store` expects
 };
 
@@ -110,32 +111,32 @@ struct MemberOf<T S::*> {
 };
 
 // Logs a row whose node is not of its member's type, or out of its array.
-void refuse(const char* why, int index);
+void refuse(const char* why, const char* name, int index);
 
 template <class T>
-void store(T*& slot, eng::Node* node, int) {
+void store(T*& slot, eng::Node* node, const char* name, int index) {
     slot = dynamic_cast<T*>(node);
-    if (!slot) refuse("a node of another type", 0);
+    if (!slot) refuse("a node of another type into", name, index);
 }
 template <class T>
-void store(eng::RefPtr<T>& slot, eng::Node* node, int) {
+void store(eng::RefPtr<T>& slot, eng::Node* node, const char* name, int index) {
     T* p = dynamic_cast<T*>(node);
-    if (!p) refuse("a node of another type", 0);
+    if (!p) refuse("a node of another type into", name, index);
     slot = p;
 }
 template <class T, std::size_t N>
-void store(T (&slots)[N], eng::Node* node, int index) {
-    if (index < 1 || index > static_cast<int>(N)) return refuse("an index outside", index);
-    store(slots[index - 1], node, 0);
+void store(T (&slots)[N], eng::Node* node, const char* name, int index) {
+    if (index < 1 || index > static_cast<int>(N)) return refuse("an index outside", name, index);
+    store(slots[index - 1], node, name, index);
 }
 }  // namespace layout_detail
 
 template <auto Member>
 inline constexpr Into into{
     .store =
-        [](void* screen, eng::Node* node, int index) {
+        [](void* screen, eng::Node* node, const char* name, int index) {
             using S = typename layout_detail::MemberOf<decltype(Member)>::Screen;
-            layout_detail::store(static_cast<S*>(screen)->*Member, node, index);
+            layout_detail::store(static_cast<S*>(screen)->*Member, node, name, index);
         },
     .screenType =
         &layout_detail::kScreenType<typename layout_detail::MemberOf<decltype(Member)>::Screen>,
@@ -213,12 +214,20 @@ public:
     Layout(S*, std::initializer_list<NodeRow>, float, float) = delete;
     template <class S, std::size_t N>
     Layout(S*, NodeRow (&&)[N], float, float) = delete;
+    template <std::size_t N>
+    Layout(eng::Node*, std::array<NodeRow, N>&&, float, float) = delete;
+    template <class S, std::size_t N>
+    Layout(S*, std::array<NodeRow, N>&&, float, float) = delete;
 
     // Builds more rows after those (a screen that makes some nodes in
     // between); their parents and `ownOf` may be any row built so far.
     void add(std::span<const NodeRow> rows);
     void add(std::vector<NodeRow>&&) = delete;
     void add(std::initializer_list<NodeRow>) = delete;
+    template <std::size_t N>
+    void add(NodeRow (&&)[N]) = delete;
+    template <std::size_t N>
+    void add(std::array<NodeRow, N>&&) = delete;
 
     // The node of a row, or null (logged) for a name the table does not have.
     eng::Node* node(std::string_view name, int index = 0) const;
