@@ -37,14 +37,14 @@ void Tool::take() {
 }
 
 void Tool::grip() {
-    if (held_ && !soundEachGrip_) return;  // a second grip would start a second loop
+    if (!node_ || (held_ && !soundEachGrip_)) return;  // a second grip would start a second loop
     held_ = true;
     if (heldTag_) node_->setTag(heldTag_);
     if (heldSound_) sounds_.push_back(eng::Audio::instance().playEffect(heldSound_, true));
 }
 
 void Tool::follow(eng::Point p) {
-    if (!held_) return;
+    if (!held_ || !node_) return;
     node_->setPosition(p);
     if (twin_) twin_->setPosition(p);
 }
@@ -55,6 +55,7 @@ void Tool::place() {
 
 void Tool::release(eng::Action* then) {
     letGo(ToolState::Away);
+    if (!node_) return;
     // The glide runs on the tool's node, which dies before the screen that holds this tool.
     lunetta::sendHome(
         node_, home_,
@@ -63,6 +64,7 @@ void Tool::release(eng::Action* then) {
 
 void Tool::glide(eng::Point to, float seconds, eng::Action* then) {
     letGo(ToolState::Away);
+    if (!node_) return;
     node_->runAction(
         eng::Sequence::create({eng::MoveTo::create(seconds, to),
                                eng::CallFunc::create([this] { backOnTable(); }), then}));
@@ -87,7 +89,7 @@ void Tool::letGo(ToolState to) {
 }
 
 void Tool::show(bool out) {
-    if (!icon_) return;  // its own tray picture
+    if (!icon_ || !node_) return;  // its own tray picture, or none at all
     icon_->setVisible(!out);
     if (reveal_ == Reveal::Visible)
         node_->setVisible(out);

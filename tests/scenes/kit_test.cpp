@@ -1,8 +1,10 @@
 // The interaction kit on a screen of its own: tools taken, held and let go,
 // and touch checks run from a table.
+#include <array>
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Layout.h"
@@ -289,6 +291,18 @@ static_assert(
     !std::is_constructible_v<lunetta::Layout, Node*, std::vector<lunetta::NodeRow>, float, float>);
 static_assert(std::is_constructible_v<lunetta::Layout, RowsScreen*,
                                       const std::vector<lunetta::NodeRow>&, float, float>);
+using Rows1 = std::array<lunetta::NodeRow, 1>;
+using CRows1 = lunetta::NodeRow[1];
+static_assert(!std::is_constructible_v<lunetta::Layout, RowsScreen*, Rows1, float, float>);
+static_assert(!std::is_constructible_v<lunetta::Layout, Node*, Rows1, float, float>);
+static_assert(!std::is_constructible_v<lunetta::Layout, RowsScreen*, CRows1&&, float, float>);
+static_assert(std::is_constructible_v<lunetta::Layout, RowsScreen*, const Rows1&, float, float>);
+template <class R>
+concept Addable = requires(lunetta::Layout l, R&& r) {
+    l.add(std::forward<R>(r));
+};
+static_assert(!Addable<Rows1> && !Addable<CRows1&&> && !Addable<std::vector<lunetta::NodeRow>>);
+static_assert(Addable<const Rows1&> && Addable<const std::vector<lunetta::NodeRow>&>);
 
 }  // namespace
 
@@ -329,4 +343,19 @@ TEST_F(SceneTest, RowsFillTheMembersTheyNameAndEmittersTakeTheirOverrides) {
     EXPECT_FLOAT_EQ(plain->emissionRate(), fresh->emissionRate());
     EXPECT_FLOAT_EQ(plain->startSize(), fresh->startSize());
     EXPECT_EQ(plain->isBlendAdditive(), fresh->isBlendAdditive());
+}
+
+// A tool whose row named no node (logged when the layout was read) does
+// nothing, rather than crash the screen on its first touch.
+TEST_F(KitTest, AToolWithoutANodeDoesNothing) {
+    lunetta::Tool none(static_cast<Node*>(nullptr), {.node = "gone", .heldSound = kBuzz});
+    none.take();
+    none.grip();
+    none.follow({10, 10});
+    none.release(CallFunc::create([] {}));
+    none.glide({20, 20}, 0.5f, nullptr);
+    none.drop();
+    tick();
+    EXPECT_FALSE(none.inHand());
+    EXPECT_TRUE(looping().empty());
 }
