@@ -5,6 +5,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LevelSelection.h"
@@ -487,6 +488,7 @@ TEST_F(SpaTest, ThePrincessesDifferOnlyInTheirPicturesAndHairPlaces) {
         {3, "spa/model3/", "wet3.png", "3.png"},
     };
     std::vector<Point> shared;
+    std::vector<std::pair<Point, Point>> hairPlaces;
     for (const Case& c : cases) {
         enterSpa(c.princess);
         const std::string folder = c.folder;
@@ -495,6 +497,12 @@ TEST_F(SpaTest, ThePrincessesDifferOnlyInTheirPicturesAndHairPlaces) {
         ASSERT_TRUE(hair && wet) << c.princess;
         EXPECT_EQ(hair->position(), place("hair")) << c.princess;
         EXPECT_EQ(wet->position(), place("wetHair")) << c.princess;
+        // Each princess's hair, dry and wet, stands in a place of her own.
+        for (const auto& [otherHair, otherWet] : hairPlaces) {
+            EXPECT_NE(hair->position(), otherHair) << c.princess;
+            EXPECT_NE(wet->position(), otherWet) << c.princess;
+        }
+        hairPlaces.emplace_back(hair->position(), wet->position());
         std::vector<Point> here;
         for (const char* part : {"lips.png", "och.png", "eyes-shut.png"})
             here.push_back(sprite(folder + part)->position());
