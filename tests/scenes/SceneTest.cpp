@@ -211,7 +211,17 @@ eng::Point rowPlace(std::span<const lunetta::NodeRow> rows, std::string_view nam
         ADD_FAILURE() << "no layout row " << name << " " << index;
         return {};
     }
-    return lunetta::placeOf(*row, 768, 1024, landing);
+    // A row placed by its own size measures its picture (or that of the row it names).
+    eng::Size own{};
+    if (!(row->own == eng::Point{})) {
+        const lunetta::NodeRow* measured =
+            row->ownOf ? lunetta::findRow(rows, row->ownOf, row->ownOfIndex) : row;
+        if (measured && measured->shape == lunetta::Shape::Picture)
+            own = eng::TextureCache::instance().pictureSize(measured->image);
+        else
+            ADD_FAILURE() << "layout row " << name << " " << index << " measures no picture";
+    }
+    return lunetta::placeOf(*row, 768, 1024, landing, {}, own);
 }
 }  // namespace
 

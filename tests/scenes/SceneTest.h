@@ -103,9 +103,6 @@ protected:
     }
     eng::Sprite* hintHand() { return node("Lunetta png/hand.png"); }
     eng::Sprite* nextButton() { return node("spa/grid/next.png"); }
-    // Where a rescue's next button (130 wide) stands: 0.325 of its width and
-    // 50 in from the right edge, at a height of 800.
-    static constexpr eng::Point kRescueNextButtonPlace{768 - 0.325f * 130 - 50, 800};
     // The centre of a node's box on screen.
     static eng::Point centreOf(const eng::Node* n);
     // One touch phase, then a tick.

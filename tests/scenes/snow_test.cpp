@@ -109,14 +109,11 @@ TEST_F(SnowTest, ThePrincessCriesInFallingSnowAndTheHandShowsTheDryer) {
     openSnow();
     // Every row's node stands where its row puts it.
     for (const auto& row : SnowScene::layout()) {
-        if (std::string(row.name) == "nextButton") continue;  // placed by its width
         Node* n = row.shape == lunetta::Shape::Bar ? static_cast<Node*>(tears())
                                                    : made(row.name, row.index);
         ASSERT_NE(n, nullptr) << row.name << " " << row.index;
         EXPECT_EQ(n->position(), placed(row.name, row.index)) << row.name << " " << row.index;
     }
-    EXPECT_FLOAT_EQ(nextButton()->position().x, kRescueNextButtonPlace.x);
-    EXPECT_FLOAT_EQ(nextButton()->position().y, kRescueNextButtonPlace.y);
     EXPECT_FALSE(nextButton()->isVisible());
     EXPECT_EQ(cover(1)->tag(), 1);
     EXPECT_EQ(cover(2)->tag(), 1);

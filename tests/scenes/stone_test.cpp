@@ -297,7 +297,7 @@ TEST_F(StoneTest, WithAFlyLeftSheSmilesButTheNextButtonWaitsForTheLastFly) {
     release(centreOf(fly(1)));
     EXPECT_TRUE(nextButton()->isVisible());
     EXPECT_EQ(count("sounds/sparkle.wav"), 2);
-    EXPECT_EQ(nextButton()->position(), kRescueNextButtonPlace);
+    EXPECT_EQ(nextButton()->position(), placed("nextButton"));
 
     events.clear();
     tap(nextButton()->position());
