@@ -75,13 +75,14 @@ async function tapUntil(page, image, done, timeout = 20_000) {
   throw new Error(`tapping ${image} did not get there`);
 }
 
-// Whether the screen stays put, still drawing, for `ms`.
+// Whether the screen stays put for `ms` and keeps drawing meanwhile (a
+// frozen page draws no frame; a busy machine may draw them slowly).
 async function staysOn(page, screen, ms) {
   const before = await page.evaluate(() => lunetta.frames);
   await pause(ms);
-  const now = await page.evaluate(() => ({ screen: lunetta.screen, frames: lunetta.frames }));
-  assert.equal(now.screen, screen);
-  assert.ok(now.frames > before + 2, `only ${now.frames - before} frames drawn while waiting`);
+  assert.equal(await page.evaluate(() => lunetta.screen), screen);
+  await until(page, (b) => lunetta.frames > b + 10, before);
+  assert.equal(await page.evaluate(() => lunetta.screen), screen);
 }
 
 // What a player would see: the canvas is not one flat colour.
