@@ -246,8 +246,10 @@ private:
     bool heldOnItsStep(SpaTool index) const;
     // Whether the hand shower or the rinse shower is held.
     bool handShowerHeld() const;
-    // The shampoo, the conditioner or the soap stands on the table of this step.
-    bool onTable(SpaTool tool) const;
+    // Whether the shampoo's, the conditioner's or the soap's tray picture shows:
+    // where a let-go shower goes back to is decided by what the child sees on
+    // the table (a bottle poured in the last step can come back into this one).
+    bool trayShows(SpaTool tool) const;
     // The princess winces: the ouch mouth, shut eyes, and her lips back in 0.5 s.
     void wince();
     // A new layer from `object` and `stamp`, captured, then `picture` over it.

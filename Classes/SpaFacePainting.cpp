@@ -155,7 +155,7 @@ void SampleMasking::rinseShowerReleased(Point, CheckArg) {
     };
     if (stepLays(SpaTool::StrawberryPlate))
         glideTo(kRinseShowerByCream);
-    else if (onTable(SpaTool::Soap))
+    else if (trayShows(SpaTool::Soap))
         glideTo(kRinseShowerBySoap);
     if (creamPotShown()) glideTo(kRinseShowerByCream);
     showerGlow->stop();
@@ -164,7 +164,7 @@ void SampleMasking::rinseShowerReleased(Point, CheckArg) {
 void SampleMasking::showTableShower3() {
     if (creamPotShown() || stepLays(SpaTool::StrawberryPlate)) {
         tools[SpaTool::CreamShower].backOnTable();
-    } else if (onTable(SpaTool::Soap)) {
+    } else if (trayShows(SpaTool::Soap)) {
         tools[SpaTool::SoapShower].backOnTable();
     } else if (!stepLays(SpaTool::SoapShower) && !stepLays(SpaTool::CreamShower)) {
         // The step changed during the glide to one without a shower: it ends

@@ -57,8 +57,8 @@ void SampleMasking::showConditioner() {
     tableTool(SpaTool::Conditioner)->setVisible(true);
 }
 
-bool SampleMasking::onTable(SpaTool tool) const {
-    return stepLays(tool) && tools[tool].onTable();
+bool SampleMasking::trayShows(SpaTool tool) const {
+    return tableTool(tool)->isVisible();
 }
 
 void SampleMasking::takeFoam(Point, CheckArg a) {
@@ -135,12 +135,12 @@ void SampleMasking::handShowerReleased(Point, CheckArg) {
     tools[SpaTool::ConditionerShower].drop();
     // Back to the table only once the bottle is back on it; poured less than
     // a second ago, the shower stays where it was dropped.
-    if (onTable(SpaTool::Shampoo)) {
+    if (trayShows(SpaTool::Shampoo)) {
         handShower->runAction(
             Sequence::create({MoveTo::create(0.5, nodes.at("handShower")),
                               CallFunc::create(this, &SampleMasking::showTableShower)}));
         eng::log("shampoo is visible");
-    } else if (onTable(SpaTool::Conditioner)) {
+    } else if (trayShows(SpaTool::Conditioner)) {
         handShower->runAction(
             Sequence::create({MoveTo::create(0.5, kHandShowerByConditioner),
                               CallFunc::create(this, &SampleMasking::showTableShower)}));
@@ -151,7 +151,7 @@ void SampleMasking::handShowerReleased(Point, CheckArg) {
 }
 
 void SampleMasking::showTableShower() {
-    if (onTable(SpaTool::Shampoo)) tools[SpaTool::HairShower].backOnTable();
-    if (onTable(SpaTool::Conditioner)) tools[SpaTool::ConditionerShower].backOnTable();
+    if (trayShows(SpaTool::Shampoo)) tools[SpaTool::HairShower].backOnTable();
+    if (trayShows(SpaTool::Conditioner)) tools[SpaTool::ConditionerShower].backOnTable();
     handShower->setVisible(false);
 }
