@@ -270,7 +270,11 @@ bool SampleMasking::init() {
             {MoveTo::create(1, {y0.x, y0.y + 15}), MoveTo::create(1, {y0.x, y0.y})}));
     }
 
-    nodes.add(emitters());
+    createParticle();
+    createParticle2();
+    createSteamParticle();
+    createStarParticle();
+    createMegicalParticle();
     for (Sprite* tool : tableTools)
         tool->setPosition(tool->position().x, tool->position().y + kToolRaise);
     nodes.add(all.last(kLateRows));
@@ -294,6 +298,35 @@ bool SampleMasking::init() {
     registerOneByOne(0, false);
     runAction(lunetta::after(1, CallFunc::create(this, &SampleMasking::showBox)));
     return true;
+}
+
+namespace {
+// `count` emitter rows from the one named `first`.
+std::span<const lunetta::NodeRow> emitterRows(std::string_view first, std::size_t count = 1) {
+    const std::span<const lunetta::NodeRow> rows = SampleMasking::emitters();
+    const lunetta::NodeRow* row = lunetta::findRow(rows, first);
+    return row ? rows.subspan(static_cast<std::size_t>(row - rows.data()), count) : rows.first(0);
+}
+}  // namespace
+
+void SampleMasking::createParticle() {
+    nodes.add(emitterRows("showerGlow"));
+}
+
+void SampleMasking::createParticle2() {
+    nodes.add(emitterRows("rinseGlow"));
+}
+
+void SampleMasking::createSteamParticle() {
+    nodes.add(emitterRows("steam"));
+}
+
+void SampleMasking::createStarParticle() {
+    nodes.add(emitterRows("stars", 2));
+}
+
+void SampleMasking::createMegicalParticle() {
+    nodes.add(emitterRows("magicSparkles"));
 }
 
 void SampleMasking::showParticle() {

@@ -115,6 +115,14 @@ public:
     ~SampleMasking() override;
     bool init() override;
 
+    // The emitters' rows made, in this order: the hand shower's glow, the
+    // rinse shower's glow, the steamer's steam, both star bursts, the box's
+    // sparkles.
+    void createParticle();
+    void createParticle2();
+    void createSteamParticle();
+    void createStarParticle();
+    void createMegicalParticle();
     // Restarts showerGlow.
     void showParticle();
     // Restarts magicSparkles.
@@ -335,7 +343,8 @@ private:
     bool eyePadAFree = false;
     bool eyePadBFree = false;
 
-    // What the finger picks up; the brush is made anew with each cream.
+    // What the finger picks up; the brush is made anew with each cream. A
+    // shower's loop (the game's `showerSoundId`) is its tool's held sound.
     lunetta::Tools<SpaTool> tools;
     lunetta::Tools<SpaPiece> pieces;
     lunetta::Tool brushTool;
