@@ -118,14 +118,19 @@ bool StoneScene::init() {
     eyelids->runAction(
         lunetta::forever({DelayTime::create(3), FadeIn::create(0.2), FadeOut::create(0.15)}));
     lunetta::pulseForever(nextButton);
+    using Call = void (StoneScene::*)();
+    static constexpr Call kStart[] = {&StoneScene::fly1start, &StoneScene::fly2start,
+                                      &StoneScene::fly3start, &StoneScene::fly4start};
+    static constexpr Call kStop[] = {&StoneScene::fly1stop, &StoneScene::fly2stop,
+                                     &StoneScene::fly3stop, &StoneScene::fly4stop};
     for (int i = 0; i < 4; ++i) {
         const FlyRound& f = kFlies[i];
         const lunetta::Patrol round{f.wait,     nodes.to("fly", i + 1), f.out,  0.2,
                                     f.faceAway, fly[i]->position(),     f.back, 0.2,
                                     f.faceHome};
         fly[i]->runAction(lunetta::patrol(
-            round, [this, i] { return CallFunc::create(this, &StoneScene::flapWings, i); },
-            [this, i] { return CallFunc::create(this, &StoneScene::restWings, i); }));
+            round, [this, i] { return CallFunc::create(this, kStart[i]); },
+            [this, i] { return CallFunc::create(this, kStop[i]); }));
     }
     armrockactive = legrockactive = false;
     std::fill(std::begin(flyactive), std::end(flyactive), false);

@@ -45,9 +45,16 @@ public:
     void popuparmfun();
     // A pop-up has opened: the spray may be taken again.
     void popup();
-    // Wings of fly N (index N - 1) beat while it flies, and rest when it stops:
-    // the call-backs of its patrol, bound to its index. They are the game's
-    // fly1start .. fly4start and fly1stop .. fly4stop, one pair for all four.
+    // The call-backs of each fly's patrol: its wings beat while it flies and
+    // rest when it stops (one body for the four, bound to the fly's index).
+    void fly1start() { flapWings(0); }
+    void fly2start() { flapWings(1); }
+    void fly3start() { flapWings(2); }
+    void fly4start() { flapWings(3); }
+    void fly1stop() { restWings(0); }
+    void fly2stop() { restWings(1); }
+    void fly3stop() { restWings(2); }
+    void fly4stop() { restWings(3); }
     void flapWings(int fly);
     void restWings(int fly);
 
