@@ -5,7 +5,6 @@
 
 #include "eng/Animation.h"
 #include "eng/Audio.h"
-#include "eng/ParticleSystem.h"
 #include "eng/SpriteFrame.h"
 #include "lunetta/HostBridge.h"
 
@@ -97,19 +96,6 @@ eng::Action* FrameAnimations::Animation(const char* format, int count, float del
         if (eng::SpriteFrame* f = cache.spriteFrameByName(name)) frames->addSpriteFrame(f);
     }
     return eng::Animate::create(frames);
-}
-
-eng::ParticleSystem* createStarBurst(eng::Node* parent, const StarBurst& row) {
-    eng::ParticleSystem* stars = eng::ParticleSystem::create(row.definition);
-    if (row.startSize >= 0) stars->setStartSize(row.startSize);
-    if (row.endSize >= 0) stars->setEndSize(row.endSize);
-    if (row.duration >= 0) stars->setDuration(row.duration);
-    if (!row.additive) stars->setBlendAdditive(false);
-    stars->setScale(row.nodeScale);
-    stars->setPosition(row.position);
-    parent->addChild(stars, row.zOrder);
-    stars->stop();
-    return stars;
 }
 
 void WebPages::openURL(const char* url) {

@@ -24,7 +24,6 @@
 
 namespace eng {
 class Action;
-class ParticleSystem;
 }  // namespace eng
 
 namespace lunetta {
@@ -127,22 +126,6 @@ class WebPages {
 public:
     void openURL(const char* url);
 };
-
-// One row of the star-burst table.
-struct StarBurst {
-    const char* definition;
-    eng::Point position;
-    float startSize = -1;  // negative: as the definition says
-    float endSize = -1;
-    float nodeScale = 1;
-    float duration = -1;
-    int zOrder = 0;
-    bool additive = true;
-};
-
-// The star-burst helper: creates the emitter of one table row, adds it to
-// `parent` and stops it, so nothing shows until the screen resets it.
-eng::ParticleSystem* createStarBurst(eng::Node* parent, const StarBurst& row);
 
 // A picture path numbered from 1: numbered("makeupscene/crown/%d.png", 3).
 std::string numbered(const char* format, int n);
