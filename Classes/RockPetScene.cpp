@@ -13,6 +13,7 @@
 #include "eng/Audio.h"
 #include "eng/InstantActions.h"
 #include "eng/IntervalActions.h"
+#include "eng/Log.h"
 #include "eng/ParticleSystem.h"
 #include "eng/ProgressTimer.h"
 
@@ -116,7 +117,9 @@ void RockPetScene::createStarParticle() {
 Point RockPetScene::hintPlace(std::string_view step) {
     const Hint* k = std::find_if(std::begin(kHints), std::end(kHints),
                                  [step](const Hint& row) { return row.step == step; });
-    return k->at;
+    if (k != std::end(kHints)) return k->at;
+    eng::logWarning("rock pet: no hint place for %.*s", static_cast<int>(step.size()), step.data());
+    return kHints[0].at;
 }
 
 void RockPetScene::hint(const char* step) {
