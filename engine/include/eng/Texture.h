@@ -47,6 +47,13 @@ public:
     // the preloader's workers leave it.
     static Texture2D* createWithPremultipliedImage(Image image, std::string path,
                                                    bool keepPixels = false);
+    // A picture of a render target's texels just read back from it
+    // (`premultiplied`, top row first, the target's size): it takes over the
+    // target's GL texture, which holds those texels already, so showing it
+    // uploads nothing. The target is empty the next time it is drawn into
+    // or shown. The pixels are kept for restores. Null when `target` is not
+    // a render target of that size.
+    static Texture2D* createFromTarget(Texture2D* target, Image premultiplied, std::string path);
     // The placeholder shown for a missing or damaged picture: a magenta and
     // white checker of `w` x `h` pixels (16 x 16 by default).
     static Texture2D* createPlaceholder(int w = 16, int h = 16);
@@ -114,6 +121,9 @@ public:
     TargetJournal& journal();
     // Targets: the texels, bottom row first (y up, like target space), premultiplied.
     std::vector<std::uint8_t> readPixels();
+    // Targets: the texels as GL holds them, top row first like a picture's,
+    // premultiplied.
+    std::vector<std::uint8_t> readRows();
 
     // Every live texture, in creation order (restores walk it).
     static const std::vector<Texture2D*>& all();
@@ -122,8 +132,6 @@ public:
 private:
     Texture2D() = default;
     void upload(const std::uint8_t* premultipliedRows);
-    // Targets: the rows as GL holds them (top row first).
-    std::vector<std::uint8_t> readRows();
     void forgetGL();
     // Which blocks of the premultiplied rows are wholly opaque, and which
     // tiles are clear (shownParts).

@@ -40,6 +40,10 @@ public:
     // The pixels are kept, so a lost context shows them again even when the
     // file could not be written.
     Texture2D* addImage(std::string_view path, Image image);
+    // Caches `picture` (made in memory, e.g. Texture2D::createFromTarget) as
+    // the picture of `path`, replacing what was cached. Null caches nothing
+    // and gives the placeholder.
+    Texture2D* addTexture(std::string_view path, Texture2D* picture);
     // The cached texture, or null (does not load).
     Texture2D* textureForKey(std::string_view path) const;
     // Drops the cache's hold; sprites that show it keep it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "GL.h"
 #include "PixelOrder.h"
@@ -68,6 +69,25 @@ Texture2D* Texture2D::createWithPremultipliedImage(Image image, std::string path
     t->findOpaqueBlocks(t->pixels_);
     registry().push_back(t);
     t->autorelease();
+    return t;
+}
+
+Texture2D* Texture2D::createFromTarget(Texture2D* target, Image image, std::string path) {
+    if (!target || target->kind_ != Kind::Target || image.width != target->width_ ||
+        image.height != target->height_)
+        return nullptr;
+    Texture2D* t = createWithPremultipliedImage(std::move(image), std::move(path), true);
+    Renderer& r = Renderer::instance();
+    if (!t || target->name_ == 0 || target->generation_ != r.generation()) return t;
+    r.flush();
+    if (target->fbo_) glDeleteFramebuffers(1, &target->fbo_);
+    target->fbo_ = 0;
+    t->name_ = std::exchange(target->name_, 0);
+    t->generation_ = std::exchange(target->generation_, 0);
+    t->blueFirst_ = target->blueFirst_;
+    t->nearest_ = target->nearest_;
+    r.invalidateTextureBinding();
+    target->dropSnapshot();
     return t;
 }
 
@@ -142,14 +162,23 @@ void Texture2D::upload(const std::uint8_t* rows) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Pictures only need sampling in that order; targets must also be drawable.
     blueFirst_ = kind_ == Kind::Target ? blueFirstTargets() : pixels::blueFirstTextures();
+    const bool own = rows && !pixels_.empty() && rows == pixels_.data();
     if (blueFirst_) {
+        // Our own pixels are swapped where they are (and back, when they are
+        // kept): a screen's worth of pictures allocated and filled again at
+        // its first frame cost that frame milliseconds.
+        const std::size_t count = static_cast<std::size_t>(width_) * height_;
         std::vector<std::uint8_t> swapped;
-        if (rows) {
-            swapped.resize(static_cast<std::size_t>(width_) * height_ * 4);
-            pixels::swapRedBlue(rows, swapped.data(), swapped.size() / 4);
+        if (own) {
+            pixels::swapRedBlue(pixels_.data(), pixels_.data(), count);
+        } else if (rows) {
+            swapped.resize(count * 4);
+            pixels::swapRedBlue(rows, swapped.data(), count);
         }
         glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width_, height_, 0, GL_BGRA_EXT,
-                     GL_UNSIGNED_BYTE, rows ? swapped.data() : nullptr);
+                     GL_UNSIGNED_BYTE, own ? pixels_.data() : (rows ? swapped.data() : nullptr));
+        if (own && (keepPixels_ || kind_ == Kind::Target))
+            pixels::swapRedBlue(pixels_.data(), pixels_.data(), count);
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      rows);

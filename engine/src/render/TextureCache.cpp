@@ -59,11 +59,15 @@ Texture2D* TextureCache::addImage(std::string_view relative) {
 }
 
 Texture2D* TextureCache::addImage(std::string_view relative, Image image) {
-    Texture2D* t = Texture2D::createWithImage(std::move(image), files::assetPath(relative), true);
+    return addTexture(
+        relative, Texture2D::createWithImage(std::move(image), files::assetPath(relative), true));
+}
+
+Texture2D* TextureCache::addTexture(std::string_view relative, Texture2D* t) {
     if (!t) return placeholder();
-    removeTextureForKey(relative);
     t->retain();
-    textures_.emplace(t->path(), t);
+    removeTextureForKey(relative);
+    textures_.emplace(files::assetPath(relative), t);
     return t;
 }
 
