@@ -109,6 +109,17 @@ public:
     // cleared when there is none, then what was drawn into them since drawn
     // again (Renderer::redraw).
     void restore();
+    // A picture that keeps its pixels gives up its GL texture, to be made
+    // again from them when it is next drawn: one kept for a screen that is
+    // away holds no GL memory meanwhile. False (and nothing done) for any
+    // other texture.
+    bool releaseGL();
+    // Holds GL storage now, or will at its next draw: false for a picture
+    // that released it (releaseGL) and has not been drawn since.
+    bool holdsGL() const { return !released_; }
+    // Bytes of pixels kept in memory beside GL's copy (pictures that keep
+    // them, render targets' snapshots).
+    std::size_t keptPixelBytes() const { return pixels_.size(); }
     // Sampling of this texture, bound now: nearest for a draw that puts each
     // texel on exactly one pixel (the renderer decides), linear otherwise.
     void setNearestSampling(bool nearest);
@@ -143,6 +154,7 @@ private:
     bool placeholder_ = false;
     std::vector<std::uint8_t> pixels_;  // premultiplied; kept until uploaded (or for good)
     bool keepPixels_ = false;
+    bool released_ = false;  // releaseGL, not drawn since
     unsigned name_ = 0;
     unsigned fbo_ = 0;
     unsigned generation_ = 0;  // of name_ and fbo_

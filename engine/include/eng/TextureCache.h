@@ -49,11 +49,14 @@ public:
     // Drops the cache's hold; sprites that show it keep it.
     void removeTextureForKey(std::string_view path);
     void removeTexture(Texture2D* texture);
-    // Drops what only the cache holds, but the pictures kept.
+    // Drops what only the cache holds, but the pictures kept: those give up
+    // their GL textures and keep their pixels (Texture2D::releaseGL).
     void removeUnusedTextures();
     // Keeps the picture of `path` cached past removeUnusedTextures, once it
-    // is loaded (the screens a child comes back to); removeTextureForKey
-    // still drops it, removeAllTextures drops it and forgets every keep.
+    // is loaded (the screens a child comes back to): decoded in memory while
+    // nothing shows it, uploaded again when something does. Call it before
+    // the picture is loaded. removeTextureForKey still drops it,
+    // removeAllTextures drops it and forgets every keep.
     void keep(std::string_view path);
     void removeAllTextures();
     // Every live texture (cached or not, render targets included) is made

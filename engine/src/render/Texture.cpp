@@ -214,7 +214,16 @@ void Texture2D::upload(const std::uint8_t* rows) {
     }
 }
 
+bool Texture2D::releaseGL() {
+    if (kind_ != Kind::File || !keepPixels_ || pixels_.empty()) return false;
+    forgetGL();
+    Renderer::instance().invalidateTextureBinding();
+    released_ = true;
+    return true;
+}
+
 unsigned Texture2D::glName() {
+    released_ = false;
     if (generation_ != Renderer::instance().generation() || name_ == 0) {
         if (kind_ == Kind::Target || !pixels_.empty())
             upload(pixels_.empty() ? nullptr : pixels_.data());
@@ -230,6 +239,10 @@ unsigned Texture2D::framebuffer() {
 }
 
 void Texture2D::restore() {
+    if (released_) {  // made from its pixels when it is next drawn
+        forgetGL();
+        return;
+    }
     switch (kind_) {
         case Kind::Memory:
             upload(pixels_.data());

@@ -51,8 +51,12 @@ Texture2D* TextureCache::addImage(std::string_view relative) {
         reportMissingAsset(path, why);
         return placeholder();
     }
-    Texture2D* t = premultiplied ? Texture2D::createWithPremultipliedImage(std::move(*img), path)
-                                 : Texture2D::createWithImage(std::move(*img), path);
+    // A kept picture keeps its pixels, so it can give up its GL texture
+    // while its screen is away and be uploaded again, not decoded, on return.
+    const bool keepPixels = kept_.contains(path);
+    Texture2D* t = premultiplied
+                       ? Texture2D::createWithPremultipliedImage(std::move(*img), path, keepPixels)
+                       : Texture2D::createWithImage(std::move(*img), path, keepPixels);
     t->retain();
     textures_.emplace(path, t);
     return t;
@@ -118,12 +122,15 @@ void TextureCache::keep(std::string_view path) {
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->refCount() == 1 && !kept_.contains(it->first)) {
-            Texture2D* t = it->second;
+        Texture2D* t = it->second;
+        if (t->refCount() != 1) {
+            ++it;
+        } else if (kept_.contains(it->first)) {
+            t->releaseGL();
+            ++it;
+        } else {
             it = textures_.erase(it);
             t->release();
-        } else {
-            ++it;
         }
     }
 }
