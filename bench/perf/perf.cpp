@@ -15,7 +15,8 @@
 // tap that started a zoom) to the new screen's first frame, and per journey
 // the frames over 16.7 ms. Targets: 99th percentile at most 8 ms, no frame of
 // a journey over 16.7 ms, the first frame within 250 ms of start, the peak
-// over ten journeys within 10 % of one journey's. Exits 1 when one is missed.
+// over ten journeys within 10 % of one journey's, the makeup table's textures
+// in GL at most 19 MiB. Exits 1 when one is missed.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -58,6 +59,8 @@ constexpr double kFrameBudgetMs = 8;
 constexpr double kFrameDeadlineMs = 1000.0 / 60;
 constexpr double kFirstFrameBudgetMs = 250;
 constexpr double kJourneyGrowth = 0.10;
+// The makeup table's textures in GL: at most half of the 38 MiB it once took.
+constexpr double kMakeupTextureMiB = 19;
 
 long long monotonicNanos() {
     timespec t{};
@@ -220,6 +223,8 @@ struct Figures {
     double fillMedian = 0, fillP99 = 0;
     long peakResidentKiB = 0;
     std::size_t peakTextureBytes = 0;
+    // Textures in GL and texture pixels kept in memory beside them.
+    std::size_t peakHeldBytes = 0;
 };
 
 Figures figuresOf(const std::string& what, const std::vector<replay::TickTime>& times) {
@@ -307,9 +312,9 @@ Figures figuresOf(const std::string& what, const ScreenTimes& t) {
 }
 
 void printHeader(const char* first) {
-    std::printf("%-22s %7s %10s %8s %9s  %-18s %-11s %13s %12s\n", first, "ticks", "median ms",
+    std::printf("%-22s %7s %10s %8s %9s  %-18s %-11s %13s %12s %13s\n", first, "ticks", "median ms",
                 "p99 ms", "worst ms", "p99 tick/draw/GL", "fill 50/99", "peak RSS MiB",
-                "peak tex MiB");
+                "peak tex MiB", "peak held MiB");
 }
 
 void printRow(const Figures& f) {
@@ -317,17 +322,28 @@ void printRow(const Figures& f) {
     std::snprintf(parts, sizeof parts, "%.1f/%.1f/%.1f", f.tickP99Ms, f.drawP99Ms, f.finishP99Ms);
     char fill[32];
     std::snprintf(fill, sizeof fill, "%.1f/%.1f", f.fillMedian, f.fillP99);
-    std::printf("%-22s %7ld %10.2f %8.2f %9.2f  %-18s %-11s %13.1f %12.1f%s\n", f.what.c_str(),
-                f.ticks, f.medianMs, f.p99Ms, f.worstMs, parts, fill, f.peakResidentKiB / 1024.0,
-                mib(f.peakTextureBytes), f.p99Ms > kFrameBudgetMs ? "  over 8 ms" : "");
+    std::printf("%-22s %7ld %10.2f %8.2f %9.2f  %-18s %-11s %13.1f %12.1f %13.1f%s\n",
+                f.what.c_str(), f.ticks, f.medianMs, f.p99Ms, f.worstMs, parts, fill,
+                f.peakResidentKiB / 1024.0, mib(f.peakTextureBytes), mib(f.peakHeldBytes),
+                f.p99Ms > kFrameBudgetMs ? "  over 8 ms" : "");
 }
+
+// The peak texture memory: in GL, and with the pixels kept beside it.
+struct TexturePeak {
+    std::size_t gl = 0, held = 0;
+    void sample() {
+        const std::size_t now = screens::textureBytes();
+        gl = std::max(gl, now);
+        held = std::max(held, now + screens::keptPixelBytes());
+    }
+};
 
 // Plays commands, keeping the peak texture memory seen after each.
 replay::Outcome playTracked(replay::Runner& run, const std::vector<replay::Command>& commands,
-                            std::size_t& peakTextures) {
+                            TexturePeak& peak) {
     for (const replay::Command& c : commands) {
         if (replay::Outcome o = run.run(c); o.status != replay::kOk) return o;
-        peakTextures = std::max(peakTextures, screens::textureBytes());
+        peak.sample();
     }
     return {};
 }
@@ -470,12 +486,12 @@ int main(int argc, char** argv) {
             return 2;
         }
         screens::resetPeakResident();
-        std::size_t peakTextures = 0;
+        TexturePeak peak;
         replay::Outcome o = screens::reach(run, s, kWidth, kHeight);
         screens::Activity more(s);
         while (o.status == replay::kOk && more.ticks() < replay::ticksFor(seconds)) {
             o = more.step(run);
-            peakTextures = std::max(peakTextures, screens::textureBytes());
+            peak.sample();
         }
         if (o.status != replay::kOk) {
             std::fprintf(stderr, "%s: line %d: %s\n", s.name.c_str(), o.line, o.message.c_str());
@@ -487,7 +503,8 @@ int main(int argc, char** argv) {
             if (t.screen == classOf(s)) mine.push_back(t);
         Figures f = figuresOf(s.name, mine);
         f.peakResidentKiB = screens::peakResidentKiB();
-        f.peakTextureBytes = peakTextures;
+        f.peakTextureBytes = peak.gl;
+        f.peakHeldBytes = peak.held;
         met = met && f.p99Ms <= kFrameBudgetMs;
         rows.push_back(f);
     }
@@ -508,14 +525,14 @@ int main(int argc, char** argv) {
         replay::Runner run(timed(), stdout);
         std::string why;
         if (!run.open(&why)) return 2;
-        std::size_t peakTextures = 0;
+        TexturePeak prologuePeak;
         if (playOne(run, "surface 768 1024").status != replay::kOk) return 2;
-        replay::Outcome o = playTracked(run, prologue, peakTextures);
+        replay::Outcome o = playTracked(run, prologue, prologuePeak);
         screens::resetPeakResident();
         for (int j = 0; j < journeys && o.status == replay::kOk; ++j) {
             run.clearTickTimes();
-            std::size_t tripTextures = 0;
-            o = playTracked(run, body, tripTextures);
+            TexturePeak tripPeak;
+            o = playTracked(run, body, tripPeak);
             for (const replay::TickTime& t : run.tickTimes())
                 byScreen[t.screen].add(t);
             const std::vector<Change> these = changesOf(run.tickTimes());
@@ -530,7 +547,8 @@ int main(int argc, char** argv) {
             overDeadline.push_back(framesOver(run.tickTimes(), kFrameDeadlineMs));
             Figures f = figuresOf("journey " + std::to_string(j + 1), run.tickTimes());
             f.peakResidentKiB = screens::peakResidentKiB();  // since the first began
-            f.peakTextureBytes = tripTextures;
+            f.peakTextureBytes = tripPeak.gl;
+            f.peakHeldBytes = tripPeak.held;
             trips.push_back(f);
             std::printf(
                 "journey %d: %ld ticks; at its end textures %.1f MiB (%ld), heap in use %.1f MiB, "
@@ -608,6 +626,14 @@ int main(int argc, char** argv) {
             one, trips.size(), all, (all / one - 1) * 100);
         met = met && all <= one * (1 + kJourneyGrowth);
     }
+    for (const Figures& f : rows)
+        if (f.what == "makeup") {
+            std::printf(
+                "makeup table's textures: peak %.1f MiB in GL (target at most %.0f), %.1f MiB "
+                "with the pixels kept in memory\n",
+                mib(f.peakTextureBytes), kMakeupTextureMiB, mib(f.peakHeldBytes));
+            met = met && mib(f.peakTextureBytes) <= kMakeupTextureMiB;
+        }
     std::printf("%s\n", met ? "every target met" : "a target missed");
     return met ? 0 : 1;
 }
