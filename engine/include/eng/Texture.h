@@ -153,6 +153,7 @@ private:
     int width_ = 0, height_ = 0;
     bool placeholder_ = false;
     std::vector<std::uint8_t> pixels_;  // premultiplied; kept until uploaded (or for good)
+    bool pixelsBlueFirst_ = false;      // pixels_ swapped into GL's order by an upload
     bool keepPixels_ = false;
     bool released_ = false;  // releaseGL, not drawn since
     unsigned name_ = 0;

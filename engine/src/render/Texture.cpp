@@ -163,25 +163,29 @@ void Texture2D::upload(const std::uint8_t* rows) {
     // Pictures only need sampling in that order; targets must also be drawable.
     blueFirst_ = kind_ == Kind::Target ? blueFirstTargets() : pixels::blueFirstTextures();
     const bool own = rows && !pixels_.empty() && rows == pixels_.data();
-    if (blueFirst_) {
-        // Our own pixels are swapped where they are (and back, when they are
-        // kept): a screen's worth of pictures allocated and filled again at
-        // its first frame cost that frame milliseconds.
-        const std::size_t count = static_cast<std::size_t>(width_) * height_;
-        std::vector<std::uint8_t> swapped;
-        if (own) {
-            pixels::swapRedBlue(pixels_.data(), pixels_.data(), count);
-        } else if (rows) {
-            swapped.resize(count * 4);
-            pixels::swapRedBlue(rows, swapped.data(), count);
-        }
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width_, height_, 0, GL_BGRA_EXT,
-                     GL_UNSIGNED_BYTE, own ? pixels_.data() : (rows ? swapped.data() : nullptr));
-        if (own && (keepPixels_ || kind_ == Kind::Target))
-            pixels::swapRedBlue(pixels_.data(), pixels_.data(), count);
-    } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     rows);
+    const std::size_t count = static_cast<std::size_t>(width_) * height_;
+    // Our own pixels are put in GL's order where they lie, and a picture
+    // that keeps them keeps them so: uploading them again (a kept picture
+    // back on screen, a restore) swaps nothing. A screen's pictures copied
+    // into new buffers at its first frame cost that frame milliseconds.
+    if (own && pixelsBlueFirst_ != blueFirst_) {
+        pixels::swapRedBlue(pixels_.data(), pixels_.data(), count);
+        pixelsBlueFirst_ = blueFirst_;
+    }
+    std::vector<std::uint8_t> swapped;
+    const std::uint8_t* data = rows;
+    if (blueFirst_ && rows && !own) {
+        swapped.resize(count * 4);
+        pixels::swapRedBlue(rows, swapped.data(), count);
+        data = swapped.data();
+    }
+    const GLenum format = blueFirst_ ? GL_BGRA_EXT : GL_RGBA;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width_, height_, 0, format,
+                 GL_UNSIGNED_BYTE, data);
+    // A target's snapshot stays red-first, as it was read.
+    if (own && kind_ == Kind::Target && pixelsBlueFirst_) {
+        pixels::swapRedBlue(pixels_.data(), pixels_.data(), count);
+        pixelsBlueFirst_ = false;
     }
     if (kind_ == Kind::Target) {
         GLint previous = 0;
@@ -211,6 +215,7 @@ void Texture2D::upload(const std::uint8_t* rows) {
     if (!keepPixels_ && kind_ != Kind::Target) {
         pixels_.clear();
         pixels_.shrink_to_fit();
+        pixelsBlueFirst_ = false;
     }
 }
 
@@ -388,12 +393,14 @@ void Texture2D::takeSnapshot() {
     if (kind_ != Kind::Target) return;
     if (generation_ != Renderer::instance().generation() || name_ == 0) return;  // nothing drawn
     pixels_ = readRows();
+    pixelsBlueFirst_ = false;
     if (journal_) journal_->reset();
 }
 
 void Texture2D::dropSnapshot() {
     pixels_.clear();
     pixels_.shrink_to_fit();
+    pixelsBlueFirst_ = false;
     if (journal_) journal_->reset();
 }
 
