@@ -17,6 +17,12 @@
 // a journey over 16.7 ms, the first frame within 250 ms of start, the peak
 // over ten journeys within 10 % of one journey's, the makeup table's textures
 // in GL at most 19 MiB. Exits 1 when one is missed.
+//
+// Work handed to a worker thread (the princess picture's encoding and write)
+// runs as the player and Android run it: the game thread does not wait for
+// its result. Tests and the headless runner wait for it in the tick that gave
+// it, so their logs stay the same run to run; lunetta-finish times both.
+// Screen changes still wait for their pictures where they are asked for.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -36,6 +42,7 @@
 #include "ScreenAssets.h"
 #include "ScreenTable.h"
 #include "SelectionScene.h"
+#include "eng/Background.h"
 #include "eng/Files.h"
 #include "eng/HeadlessGL.h"
 #include "eng/Image.h"
@@ -383,6 +390,7 @@ struct Change {
     std::string from, to;
     long ticks = 0;  // frames in the window
     double worstMs = 0;
+    double tickMs = 0, drawMs = 0, finishMs = 0;  // the worst frame's parts
 };
 
 std::vector<Change> changesOf(const std::vector<replay::TickTime>& times) {
@@ -397,9 +405,14 @@ std::vector<Change> changesOf(const std::vector<replay::TickTime>& times) {
                 from = k;
                 break;
             }
-        Change c{times[i - 1].screen, times[i].screen, static_cast<long>(i - from + 1), 0};
+        Change c{times[i - 1].screen, times[i].screen, static_cast<long>(i - from + 1)};
         for (std::size_t k = from; k <= i; ++k)
-            c.worstMs = std::max(c.worstMs, times[k].seconds * 1000);
+            if (times[k].seconds * 1000 > c.worstMs) {
+                c.worstMs = times[k].seconds * 1000;
+                c.tickMs = times[k].tick * 1000;
+                c.drawMs = times[k].draw * 1000;
+                c.finishMs = times[k].finish * 1000;
+            }
         out.push_back(c);
         windowStart = i + 1;
     }
@@ -465,6 +478,7 @@ int main(int argc, char** argv) {
         }
     }
     bool met = true;
+    eng::background::setAwaitResults(false);
 
     // Cold starts first, before this process has warmed the file cache less
     // than a player's phone would have.
@@ -520,6 +534,7 @@ int main(int argc, char** argv) {
     // Per change of the journey (the same changes every time): each journey's worst frame.
     std::vector<Change> changes;
     std::vector<std::vector<double>> changeWorsts;
+    std::vector<Change> changeWorstFrames;  // the worst frame of each change over the journeys
     std::vector<long> overDeadline;
     {
         replay::Runner run(timed(), stdout);
@@ -539,10 +554,13 @@ int main(int argc, char** argv) {
             if (changes.empty()) {
                 changes = these;
                 changeWorsts.resize(these.size());
+                changeWorstFrames = these;
             }
             for (std::size_t k = 0; k < these.size() && k < changes.size(); ++k) {
                 changes[k].ticks = std::max(changes[k].ticks, these[k].ticks);
                 changeWorsts[k].push_back(these[k].worstMs);
+                if (these[k].worstMs > changeWorstFrames[k].worstMs)
+                    changeWorstFrames[k] = these[k];
             }
             overDeadline.push_back(framesOver(run.tickTimes(), kFrameDeadlineMs));
             Figures f = figuresOf("journey " + std::to_string(j + 1), run.tickTimes());
@@ -587,8 +605,8 @@ int main(int argc, char** argv) {
         "\nEvery screen change of a journey: the worst frame from the tick that asked for it "
         "to the new screen's first frame, over %zu journeys\n",
         trips.size());
-    std::printf("%-4s %-34s %7s %10s %9s %7s\n", "", "change", "frames", "median ms", "worst ms",
-                "> 16.7");
+    std::printf("%-4s %-34s %7s %10s %9s %7s  %s\n", "", "change", "frames", "median ms",
+                "worst ms", "> 16.7", "worst: tick/draw/GL");
     int changesOver = 0;
     for (std::size_t k = 0; k < changes.size(); ++k) {
         const std::vector<double>& v = changeWorsts[k];
@@ -596,9 +614,10 @@ int main(int argc, char** argv) {
         const long over =
             std::count_if(v.begin(), v.end(), [](double ms) { return ms > kFrameDeadlineMs; });
         changesOver += worst > kFrameDeadlineMs;
-        std::printf("%-4zu %-34s %7ld %10.2f %9.2f %7ld\n", k + 1,
+        const Change& w = changeWorstFrames[k];
+        std::printf("%-4zu %-34s %7ld %10.2f %9.2f %7ld  %.1f/%.1f/%.1f\n", k + 1,
                     (changes[k].from + " -> " + changes[k].to).c_str(), changes[k].ticks,
-                    percentile(v, 0.5), worst, over);
+                    percentile(v, 0.5), worst, over, w.tickMs, w.drawMs, w.finishMs);
     }
     long framesOverAll = 0;
     for (long n : overDeadline)
