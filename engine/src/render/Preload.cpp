@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "eng/Background.h"
 #include "eng/Files.h"
 #include "eng/TextureCache.h"
 
@@ -157,7 +158,10 @@ struct Preloader::State {
     void startWorkers() {
         if (!workers.empty()) return;
         for (int i = 0; i < kThreads; ++i)
-            workers.emplace_back([this] { work(); });
+            workers.emplace_back([this] {
+                background::lowerThisThreadsPriority();
+                work();
+            });
     }
 #endif
 };
