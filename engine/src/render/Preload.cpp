@@ -4,7 +4,6 @@
 #include <map>
 #include <vector>
 
-#include "eng/Background.h"
 #include "eng/Files.h"
 #include "eng/TextureCache.h"
 
@@ -158,10 +157,9 @@ struct Preloader::State {
     void startWorkers() {
         if (!workers.empty()) return;
         for (int i = 0; i < kThreads; ++i)
-            workers.emplace_back([this] {
-                background::lowerThisThreadsPriority();
-                work();
-            });
+            // Not at a lower priority than the game: a change waits for
+            // these decodes, and other work on the same cores would starve them.
+            workers.emplace_back([this] { work(); });
     }
 #endif
 };
