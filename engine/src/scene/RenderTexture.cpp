@@ -129,12 +129,15 @@ void RenderTexture::saveToFileInBackground(const std::string& name,
     // Colour above alpha cannot be stored straight; it is cut to alpha, as
     // a round trip through the file would.
     bool cut = false;
-    for (std::size_t i = 0; i + 3 < shown.rgba.size(); i += 4)
+    for (std::size_t i = 0; i + 3 < shown.rgba.size(); i += 4) {
+        std::uint8_t* p = &shown.rgba[i];
+        if (p[3] == 255) continue;
         for (int c = 0; c < 3; ++c)
-            if (shown.rgba[i + c] > shown.rgba[i + 3]) {
-                shown.rgba[i + c] = shown.rgba[i + 3];
+            if (p[c] > p[3]) {
+                p[c] = p[3];
                 cut = true;
             }
+    }
     Image image = shown;
     // Shown from these pixels, saved or not; the target's texture holds them
     // already unless some were cut.
