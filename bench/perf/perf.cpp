@@ -15,7 +15,14 @@
 // tap that started a zoom) to the new screen's first frame, and per journey
 // the frames over 16.7 ms. Targets: 99th percentile at most 8 ms, no frame of
 // a journey over 16.7 ms, the first frame within 250 ms of start, the peak
-// over ten journeys within 10 % of one journey's. Exits 1 when one is missed.
+// over ten journeys within 10 % of one journey's, the makeup table's textures
+// in GL at most 19 MiB. Exits 1 when one is missed.
+//
+// Work handed to a worker thread (the princess picture's encoding and write)
+// runs as the player and Android run it: the game thread does not wait for
+// its result. Tests and the headless runner wait for it in the tick that gave
+// it, so their logs stay the same run to run; lunetta-finish times both.
+// Screen changes still wait for their pictures where they are asked for.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -35,6 +42,7 @@
 #include "ScreenAssets.h"
 #include "ScreenTable.h"
 #include "SelectionScene.h"
+#include "eng/Background.h"
 #include "eng/Files.h"
 #include "eng/HeadlessGL.h"
 #include "eng/Image.h"
@@ -58,6 +66,8 @@ constexpr double kFrameBudgetMs = 8;
 constexpr double kFrameDeadlineMs = 1000.0 / 60;
 constexpr double kFirstFrameBudgetMs = 250;
 constexpr double kJourneyGrowth = 0.10;
+// The makeup table's textures in GL: at most half of the 38 MiB it once took.
+constexpr double kMakeupTextureMiB = 19;
 
 long long monotonicNanos() {
     timespec t{};
@@ -220,6 +230,8 @@ struct Figures {
     double fillMedian = 0, fillP99 = 0;
     long peakResidentKiB = 0;
     std::size_t peakTextureBytes = 0;
+    // Textures in GL and texture pixels kept in memory beside them.
+    std::size_t peakHeldBytes = 0;
 };
 
 Figures figuresOf(const std::string& what, const std::vector<replay::TickTime>& times) {
@@ -307,9 +319,9 @@ Figures figuresOf(const std::string& what, const ScreenTimes& t) {
 }
 
 void printHeader(const char* first) {
-    std::printf("%-22s %7s %10s %8s %9s  %-18s %-11s %13s %12s\n", first, "ticks", "median ms",
+    std::printf("%-22s %7s %10s %8s %9s  %-18s %-11s %13s %12s %13s\n", first, "ticks", "median ms",
                 "p99 ms", "worst ms", "p99 tick/draw/GL", "fill 50/99", "peak RSS MiB",
-                "peak tex MiB");
+                "peak tex MiB", "peak held MiB");
 }
 
 void printRow(const Figures& f) {
@@ -317,17 +329,28 @@ void printRow(const Figures& f) {
     std::snprintf(parts, sizeof parts, "%.1f/%.1f/%.1f", f.tickP99Ms, f.drawP99Ms, f.finishP99Ms);
     char fill[32];
     std::snprintf(fill, sizeof fill, "%.1f/%.1f", f.fillMedian, f.fillP99);
-    std::printf("%-22s %7ld %10.2f %8.2f %9.2f  %-18s %-11s %13.1f %12.1f%s\n", f.what.c_str(),
-                f.ticks, f.medianMs, f.p99Ms, f.worstMs, parts, fill, f.peakResidentKiB / 1024.0,
-                mib(f.peakTextureBytes), f.p99Ms > kFrameBudgetMs ? "  over 8 ms" : "");
+    std::printf("%-22s %7ld %10.2f %8.2f %9.2f  %-18s %-11s %13.1f %12.1f %13.1f%s\n",
+                f.what.c_str(), f.ticks, f.medianMs, f.p99Ms, f.worstMs, parts, fill,
+                f.peakResidentKiB / 1024.0, mib(f.peakTextureBytes), mib(f.peakHeldBytes),
+                f.p99Ms > kFrameBudgetMs ? "  over 8 ms" : "");
 }
+
+// The peak texture memory: in GL, and with the pixels kept beside it.
+struct TexturePeak {
+    std::size_t gl = 0, held = 0;
+    void sample() {
+        const std::size_t now = screens::textureBytes();
+        gl = std::max(gl, now);
+        held = std::max(held, now + screens::keptPixelBytes());
+    }
+};
 
 // Plays commands, keeping the peak texture memory seen after each.
 replay::Outcome playTracked(replay::Runner& run, const std::vector<replay::Command>& commands,
-                            std::size_t& peakTextures) {
+                            TexturePeak& peak) {
     for (const replay::Command& c : commands) {
         if (replay::Outcome o = run.run(c); o.status != replay::kOk) return o;
-        peakTextures = std::max(peakTextures, screens::textureBytes());
+        peak.sample();
     }
     return {};
 }
@@ -367,6 +390,7 @@ struct Change {
     std::string from, to;
     long ticks = 0;  // frames in the window
     double worstMs = 0;
+    double tickMs = 0, drawMs = 0, finishMs = 0;  // the worst frame's parts
 };
 
 std::vector<Change> changesOf(const std::vector<replay::TickTime>& times) {
@@ -381,9 +405,14 @@ std::vector<Change> changesOf(const std::vector<replay::TickTime>& times) {
                 from = k;
                 break;
             }
-        Change c{times[i - 1].screen, times[i].screen, static_cast<long>(i - from + 1), 0};
+        Change c{times[i - 1].screen, times[i].screen, static_cast<long>(i - from + 1)};
         for (std::size_t k = from; k <= i; ++k)
-            c.worstMs = std::max(c.worstMs, times[k].seconds * 1000);
+            if (times[k].seconds * 1000 > c.worstMs) {
+                c.worstMs = times[k].seconds * 1000;
+                c.tickMs = times[k].tick * 1000;
+                c.drawMs = times[k].draw * 1000;
+                c.finishMs = times[k].finish * 1000;
+            }
         out.push_back(c);
         windowStart = i + 1;
     }
@@ -449,6 +478,7 @@ int main(int argc, char** argv) {
         }
     }
     bool met = true;
+    eng::background::setAwaitResults(false);
 
     // Cold starts first, before this process has warmed the file cache less
     // than a player's phone would have.
@@ -470,12 +500,12 @@ int main(int argc, char** argv) {
             return 2;
         }
         screens::resetPeakResident();
-        std::size_t peakTextures = 0;
+        TexturePeak peak;
         replay::Outcome o = screens::reach(run, s, kWidth, kHeight);
         screens::Activity more(s);
         while (o.status == replay::kOk && more.ticks() < replay::ticksFor(seconds)) {
             o = more.step(run);
-            peakTextures = std::max(peakTextures, screens::textureBytes());
+            peak.sample();
         }
         if (o.status != replay::kOk) {
             std::fprintf(stderr, "%s: line %d: %s\n", s.name.c_str(), o.line, o.message.c_str());
@@ -487,7 +517,8 @@ int main(int argc, char** argv) {
             if (t.screen == classOf(s)) mine.push_back(t);
         Figures f = figuresOf(s.name, mine);
         f.peakResidentKiB = screens::peakResidentKiB();
-        f.peakTextureBytes = peakTextures;
+        f.peakTextureBytes = peak.gl;
+        f.peakHeldBytes = peak.held;
         met = met && f.p99Ms <= kFrameBudgetMs;
         rows.push_back(f);
     }
@@ -503,34 +534,39 @@ int main(int argc, char** argv) {
     // Per change of the journey (the same changes every time): each journey's worst frame.
     std::vector<Change> changes;
     std::vector<std::vector<double>> changeWorsts;
+    std::vector<Change> changeWorstFrames;  // the worst frame of each change over the journeys
     std::vector<long> overDeadline;
     {
         replay::Runner run(timed(), stdout);
         std::string why;
         if (!run.open(&why)) return 2;
-        std::size_t peakTextures = 0;
+        TexturePeak prologuePeak;
         if (playOne(run, "surface 768 1024").status != replay::kOk) return 2;
-        replay::Outcome o = playTracked(run, prologue, peakTextures);
+        replay::Outcome o = playTracked(run, prologue, prologuePeak);
         screens::resetPeakResident();
         for (int j = 0; j < journeys && o.status == replay::kOk; ++j) {
             run.clearTickTimes();
-            std::size_t tripTextures = 0;
-            o = playTracked(run, body, tripTextures);
+            TexturePeak tripPeak;
+            o = playTracked(run, body, tripPeak);
             for (const replay::TickTime& t : run.tickTimes())
                 byScreen[t.screen].add(t);
             const std::vector<Change> these = changesOf(run.tickTimes());
             if (changes.empty()) {
                 changes = these;
                 changeWorsts.resize(these.size());
+                changeWorstFrames = these;
             }
             for (std::size_t k = 0; k < these.size() && k < changes.size(); ++k) {
                 changes[k].ticks = std::max(changes[k].ticks, these[k].ticks);
                 changeWorsts[k].push_back(these[k].worstMs);
+                if (these[k].worstMs > changeWorstFrames[k].worstMs)
+                    changeWorstFrames[k] = these[k];
             }
             overDeadline.push_back(framesOver(run.tickTimes(), kFrameDeadlineMs));
             Figures f = figuresOf("journey " + std::to_string(j + 1), run.tickTimes());
             f.peakResidentKiB = screens::peakResidentKiB();  // since the first began
-            f.peakTextureBytes = tripTextures;
+            f.peakTextureBytes = tripPeak.gl;
+            f.peakHeldBytes = tripPeak.held;
             trips.push_back(f);
             std::printf(
                 "journey %d: %ld ticks; at its end textures %.1f MiB (%ld), heap in use %.1f MiB, "
@@ -569,8 +605,8 @@ int main(int argc, char** argv) {
         "\nEvery screen change of a journey: the worst frame from the tick that asked for it "
         "to the new screen's first frame, over %zu journeys\n",
         trips.size());
-    std::printf("%-4s %-34s %7s %10s %9s %7s\n", "", "change", "frames", "median ms", "worst ms",
-                "> 16.7");
+    std::printf("%-4s %-34s %7s %10s %9s %7s  %s\n", "", "change", "frames", "median ms",
+                "worst ms", "> 16.7", "worst: tick/draw/GL");
     int changesOver = 0;
     for (std::size_t k = 0; k < changes.size(); ++k) {
         const std::vector<double>& v = changeWorsts[k];
@@ -578,9 +614,10 @@ int main(int argc, char** argv) {
         const long over =
             std::count_if(v.begin(), v.end(), [](double ms) { return ms > kFrameDeadlineMs; });
         changesOver += worst > kFrameDeadlineMs;
-        std::printf("%-4zu %-34s %7ld %10.2f %9.2f %7ld\n", k + 1,
+        const Change& w = changeWorstFrames[k];
+        std::printf("%-4zu %-34s %7ld %10.2f %9.2f %7ld  %.1f/%.1f/%.1f\n", k + 1,
                     (changes[k].from + " -> " + changes[k].to).c_str(), changes[k].ticks,
-                    percentile(v, 0.5), worst, over);
+                    percentile(v, 0.5), worst, over, w.tickMs, w.drawMs, w.finishMs);
     }
     long framesOverAll = 0;
     for (long n : overDeadline)
@@ -608,6 +645,14 @@ int main(int argc, char** argv) {
             one, trips.size(), all, (all / one - 1) * 100);
         met = met && all <= one * (1 + kJourneyGrowth);
     }
+    for (const Figures& f : rows)
+        if (f.what == "makeup") {
+            std::printf(
+                "makeup table's textures: peak %.1f MiB in GL (target at most %.0f), %.1f MiB "
+                "with the pixels kept in memory\n",
+                mib(f.peakTextureBytes), kMakeupTextureMiB, mib(f.peakHeldBytes));
+            met = met && mib(f.peakTextureBytes) <= kMakeupTextureMiB;
+        }
     std::printf("%s\n", met ? "every target met" : "a target missed");
     return met ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // file is there; what nobody takes is let go.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -178,18 +179,34 @@ TEST_F(PreloadTest, AChangeWaitingForItsPicturesIsMadeOnceTheyAreReady) {
 }
 
 TEST_F(PreloadTest, KeptPicturesOutliveScreenChanges) {
-    const std::string kept = writePicture("kept.png", solid(2, 2, {1, 1, 1, 255}));
+    const std::string kept = writePicture("kept.png", solid(2, 2, {200, 40, 10, 255}));
     const std::string other = writePicture("other.png", solid(2, 2, {1, 1, 1, 255}));
     auto& cache = TextureCache::instance();
     cache.keep(kept);
     Scene* first = runScene();
-    first->addChild(Sprite::create(kept));
+    Sprite* shown = Sprite::create(kept);
+    shown->setPosition(10, 10);
+    first->addChild(shown);
     first->addChild(Sprite::create(other));
-    tick();
+    EXPECT_TRUE(near(pixelUp(frame(), 10, 10), {200, 40, 10, 255}));
     director().replaceScene(Scene::create());
     tick();
-    EXPECT_NE(cache.textureForKey(kept), nullptr);
+    Texture2D* away = cache.textureForKey(kept);
+    ASSERT_NE(away, nullptr);
     EXPECT_EQ(cache.textureForKey(other), nullptr);
+    // Away, it holds its pixels and no GL texture, through a lost context too;
+    // back on screen it shows the same without reading the file.
+    EXPECT_FALSE(away->holdsGL());
+    EXPECT_EQ(away->keptPixelBytes(), 2u * 2 * 4);
+    loseContext();
+    EXPECT_FALSE(away->holdsGL()) << "a restore does not upload what nothing shows";
+    std::remove(kept.c_str());
+    Sprite* back = Sprite::create(kept);
+    EXPECT_EQ(back->texture(), away);
+    back->setPosition(10, 10);
+    director().runningScene()->addChild(back);
+    EXPECT_TRUE(near(pixelUp(frame(), 10, 10), {200, 40, 10, 255}));
+    EXPECT_TRUE(away->holdsGL());
     cache.removeAllTextures();
     EXPECT_EQ(cache.textureForKey(kept), nullptr);
 }

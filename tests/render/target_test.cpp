@@ -368,6 +368,61 @@ TEST_F(RenderTargetTest, SavingReplacesTheFileAndTheCachedPicture) {
     EXPECT_EQ(events.count(EventKind::Warning), 1u);
 }
 
+TEST_F(RenderTargetTest, SavedInTheBackgroundShowsAndSavesAsSavedAtOnce) {
+    // Two targets drawn alike, one saved at once and one in the background:
+    // the cached pictures show the same, before and after a lost context,
+    // and the files hold the same bytes. Half-transparent texels, and once
+    // colour above alpha (only alpha lowered under an opaque white).
+    Image pic(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            std::uint8_t* p = pic.pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(30 * x), p[1] = 200;
+            p[2] = static_cast<std::uint8_t>(20 * y), p[3] = static_cast<std::uint8_t>(40 + 25 * x);
+        }
+    const std::string file = writePicture("pic.png", pic);
+    for (const bool punched : {false, true}) {
+        SCOPED_TRACE(punched ? "colour above alpha" : "premultiplied throughout");
+        const auto drawn = [&] {
+            RenderTexture* rt = RenderTexture::create(12, 10);
+            rt->beginWithClear(punched ? 1 : 0, punched ? 1 : 0, punched ? 1 : 0, punched ? 1 : 0);
+            if (punched) {
+                Sprite* punch = spriteOf(file, 4, 5);
+                punch->setBlendFunc({kBlendZero, kBlendOneMinusSrcAlpha});
+                Renderer::instance().setColorMask(false, false, false, true);
+                rt->drawNode(punch);
+                Renderer::instance().setColorMask(true, true, true, true);
+            }
+            rt->drawNode(spriteOf(file, 9, 4));
+            rt->end();
+            return rt;
+        };
+        const std::string now = files::writablePath() + (punched ? "now1.png" : "now0.png");
+        const std::string later = files::writablePath() + (punched ? "later1.png" : "later0.png");
+        ASSERT_TRUE(drawn()->saveToFile(now));
+        bool saved = false;
+        drawn()->saveToFileInBackground(later, [&](bool ok) { saved = ok; });
+        Scene* scene = runScene();
+        for (const auto& [path, x] : {std::pair{now, 10.0f}, std::pair{later, 30.0f}}) {
+            Sprite* s = Sprite::create(path);
+            s->setPosition(x, 10);
+            scene->addChild(s);
+        }
+        tick();  // the background save's result comes in the tick it was given
+        EXPECT_TRUE(saved);
+        const auto same = [&](const Image& f) -> bool {
+            for (int y = 5; y < 15; ++y)
+                for (int x = 4; x < 16; ++x)
+                    if (pixelUp(f, x, y) != pixelUp(f, x + 20, y)) return false;
+            return pixelUp(f, 13, 9) != pixelUp(f, 0, 0);  // the picture is there
+        };
+        EXPECT_TRUE(same(frame()));
+        loseContext();
+        EXPECT_TRUE(same(frame())) << "kept through the loss";
+        EXPECT_EQ(files::readFile(later).value_or("later"), files::readFile(now).value_or("now"));
+    }
+}
+
 TEST_F(RenderTargetTest, BeginAndEndNeverInterleave) {
     RenderTexture* a = RenderTexture::create(4, 4);
     RenderTexture* b = RenderTexture::create(4, 4);

@@ -13,6 +13,11 @@
 
 #include "EngineTest.h"
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 namespace bg = eng::background;
@@ -49,6 +54,24 @@ TEST_F(BackgroundTest, AwaitedResultsComeInTheTickOfTheirWorkInOrderOnTheGameThr
     EXPECT_EQ(overlapped, 0) << "one after another";
     EXPECT_EQ(bg::pending(), 0);
 }
+
+#if defined(__linux__)
+TEST_F(BackgroundTest, WorksGiveWayToTheGameThread) {
+    // A work shares two cores with the game thread and the GL driver's
+    // threads: it runs at a lower priority than the thread that gave it,
+    // which keeps its own.
+    runScene();
+    const int game = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    int worker = game;
+    bg::run([&worker] {
+        worker = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        return bg::Result();
+    });
+    tick();
+    EXPECT_GT(worker, game);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), game);
+}
+#endif
 
 TEST_F(BackgroundTest, InRealTimeTheGameThreadNeverWaitsForUnfinishedWork) {
     runScene();

@@ -71,7 +71,16 @@ bool residentFollowsHeap() {
 std::size_t textureBytes() {
     std::size_t bytes = 0;
     for (const eng::Texture2D* t : eng::Texture2D::all())
-        bytes += static_cast<std::size_t>(t->width()) * static_cast<std::size_t>(t->height()) * 4;
+        if (t->holdsGL())
+            bytes +=
+                static_cast<std::size_t>(t->width()) * static_cast<std::size_t>(t->height()) * 4;
+    return bytes;
+}
+
+std::size_t keptPixelBytes() {
+    std::size_t bytes = 0;
+    for (const eng::Texture2D* t : eng::Texture2D::all())
+        bytes += t->keptPixelBytes();
     return bytes;
 }
 

@@ -38,9 +38,13 @@ std::size_t heapInUseBytes();
 // resident for a while: resident memory then says nothing about leaks.
 bool residentFollowsHeap();
 
-// Bytes the live textures hold in GL (RGBA8, width x height x 4 each), and
-// how many there are.
+// Bytes the live textures hold in GL (RGBA8, width x height x 4 each; a
+// kept picture that gave up its GL texture holds none), and how many
+// textures there are.
 std::size_t textureBytes();
 long liveTextures();
+// Bytes of texture pixels kept in memory besides GL's copies (kept pictures,
+// targets' snapshots): with textureBytes, what the pictures hold in all.
+std::size_t keptPixelBytes();
 
 }  // namespace screens

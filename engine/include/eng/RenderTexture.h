@@ -21,7 +21,9 @@
 // picture under that path, saved or not (the file need not be decoded to
 // show it; a failed save still shows what was drawn).
 // saveToFileInBackground reads the contents at once (what is drawn now) and
-// puts them in the texture cache under the path at once, then encodes and
+// puts them in the texture cache under the path at once, handing the
+// target's texture over to that picture (the target is empty afterwards:
+// it is for taking one picture), then encodes and
 // writes the same file, the same way, on a worker thread (Background.h).
 // When its result is handed over on the game thread, a success is reported
 // as a FileWritten event, a failure logged as saveToFile logs it, and then

@@ -47,6 +47,13 @@ public:
     // the preloader's workers leave it.
     static Texture2D* createWithPremultipliedImage(Image image, std::string path,
                                                    bool keepPixels = false);
+    // A picture of a render target's texels just read back from it
+    // (`premultiplied`, top row first, the target's size): it takes over the
+    // target's GL texture, which holds those texels already, so showing it
+    // uploads nothing. The target is empty the next time it is drawn into
+    // or shown. The pixels are kept for restores. Null when `target` is not
+    // a render target of that size.
+    static Texture2D* createFromTarget(Texture2D* target, Image premultiplied, std::string path);
     // The placeholder shown for a missing or damaged picture: a magenta and
     // white checker of `w` x `h` pixels (16 x 16 by default).
     static Texture2D* createPlaceholder(int w = 16, int h = 16);
@@ -102,6 +109,17 @@ public:
     // cleared when there is none, then what was drawn into them since drawn
     // again (Renderer::redraw).
     void restore();
+    // A picture that keeps its pixels gives up its GL texture, to be made
+    // again from them when it is next drawn: one kept for a screen that is
+    // away holds no GL memory meanwhile. False (and nothing done) for any
+    // other texture.
+    bool releaseGL();
+    // Holds GL storage now, or will at its next draw: false for a picture
+    // that released it (releaseGL) and has not been drawn since.
+    bool holdsGL() const { return !released_; }
+    // Bytes of pixels kept in memory beside GL's copy (pictures that keep
+    // them, render targets' snapshots).
+    std::size_t keptPixelBytes() const { return pixels_.size(); }
     // Sampling of this texture, bound now: nearest for a draw that puts each
     // texel on exactly one pixel (the renderer decides), linear otherwise.
     void setNearestSampling(bool nearest);
@@ -114,6 +132,9 @@ public:
     TargetJournal& journal();
     // Targets: the texels, bottom row first (y up, like target space), premultiplied.
     std::vector<std::uint8_t> readPixels();
+    // Targets: the texels as GL holds them, top row first like a picture's,
+    // premultiplied.
+    std::vector<std::uint8_t> readRows();
 
     // Every live texture, in creation order (restores walk it).
     static const std::vector<Texture2D*>& all();
@@ -122,8 +143,6 @@ public:
 private:
     Texture2D() = default;
     void upload(const std::uint8_t* premultipliedRows);
-    // Targets: the rows as GL holds them (top row first).
-    std::vector<std::uint8_t> readRows();
     void forgetGL();
     // Which blocks of the premultiplied rows are wholly opaque, and which
     // tiles are clear (shownParts).
@@ -134,7 +153,9 @@ private:
     int width_ = 0, height_ = 0;
     bool placeholder_ = false;
     std::vector<std::uint8_t> pixels_;  // premultiplied; kept until uploaded (or for good)
+    bool pixelsBlueFirst_ = false;      // pixels_ swapped into GL's order by an upload
     bool keepPixels_ = false;
+    bool released_ = false;  // releaseGL, not drawn since
     unsigned name_ = 0;
     unsigned fbo_ = 0;
     unsigned generation_ = 0;  // of name_ and fbo_

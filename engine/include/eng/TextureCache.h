@@ -40,16 +40,23 @@ public:
     // The pixels are kept, so a lost context shows them again even when the
     // file could not be written.
     Texture2D* addImage(std::string_view path, Image image);
+    // Caches `picture` (made in memory, e.g. Texture2D::createFromTarget) as
+    // the picture of `path`, replacing what was cached. Null caches nothing
+    // and gives the placeholder.
+    Texture2D* addTexture(std::string_view path, Texture2D* picture);
     // The cached texture, or null (does not load).
     Texture2D* textureForKey(std::string_view path) const;
     // Drops the cache's hold; sprites that show it keep it.
     void removeTextureForKey(std::string_view path);
     void removeTexture(Texture2D* texture);
-    // Drops what only the cache holds, but the pictures kept.
+    // Drops what only the cache holds, but the pictures kept: those give up
+    // their GL textures and keep their pixels (Texture2D::releaseGL).
     void removeUnusedTextures();
     // Keeps the picture of `path` cached past removeUnusedTextures, once it
-    // is loaded (the screens a child comes back to); removeTextureForKey
-    // still drops it, removeAllTextures drops it and forgets every keep.
+    // is loaded (the screens a child comes back to): decoded in memory while
+    // nothing shows it, uploaded again when something does. Call it before
+    // the picture is loaded. removeTextureForKey still drops it,
+    // removeAllTextures drops it and forgets every keep.
     void keep(std::string_view path);
     void removeAllTextures();
     // Every live texture (cached or not, render targets included) is made

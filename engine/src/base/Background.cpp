@@ -7,6 +7,11 @@
 
 #include "eng/Log.h"
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__) && !defined(LUNETTA_NO_THREADS)
 #define LUNETTA_NO_THREADS 1
 #endif
@@ -54,6 +59,7 @@ void run(std::function<Result()> work) {
     // One after another: each waits for the one before it.
     std::shared_future<Result> before = q.empty() ? std::shared_future<Result>() : q.back();
     q.push_back(std::async(std::launch::async, [work = std::move(work), before] {
+                    lowerThisThreadsPriority();
                     if (before.valid()) before.wait();
                     return guarded(work);
                 }).share());
@@ -82,6 +88,14 @@ void handOver(bool wait) {
 #endif
 }
 }  // namespace
+
+void lowerThisThreadsPriority() {
+#if defined(__linux__)
+    // Linux (and Android) keep a nice value per thread; raising it needs no
+    // permission. Elsewhere the thread keeps the game's priority.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
+}
 
 void collect() {
     handOver(gAwait);

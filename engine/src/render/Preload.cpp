@@ -157,6 +157,8 @@ struct Preloader::State {
     void startWorkers() {
         if (!workers.empty()) return;
         for (int i = 0; i < kThreads; ++i)
+            // Not at a lower priority than the game: a change waits for
+            // these decodes, and other work on the same cores would starve them.
             workers.emplace_back([this] { work(); });
     }
 #endif

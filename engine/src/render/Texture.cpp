@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "GL.h"
 #include "PixelOrder.h"
@@ -68,6 +69,25 @@ Texture2D* Texture2D::createWithPremultipliedImage(Image image, std::string path
     t->findOpaqueBlocks(t->pixels_);
     registry().push_back(t);
     t->autorelease();
+    return t;
+}
+
+Texture2D* Texture2D::createFromTarget(Texture2D* target, Image image, std::string path) {
+    if (!target || target->kind_ != Kind::Target || image.width != target->width_ ||
+        image.height != target->height_)
+        return nullptr;
+    Texture2D* t = createWithPremultipliedImage(std::move(image), std::move(path), true);
+    Renderer& r = Renderer::instance();
+    if (!t || target->name_ == 0 || target->generation_ != r.generation()) return t;
+    r.flush();
+    if (target->fbo_) glDeleteFramebuffers(1, &target->fbo_);
+    target->fbo_ = 0;
+    t->name_ = std::exchange(target->name_, 0);
+    t->generation_ = std::exchange(target->generation_, 0);
+    t->blueFirst_ = target->blueFirst_;
+    t->nearest_ = target->nearest_;
+    r.invalidateTextureBinding();
+    target->dropSnapshot();
     return t;
 }
 
@@ -142,17 +162,30 @@ void Texture2D::upload(const std::uint8_t* rows) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Pictures only need sampling in that order; targets must also be drawable.
     blueFirst_ = kind_ == Kind::Target ? blueFirstTargets() : pixels::blueFirstTextures();
-    if (blueFirst_) {
-        std::vector<std::uint8_t> swapped;
-        if (rows) {
-            swapped.resize(static_cast<std::size_t>(width_) * height_ * 4);
-            pixels::swapRedBlue(rows, swapped.data(), swapped.size() / 4);
-        }
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width_, height_, 0, GL_BGRA_EXT,
-                     GL_UNSIGNED_BYTE, rows ? swapped.data() : nullptr);
-    } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     rows);
+    const bool own = rows && !pixels_.empty() && rows == pixels_.data();
+    const std::size_t count = static_cast<std::size_t>(width_) * height_;
+    // Our own pixels are put in GL's order where they lie, and a picture
+    // that keeps them keeps them so: uploading them again (a kept picture
+    // back on screen, a restore) swaps nothing. A screen's pictures copied
+    // into new buffers at its first frame cost that frame milliseconds.
+    if (own && pixelsBlueFirst_ != blueFirst_) {
+        pixels::swapRedBlue(pixels_.data(), pixels_.data(), count);
+        pixelsBlueFirst_ = blueFirst_;
+    }
+    std::vector<std::uint8_t> swapped;
+    const std::uint8_t* data = rows;
+    if (blueFirst_ && rows && !own) {
+        swapped.resize(count * 4);
+        pixels::swapRedBlue(rows, swapped.data(), count);
+        data = swapped.data();
+    }
+    const GLenum format = blueFirst_ ? GL_BGRA_EXT : GL_RGBA;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width_, height_, 0, format,
+                 GL_UNSIGNED_BYTE, data);
+    // A target's snapshot stays red-first, as it was read.
+    if (own && kind_ == Kind::Target && pixelsBlueFirst_) {
+        pixels::swapRedBlue(pixels_.data(), pixels_.data(), count);
+        pixelsBlueFirst_ = false;
     }
     if (kind_ == Kind::Target) {
         GLint previous = 0;
@@ -182,10 +215,20 @@ void Texture2D::upload(const std::uint8_t* rows) {
     if (!keepPixels_ && kind_ != Kind::Target) {
         pixels_.clear();
         pixels_.shrink_to_fit();
+        pixelsBlueFirst_ = false;
     }
 }
 
+bool Texture2D::releaseGL() {
+    if (kind_ != Kind::File || !keepPixels_ || pixels_.empty()) return false;
+    forgetGL();
+    Renderer::instance().invalidateTextureBinding();
+    released_ = true;
+    return true;
+}
+
 unsigned Texture2D::glName() {
+    released_ = false;
     if (generation_ != Renderer::instance().generation() || name_ == 0) {
         if (kind_ == Kind::Target || !pixels_.empty())
             upload(pixels_.empty() ? nullptr : pixels_.data());
@@ -201,6 +244,10 @@ unsigned Texture2D::framebuffer() {
 }
 
 void Texture2D::restore() {
+    if (released_) {  // made from its pixels when it is next drawn
+        forgetGL();
+        return;
+    }
     switch (kind_) {
         case Kind::Memory:
             upload(pixels_.data());
@@ -346,12 +393,14 @@ void Texture2D::takeSnapshot() {
     if (kind_ != Kind::Target) return;
     if (generation_ != Renderer::instance().generation() || name_ == 0) return;  // nothing drawn
     pixels_ = readRows();
+    pixelsBlueFirst_ = false;
     if (journal_) journal_->reset();
 }
 
 void Texture2D::dropSnapshot() {
     pixels_.clear();
     pixels_.shrink_to_fit();
+    pixelsBlueFirst_ = false;
     if (journal_) journal_->reset();
 }
 

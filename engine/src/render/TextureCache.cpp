@@ -51,19 +51,27 @@ Texture2D* TextureCache::addImage(std::string_view relative) {
         reportMissingAsset(path, why);
         return placeholder();
     }
-    Texture2D* t = premultiplied ? Texture2D::createWithPremultipliedImage(std::move(*img), path)
-                                 : Texture2D::createWithImage(std::move(*img), path);
+    // A kept picture keeps its pixels, so it can give up its GL texture
+    // while its screen is away and be uploaded again, not decoded, on return.
+    const bool keepPixels = kept_.contains(path);
+    Texture2D* t = premultiplied
+                       ? Texture2D::createWithPremultipliedImage(std::move(*img), path, keepPixels)
+                       : Texture2D::createWithImage(std::move(*img), path, keepPixels);
     t->retain();
     textures_.emplace(path, t);
     return t;
 }
 
 Texture2D* TextureCache::addImage(std::string_view relative, Image image) {
-    Texture2D* t = Texture2D::createWithImage(std::move(image), files::assetPath(relative), true);
+    return addTexture(
+        relative, Texture2D::createWithImage(std::move(image), files::assetPath(relative), true));
+}
+
+Texture2D* TextureCache::addTexture(std::string_view relative, Texture2D* t) {
     if (!t) return placeholder();
-    removeTextureForKey(relative);
     t->retain();
-    textures_.emplace(t->path(), t);
+    removeTextureForKey(relative);
+    textures_.emplace(files::assetPath(relative), t);
     return t;
 }
 
@@ -114,12 +122,15 @@ void TextureCache::keep(std::string_view path) {
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->refCount() == 1 && !kept_.contains(it->first)) {
-            Texture2D* t = it->second;
+        Texture2D* t = it->second;
+        if (t->refCount() != 1) {
+            ++it;
+        } else if (kept_.contains(it->first)) {
+            t->releaseGL();
+            ++it;
+        } else {
             it = textures_.erase(it);
             t->release();
-        } else {
-            ++it;
         }
     }
 }

@@ -120,11 +120,34 @@ bool RenderTexture::saveToFile(const std::string& name) {
 void RenderTexture::saveToFileInBackground(const std::string& name,
                                            std::function<void(bool saved)> done) {
     const std::string path = savePath(name);
-    Image image = readImage();
-    // Shown from these pixels, saved or not.
-    TextureCache::instance().addImage(path, image);
+    // The texels as they are, premultiplied: the cache shows them so, and
+    // only the file needs straight alpha, which the worker makes.
+    Image shown;
+    shown.width = texture_->width();
+    shown.height = texture_->height();
+    shown.rgba = texture_->readRows();
+    // Colour above alpha cannot be stored straight; it is cut to alpha, as
+    // a round trip through the file would.
+    bool cut = false;
+    for (std::size_t i = 0; i + 3 < shown.rgba.size(); i += 4) {
+        std::uint8_t* p = &shown.rgba[i];
+        if (p[3] == 255) continue;
+        for (int c = 0; c < 3; ++c)
+            if (p[c] > p[3]) {
+                p[c] = p[3];
+                cut = true;
+            }
+    }
+    Image image = shown;
+    // Shown from these pixels, saved or not; the target's texture holds them
+    // already unless some were cut.
+    const std::string key = files::assetPath(path);
+    TextureCache::instance().addTexture(
+        path, cut ? Texture2D::createWithPremultipliedImage(std::move(shown), key, true)
+                  : Texture2D::createFromTarget(texture_, std::move(shown), key));
     background::run([path, image = std::move(image), done = std::move(done)]() mutable {
         std::string why;
+        unpremultiplyAlpha(image.rgba);
         auto png = encodePng(image, &why);
         image = Image();  // the worker holds no more than it must
         const bool saved =
