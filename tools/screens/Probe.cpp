@@ -64,10 +64,6 @@ std::size_t heapInUseBytes() {
     return m.uordblks + m.hblkhd;
 }
 
-bool residentFollowsHeap() {
-    return !__sanitizer_get_current_allocated_bytes;
-}
-
 std::size_t textureBytes() {
     std::size_t bytes = 0;
     for (const eng::Texture2D* t : eng::Texture2D::all())

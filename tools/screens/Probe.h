@@ -34,9 +34,6 @@ bool resetPeakResident();
 // resident memory wanders with what the allocator keeps for reuse (under the
 // address sanitizer, its own count).
 std::size_t heapInUseBytes();
-// False under the address sanitizer, whose quarantine keeps freed memory
-// resident for a while: resident memory then says nothing about leaks.
-bool residentFollowsHeap();
 
 // Bytes the live textures hold in GL (RGBA8, width x height x 4 each; a
 // kept picture that gave up its GL texture holds none), and how many
