@@ -3,10 +3,8 @@
 // on its screen's list would be decoded late natively and missing in a
 // browser's package for that screen.
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "ReplayFixture.h"
@@ -74,10 +72,7 @@ TEST_F(ScreenAssetsTest, EveryFileAScreenLoadsIsOnItsList) {
     });
     eng::events::subscribe(this);
 
-    std::ifstream f(LUNETTA_SOURCE_DIR "/demo/walk.replay");
-    std::stringstream text;
-    text << f.rdbuf();
-    const replay::Script walk = replay::parseScript(text.str());
+    const replay::Script walk = replay::parseScript(file(LUNETTA_SOURCE_DIR "/demo/walk.replay"));
     ASSERT_FALSE(walk.error);
     replay::Runner run(options(), stdout);
     std::string why;

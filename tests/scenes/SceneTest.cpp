@@ -20,6 +20,16 @@
 
 namespace scene_tests {
 
+eng::Image drawnAlone(const eng::Sprite* sprite) {
+    eng::RenderTexture* rt = eng::RenderTexture::create(768, 1024);
+    eng::Sprite* copy = eng::Sprite::createWithTexture(sprite->texture());
+    copy->setPosition(384, 512);
+    rt->begin();
+    rt->drawNode(copy);
+    rt->end();
+    return rt->readImage();
+}
+
 std::unique_ptr<eng::HeadlessGL> SceneTest::gl;
 
 void SceneTest::SetUpTestSuite() {

@@ -22,11 +22,16 @@
 #include "SelectionScene.h"
 #include "TempDir.h"
 #include "eng/HeadlessGL.h"
+#include "eng/Image.h"
 #include "eng/ProgressTimer.h"
 #include "eng/Sprite.h"
 #include "lunetta/HostBridge.h"
 
 namespace scene_tests {
+
+// What a sprite's texture shows drawn alone at the window's centre, read back
+// with straight alpha (a picture compared with its file).
+eng::Image drawnAlone(const eng::Sprite* sprite);
 
 class SceneTest : public testing_support::EngineTest {
 protected:

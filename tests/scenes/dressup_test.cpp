@@ -525,14 +525,7 @@ Image finalePicture() {
             walk(c);
     };
     walk(Director::instance().runningScene());
-    if (!shown) return {};
-    RenderTexture* rt = RenderTexture::create(768, 1024);
-    Sprite* copy = Sprite::createWithTexture(shown->texture());
-    copy->setPosition(384, 512);
-    rt->begin();
-    rt->drawNode(copy);
-    rt->end();
-    return rt->readImage();
+    return shown ? scene_tests::drawnAlone(shown) : Image{};
 }
 
 // Pixels drawn in `b` where `a` has nothing.

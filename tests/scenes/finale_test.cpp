@@ -102,16 +102,6 @@ protected:
     }
     // The princess picture on screen, or null.
     Sprite* picture() { return find(DressUpScene::picturePath(SelectionScene::charSelected)); }
-    // What her picture's texture shows, drawn alone, straight alpha.
-    static Image shown(const Sprite* pic) {
-        RenderTexture* rt = RenderTexture::create(768, 1024);
-        Sprite* copy = Sprite::createWithTexture(pic->texture());
-        copy->setPosition(384, 512);
-        rt->begin();
-        rt->drawNode(copy);
-        rt->end();
-        return rt->readImage();
-    }
     // Pixels that differ between two pictures (alpha, or colour where opaque).
     static int differences(const Image& a, const Image& b) {
         if (a.width != b.width || a.height != b.height) return -1;
@@ -144,7 +134,7 @@ TEST_F(FinaleTest, EachPrincessSeesHerOwnLatestPictureAndLeavingDropsItFromTheCa
     for (auto [princess, file] : {std::pair{1, &one}, {3, &three}}) {
         openFinale(princess);
         ASSERT_NE(picture(), nullptr) << princess;
-        EXPECT_EQ(differences(shown(picture()), *file), 0) << princess;
+        EXPECT_EQ(differences(scene_tests::drawnAlone(picture()), *file), 0) << princess;
         pressBack();
     }
 
@@ -154,7 +144,7 @@ TEST_F(FinaleTest, EachPrincessSeesHerOwnLatestPictureAndLeavingDropsItFromTheCa
     const std::string path = DressUpScene::picturePath(2);
     const Image first = filePicture(2);
     ASSERT_NE(picture(), nullptr);
-    EXPECT_EQ(differences(shown(picture()), first), 0);
+    EXPECT_EQ(differences(scene_tests::drawnAlone(picture()), first), 0);
     wait(1.0);
     tap(landingOf(BeachScene::layout().rows, "replayButton"));
     EXPECT_EQ(screen(), "SelectionScene");
@@ -163,7 +153,7 @@ TEST_F(FinaleTest, EachPrincessSeesHerOwnLatestPictureAndLeavingDropsItFromTheCa
     dressAndFinish(2, 3);
     const Image second = filePicture(2);
     EXPECT_GT(differences(first, second), 1000);  // another dress
-    EXPECT_EQ(differences(shown(picture()), second), 0);
+    EXPECT_EQ(differences(scene_tests::drawnAlone(picture()), second), 0);
     pressBack();
     EXPECT_EQ(TextureCache::instance().textureForKey(path), nullptr);
     // The other princesses' pictures are as they were.
