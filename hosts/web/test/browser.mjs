@@ -77,3 +77,29 @@ export async function openGame(browser, url, { timeout = 60_000, viewport } = {}
   await page.waitForFunction(() => window.lunetta && window.lunetta.frames > 0, { timeout });
   return page;
 }
+
+export const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Waits until `fn(arg)` holds in the page, polled every 50 ms.
+export function until(page, fn, arg, timeout = 20_000) {
+  return page.waitForFunction(fn, { timeout, polling: 50 }, arg);
+}
+
+// Taps the node showing `image` (a mouse click, or a touch with
+// how: 'touch') until `done` holds, in the page or, for an async function,
+// here: a button answers only once its screen's entrance is over.
+export async function tapUntil(page, image, done, { how = 'mouse', timeout = 20_000 } = {}) {
+  const holds = async () => (done.constructor.name === 'AsyncFunction' ? done() : page.evaluate(done));
+  for (const start = Date.now(); Date.now() - start < timeout;) {
+    const at = await page.evaluate((i) => lunetta.where(i), image);
+    if (at) {
+      if (how === 'touch') await page.touchscreen.tap(at.x, at.y);
+      else await page.mouse.click(at.x, at.y);
+      for (const tapped = Date.now(); Date.now() - tapped < 700; await pause(50))
+        if (await holds()) return;
+    } else {
+      await pause(100);
+    }
+  }
+  throw new Error(`tapping ${image} did not get there`);
+}

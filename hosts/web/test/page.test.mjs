@@ -2,7 +2,7 @@
 // Chromium, the window's size, a hidden tab, a reload, the end of the game.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowser, openGame } from './browser.mjs';
+import { launchBrowser, openGame, tapUntil, until } from './browser.mjs';
 import { serve } from './serve.mjs';
 
 const OUT = process.env.LUNETTA_WEB_OUT ?? new URL('../../../out/web', import.meta.url).pathname;
@@ -27,33 +27,10 @@ async function freshPage(viewport = { width: 768, height: 1024, deviceScaleFacto
   return page;
 }
 
-async function until(page, fn, arg, timeout = 20_000) {
-  await page.waitForFunction(fn, { timeout, polling: 50 }, arg);
-}
-
-// Taps (by `how`) the node showing `image` until `done` holds: a button
-// answers only once its screen's entrance is over.
-async function tapUntil(page, image, how, done, timeout = 20_000) {
-  for (const start = Date.now(); Date.now() - start < timeout;) {
-    const at = await page.evaluate((i) => lunetta.where(i), image);
-    if (at) {
-      if (how === 'touch') await page.touchscreen.tap(at.x, at.y);
-      else await page.mouse.click(at.x, at.y);
-      try {
-        await until(page, done, undefined, 700);
-        return;
-      } catch { /* not yet */ }
-    } else {
-      await new Promise((r) => setTimeout(r, 100));
-    }
-  }
-  throw new Error(`tapping ${image} did not get there`);
-}
-
 const onTitle = () => lunetta.screen === 'MainScene';
 
 async function consented(page) {
-  await tapUntil(page, 'GDPRView/i_agree.png', 'mouse', onTitle);
+  await tapUntil(page, 'GDPRView/i_agree.png', onTitle);
 }
 
 // The stored file as IndexedDB holds it now.
@@ -72,7 +49,7 @@ function storedSettings(page) {
 test('a mouse click and a touch tap each take a screen forward, as touch 0 and a finger of its own', async () => {
   const page = await freshPage();
   await consented(page);
-  await tapUntil(page, 'mainscene/button.png', 'touch', () => lunetta.screen === 'SelectionScene');
+  await tapUntil(page, 'mainscene/button.png', () => lunetta.screen === 'SelectionScene', { how: 'touch' });
   const began = await page.evaluate(() => lunetta.touches.filter((t) => t.phase === 'began').map((t) => t.id));
   assert.equal(began[0], 0, 'the mouse');
   assert.equal(began.at(-1), 1, 'the finger');
@@ -107,7 +84,7 @@ test('Escape opens the quit dialog; its yes ends the game with a page that offer
   await consented(page);
   await page.keyboard.press('Escape');
   await until(page, () => lunetta.events.some((e) => e.kind === 'host' && e.arg === 'quit'));
-  await tapUntil(page, 'mainscene/yes.png', 'mouse', () => lunetta.ended);
+  await tapUntil(page, 'mainscene/yes.png', () => lunetta.ended);
   const shown = await page.evaluate(() => ({
     ended: getComputedStyle(document.getElementById('ended')).display !== 'none',
     stage: getComputedStyle(document.getElementById('stage')).display !== 'none',
@@ -170,8 +147,8 @@ test('web pages open in a new tab without an opener; store links open the store\
     window.opened = [];
     window.open = (...args) => { window.opened.push(args); return null; };
   });
-  await tapUntil(page, 'mainscene/b3.png', 'mouse', () => window.opened.length === 1);
-  await tapUntil(page, 'mainscene/moregames.png', 'mouse', () => window.opened.length === 2);
+  await tapUntil(page, 'mainscene/b3.png', () => window.opened.length === 1);
+  await tapUntil(page, 'mainscene/moregames.png', () => window.opened.length === 2);
   assert.deepEqual(await page.evaluate(() => window.opened), [
     ['https://play.google.com/store/apps/details?id=com.quillmoth.lunetta', '_blank', 'noopener'],
     ['https://play.google.com/store/search?q=pub:Quillmoth', '_blank', 'noopener'],

@@ -8,7 +8,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, openGame } from './browser.mjs';
+import { launchBrowser, openGame, pause, tapUntil, until } from './browser.mjs';
 import { serve } from './serve.mjs';
 
 const OUT = process.env.LUNETTA_WEB_OUT ?? new URL('../../../out/web', import.meta.url).pathname;
@@ -50,30 +50,6 @@ after(async () => {
   await browser?.close();
   await server?.close();
 });
-
-const until = (page, fn, arg, timeout = 20_000) => page.waitForFunction(fn, { timeout, polling: 50 }, arg);
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// Taps the node showing `image` until `done` holds, in the page or, for
-// an async function, here (a button answers only once its screen's
-// entrance is over).
-async function tapUntil(page, image, done, timeout = 20_000) {
-  const holds = async () => {
-    if (done.constructor.name === 'AsyncFunction') return done();
-    return page.evaluate(done);
-  };
-  for (const start = Date.now(); Date.now() - start < timeout;) {
-    const at = await page.evaluate((i) => lunetta.where(i), image);
-    if (at) {
-      await page.mouse.click(at.x, at.y);
-      for (const tapped = Date.now(); Date.now() - tapped < 700; await pause(50))
-        if (await holds()) return;
-    } else {
-      await pause(100);
-    }
-  }
-  throw new Error(`tapping ${image} did not get there`);
-}
 
 // Whether the screen stays put for `ms` and keeps drawing meanwhile (a
 // frozen page draws no frame; a busy machine may draw them slowly).
