@@ -107,22 +107,30 @@ public:
     void update(double) override {}
 };
 
+// What a sequence and a spawn share: the steps they hold (each retained;
+// a null step, a failed create(), is left out rather than crash).
+class ActionList : public Action {
+public:
+    bool init(const std::vector<Action*>& steps);
+    ~ActionList() override;
+    std::size_t stepCount() const { return steps_.size(); }
+
+protected:
+    std::vector<Action*> steps_;
+};
+
 // Runs its steps one after another.
-class Sequence : public Action {
+class Sequence : public ActionList {
 public:
     static Sequence* create(std::initializer_list<Action*> steps);
     static Sequence* create(const std::vector<Action*>& steps);
-    bool init(const std::vector<Action*>& steps);
-    ~Sequence() override;
 
     void startWithTarget(Node* target) override;
     TimeUnits step(TimeUnits dt) override;
     void stop() override;
     TimeUnits durationUnits() const override;
-    std::size_t stepCount() const { return steps_.size(); }
 
 private:
-    std::vector<Action*> steps_;
     std::size_t current_ = 0;
     bool currentStarted_ = false;
 };
@@ -135,22 +143,16 @@ private:
 //   cutter->runAction(Sequence::create({Spawn::create({MoveTo::create(0.5, chain),
 //                                                      RotateTo::create(0.5, -90)}),
 //                                       CallFunc::create(this, &Snow::snip)}));
-class Spawn : public Action {
+class Spawn : public ActionList {
 public:
     static Spawn* create(std::initializer_list<Action*> steps);
     static Spawn* create(const std::vector<Action*>& steps);
-    bool init(const std::vector<Action*>& steps);
-    ~Spawn() override;
 
     void startWithTarget(Node* target) override;
     TimeUnits step(TimeUnits dt) override;
     void stop() override;
     // The longest step's.
     TimeUnits durationUnits() const override;
-    std::size_t stepCount() const { return steps_.size(); }
-
-private:
-    std::vector<Action*> steps_;
 };
 
 // Repeats its body for ever; a body of zero length runs once per tick.

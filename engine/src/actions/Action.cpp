@@ -53,16 +53,16 @@ Sequence* Sequence::create(const std::vector<Action*>& steps) {
     return createObject<Sequence>(steps);
 }
 
-bool Sequence::init(const std::vector<Action*>& steps) {
+bool ActionList::init(const std::vector<Action*>& steps) {
     for (Action* a : steps) {
-        if (!a) continue;  // a failed create() leaves a gap, not a crash
+        if (!a) continue;
         a->retain();
         steps_.push_back(a);
     }
     return true;
 }
 
-Sequence::~Sequence() {
+ActionList::~ActionList() {
     for (Action* a : steps_)
         a->release();
 }
@@ -115,20 +115,6 @@ Spawn* Spawn::create(std::initializer_list<Action*> steps) {
 
 Spawn* Spawn::create(const std::vector<Action*>& steps) {
     return createObject<Spawn>(steps);
-}
-
-bool Spawn::init(const std::vector<Action*>& steps) {
-    for (Action* a : steps) {
-        if (!a) continue;  // as in a sequence: a gap, not a crash
-        a->retain();
-        steps_.push_back(a);
-    }
-    return true;
-}
-
-Spawn::~Spawn() {
-    for (Action* a : steps_)
-        a->release();
 }
 
 void Spawn::startWithTarget(Node* target) {
