@@ -180,12 +180,11 @@ bool parse(std::string_view text, Values& out, std::string& why) {
             fault("no header");
         }
         if (line.empty()) continue;
+        if (ended) fault("text after the end marker");
         if (line == kEnd) {
-            if (ended) fault("text after the end marker");
             ended = true;
             continue;
         }
-        if (ended) fault("text after the end marker");
         std::string_view value;
         if (!parseEntry(line, key, value)) {
             fault("line " + std::to_string(lineNo) + " does not parse");
