@@ -39,11 +39,4 @@ int pending();
 
 void setAwaitResults(bool await);
 
-// Called on a worker thread whose result the game thread does not wait for
-// (every work here): the thread gives way to the game thread and the GL
-// driver's threads where they share cores, by a lower scheduling priority
-// where the system keeps one per thread, so work taken off the game thread
-// does not make its frames late.
-void lowerThisThreadsPriority();
-
 }  // namespace eng::background

@@ -24,6 +24,20 @@ namespace {
 
 bool gAwait = true;
 
+// On a worker thread whose result the game thread does not wait for (every
+// work here): the thread gives way to the game thread and the GL driver's
+// threads where they share cores, so work taken off the game thread does not
+// make its frames late.
+#ifndef LUNETTA_NO_THREADS
+void lowerThisThreadsPriority() {
+#if defined(__linux__)
+    // Linux (and Android) keep a nice value per thread; raising it needs no
+    // permission. Elsewhere the thread keeps the game's priority.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
+}
+#endif
+
 // A work that threw hands back a line saying so (nothing crosses threads).
 Result guarded(const std::function<Result()>& work) {
     try {
@@ -88,14 +102,6 @@ void handOver(bool wait) {
 #endif
 }
 }  // namespace
-
-void lowerThisThreadsPriority() {
-#if defined(__linux__)
-    // Linux (and Android) keep a nice value per thread; raising it needs no
-    // permission. Elsewhere the thread keeps the game's priority.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-#endif
-}
 
 void collect() {
     handOver(gAwait);
