@@ -89,6 +89,12 @@ const Weighted& pick(Rng& rng) {
 }
 
 // The faults the game reports, and the screens it shows, as they happen.
+// The first few findings of each kind are enough to find the fault; the
+// count tells the rest.
+void keep(std::vector<std::string>& to, const std::string& line) {
+    if (to.size() < 20) to.push_back(line);
+}
+
 class Watcher : public eng::EventObserver {
 public:
     explicit Watcher(Report& r) : r_(r) { eng::events::subscribe(this); }
@@ -116,10 +122,6 @@ public:
     bool ended = false;
 
 private:
-    // The first few of each are enough to find the fault; the count tells the rest.
-    static void keep(std::vector<std::string>& to, const std::string& line) {
-        if (to.size() < 20) to.push_back(line);
-    }
     Report& r_;
 };
 
@@ -186,9 +188,9 @@ private:
     void keepFindings() {
         if (!oracles_) return;
         for (const std::string& line : oracles_->leakedLoops)
-            if (r_.leakedLoops.size() < 20) r_.leakedLoops.push_back(line);
+            keep(r_.leakedLoops, line);
         for (const std::string& line : oracles_->deadEnds)
-            if (r_.deadEnds.size() < 20) r_.deadEnds.push_back(line);
+            keep(r_.deadEnds, line);
         oracles_.reset();
     }
 
