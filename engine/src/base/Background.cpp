@@ -12,10 +12,7 @@
 #include <unistd.h>
 #endif
 
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__) && !defined(LUNETTA_NO_THREADS)
-#define LUNETTA_NO_THREADS 1
-#endif
-#ifndef LUNETTA_NO_THREADS
+#if LUNETTA_THREADS
 #include <future>
 #endif
 
@@ -28,7 +25,7 @@ bool gAwait = true;
 // work here): the thread gives way to the game thread and the GL driver's
 // threads where they share cores, so work taken off the game thread does not
 // make its frames late.
-#ifndef LUNETTA_NO_THREADS
+#if LUNETTA_THREADS
 void lowerThisThreadsPriority() {
 #if defined(__linux__)
     // Linux (and Android) keep a nice value per thread; raising it needs no
@@ -50,7 +47,7 @@ Result guarded(const std::function<Result()>& work) {
     }
 }
 
-#ifdef LUNETTA_NO_THREADS
+#if !LUNETTA_THREADS
 // Never destroyed: results may still be handed over during exit.
 std::deque<Result>& results() {
     static auto* q = new std::deque<Result>();
@@ -66,7 +63,7 @@ std::deque<std::shared_future<Result>>& works() {
 }  // namespace
 
 void run(std::function<Result()> work) {
-#ifdef LUNETTA_NO_THREADS
+#if !LUNETTA_THREADS
     results().push_back(guarded(work));
 #else
     auto& q = works();
@@ -82,7 +79,7 @@ void run(std::function<Result()> work) {
 
 namespace {
 void handOver(bool wait) {
-#ifdef LUNETTA_NO_THREADS
+#if !LUNETTA_THREADS
     (void)wait;
     auto& q = results();
     while (!q.empty()) {
@@ -112,7 +109,7 @@ void finish() {
 }
 
 int pending() {
-#ifdef LUNETTA_NO_THREADS
+#if !LUNETTA_THREADS
     return static_cast<int>(results().size());
 #else
     return static_cast<int>(works().size());
