@@ -159,7 +159,7 @@ void Layout::add(std::span<const NodeRow> rows) {
         Node* n = make(row, w_, h_);
         if (!n) continue;
         apply(row, n, placeOf(row, w_, h_, false, basisOf(parent), ownSize(row, n)));
-        auto* emitter = dynamic_cast<ParticleSystem*>(n);
+        auto* emitter = row.shape == Shape::Emitter ? static_cast<ParticleSystem*>(n) : nullptr;
         if (emitter && row.emission) emit(emitter, *row.emission);
         parent->addChild(n, row.z);
         if (emitter && !(row.emission && row.emission->started)) emitter->stop();

@@ -203,21 +203,14 @@ public:
     requires std::is_base_of_v<eng::Node, S> Layout(S* screen, std::span<const NodeRow> rows,
                                                     float w, float h)
         : Layout(screen, screen, &layout_detail::kScreenType<S>, rows, w, h) {}
-    // Rows that would die before the layout.
+    // Rows that would die before the layout (a screen's own pointer with
+    // them matches these as well as the template, so it is refused too).
     Layout(eng::Node*, std::vector<NodeRow>&&, float, float) = delete;
     Layout(eng::Node*, std::initializer_list<NodeRow>, float, float) = delete;
     template <std::size_t N>
     Layout(eng::Node*, NodeRow (&&)[N], float, float) = delete;
-    template <class S>
-    Layout(S*, std::vector<NodeRow>&&, float, float) = delete;
-    template <class S>
-    Layout(S*, std::initializer_list<NodeRow>, float, float) = delete;
-    template <class S, std::size_t N>
-    Layout(S*, NodeRow (&&)[N], float, float) = delete;
     template <std::size_t N>
     Layout(eng::Node*, std::array<NodeRow, N>&&, float, float) = delete;
-    template <class S, std::size_t N>
-    Layout(S*, std::array<NodeRow, N>&&, float, float) = delete;
 
     // Builds more rows after those (a screen that makes some nodes in
     // between); their parents and `ownOf` may be any row built so far.
