@@ -195,6 +195,11 @@ bool isPicture(std::string_view path) {
     return path.size() > 4 && path[path.size() - 4] == '.' && path.ends_with("png");
 }
 
+// The picture a definition or atlas names by default: its own name as a .png.
+std::string pictureBeside(std::string_view path) {
+    return std::string(path.substr(0, path.rfind('.') + 1)) + "png";
+}
+
 // The rows' files: pictures, and atlases with the picture they name by
 // default (the atlas's own name as a .png).
 void addRowFiles(std::span<const NodeRow> rows, std::vector<std::string>& out) {
@@ -203,7 +208,7 @@ void addRowFiles(std::span<const NodeRow> rows, std::vector<std::string>& out) {
         if (r.atlas && *r.atlas) {
             const std::string atlas = r.atlas;
             out.push_back(atlas);
-            out.push_back(atlas.substr(0, atlas.rfind('.') + 1) + "png");
+            out.push_back(pictureBeside(atlas));
         }
         switch (r.shape) {
             case Shape::Picture:
@@ -289,7 +294,7 @@ const Lists& listsOf(ScreenId id) {
     for (std::string& f : rows)
         add(std::move(f), true);
     auto addLater = [&add](const Later& f, std::string path) {
-        if (f.withPicture) add(path.substr(0, path.rfind('.') + 1) + "png", f.atCreation);
+        if (f.withPicture) add(pictureBeside(path), f.atCreation);
         add(std::move(path), f.atCreation);
     };
     for (const Later& f : screenOf(id).later) {
@@ -381,7 +386,8 @@ void changeScreen(ScreenId id) {
     // The first change asked for wins, as with any replaceScene.
     if (director.isSceneChangePending()) return;
     auto& pre = eng::Preloader::instance();
-    std::vector<std::string> pictures(screenPictures(id).begin(), screenPictures(id).end());
+    const std::span<const std::string> listed = screenPictures(id);
+    std::vector<std::string> pictures(listed.begin(), listed.end());
     pre.prefetch(pictures);
     const bool crossFade = id == ScreenId::Selection && director.runningScreenName() == "MainScene";
     auto make = [id, crossFade]() -> eng::Scene* {
