@@ -46,6 +46,8 @@ struct ScreenRow {
 };
 
 constexpr const char* kStars = "Lunetta png/Dresses/cloth_stars.plist";
+// Frames a change waits for the decoders alone before the game thread helps.
+constexpr int kPatientFrames = 2;
 
 // clang-format off
 const ScreenRow kScreens[] = {
@@ -401,8 +403,14 @@ void changeScreen(ScreenId id) {
         director.replaceScene(make());
         return;
     }
+    // The old screen keeps drawing meanwhile. The decoders only get idle
+    // cores; after a few frames on a busy machine the game thread helps.
     director.replaceSceneWhen(
-        [pictures = std::move(pictures)] { return eng::Preloader::instance().ready(pictures); },
+        [pictures = std::move(pictures), frames = 0]() mutable {
+            auto& pre = eng::Preloader::instance();
+            if (!pre.ready(pictures) && ++frames > kPatientFrames) pre.help(pictures);
+            return pre.ready(pictures);
+        },
         make);
 }
 

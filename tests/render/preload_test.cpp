@@ -3,13 +3,19 @@
 // file is there; what nobody takes is let go.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RenderTest.h"
+#include "eng/FileCalls.h"
 #include "eng/Files.h"
 #include "eng/Preload.h"
 #include "eng/Scene.h"
@@ -88,6 +94,68 @@ TEST_F(PreloadTest, TheCacheTakesWhatWasDecodedAheadAndItIsWhatItWouldHaveDecode
     const Image f = frame();
     EXPECT_EQ(pixelUp(f, 1, 1), pixelUp(f, 5, 1));
     EXPECT_TRUE(near(pixelUp(f, 1, 1), {100, 50, 25, 255}, 2));
+}
+
+// Reads on any thread but the game's hold until released, or give up after
+// 30 seconds (a game thread that waited for them would see that).
+std::atomic<std::thread::id> gGame;
+std::atomic<bool> gReleased{false}, gGaveUp{false};
+std::atomic<int> gHeldReads{0};
+ssize_t heldRead(int fd, void* buf, std::size_t n) {
+    if (std::this_thread::get_id() != gGame.load()) {
+        ++gHeldReads;
+        for (int i = 0; i < 30000 && !gReleased; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!gReleased) gGaveUp = true;
+    }
+    return ::read(fd, buf, n);
+}
+
+TEST_F(PreloadTest, APictureADecoderIsStuckOnIsDecodedWhereItIsWanted) {
+    // Decoders run only on cores nothing else wants, so on a busy machine
+    // one may sit on a picture for long; the game thread never waits for it.
+    const std::string path = writePicture("stuck.png", noisy(33, 17, 4));
+    static files::FileCalls held = files::systemFileCalls();
+    held.read = &heldRead;
+    gGame = std::this_thread::get_id();
+    gReleased = gGaveUp = false;
+    gHeldReads = 0;
+    files::setFileCalls(&held);
+    pre.prefetch(std::vector{path});
+    for (int i = 0; i < 5000 && gHeldReads == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(gHeldReads.load(), 0) << "a decoder has started on it";
+    const auto d = pre.take(files::assetPath(path));
+    EXPECT_FALSE(gGaveUp.load()) << "taken while the decoder still sat on it";
+    ASSERT_TRUE(d && d->image);
+    EXPECT_EQ(d->image->rgba, decodedFromFile(path));
+    gReleased = true;
+    files::setFileCalls(nullptr);
+    EXPECT_EQ(pre.heldBytes(), 0u) << "the decoder's late copy is not kept";
+}
+
+TEST_F(PreloadTest, AChangeWaitingOnABusyMachineIsHelpedAPictureAFrame) {
+    std::vector<std::string> pics;
+    for (int i = 0; i < 3; ++i)
+        pics.push_back(writePicture("busy" + std::to_string(i) + ".png", noisy(20, 20, i)));
+    static files::FileCalls held = files::systemFileCalls();
+    held.read = &heldRead;
+    gGame = std::this_thread::get_id();
+    gReleased = gGaveUp = false;
+    gHeldReads = 0;
+    files::setFileCalls(&held);
+    pre.prefetch(pics);
+    int helped = 0;
+    while (pre.help(pics))
+        ++helped;
+    EXPECT_FALSE(gGaveUp.load());
+    EXPECT_EQ(helped, 3) << "one picture a call";
+    EXPECT_TRUE(pre.ready(pics));
+    EXPECT_FALSE(pre.help(pics)) << "nothing left";
+    gReleased = true;
+    files::setFileCalls(nullptr);
+    for (const std::string& p : pics)
+        EXPECT_EQ(pre.take(files::assetPath(p))->image->rgba, decodedFromFile(p));
 }
 
 TEST_F(PreloadTest, AMissingOrDamagedPictureIsReportedByTheCacheAsWithoutPreloading) {

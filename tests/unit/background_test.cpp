@@ -14,6 +14,7 @@
 #include "EngineTest.h"
 
 #if defined(__linux__)
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -56,20 +57,30 @@ TEST_F(BackgroundTest, AwaitedResultsComeInTheTickOfTheirWorkInOrderOnTheGameThr
 }
 
 #if defined(__linux__)
-TEST_F(BackgroundTest, WorksGiveWayToTheGameThread) {
-    // A work shares two cores with the game thread and the GL driver's
-    // threads: it runs at a lower priority than the thread that gave it,
-    // which keeps its own.
+// A worker that gave way runs only on cores nothing else wants.
+bool gaveWay(int gamePriority) {
+    return sched_getscheduler(0) == SCHED_IDLE ||
+           getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) > gamePriority;
+}
+
+TEST_F(BackgroundTest, WorkNobodyWaitsForGivesWayToTheGameThread) {
+    // In real time a work shares the cores with the game thread and the GL
+    // driver's threads. Awaited, the game thread is blocked on it anyway, and
+    // given way it could starve behind other programs.
     runScene();
     const int game = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-    int worker = game;
-    bg::run([&worker] {
-        worker = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-        return bg::Result();
-    });
-    tick();
-    EXPECT_GT(worker, game);
-    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), game);
+    for (const bool awaited : {true, false}) {
+        SCOPED_TRACE(awaited ? "awaited" : "real time");
+        bg::setAwaitResults(awaited);
+        bool gave = awaited;
+        bg::run([&gave, game] {
+            gave = gaveWay(game);
+            return bg::Result();
+        });
+        bg::finish();
+        EXPECT_EQ(gave, !awaited);
+    }
+    EXPECT_FALSE(gaveWay(game)) << "the game thread keeps its own priority";
 }
 #endif
 

@@ -15,6 +15,11 @@
 // cross-origin isolation), pictures are decoded on the game thread: a few a
 // frame in pump(), or all at once in wait().
 //
+// The decoders give way to every other thread: they run in the frames'
+// idle time, and the game thread never waits for them. A picture wanted at
+// once (wait, take) that a decoder has not finished is decoded where it is
+// wanted.
+//
 // All calls but the fetch step's `arrived` call-back are made on the game
 // thread. Paths are asset paths (files::assetPath resolves them).
 //
@@ -58,6 +63,11 @@ public:
     bool ready(std::span<const std::string> paths) const;
     // Blocks until ready(paths); without threads it decodes them here.
     void wait(std::span<const std::string> paths);
+    // Decodes here the first of `paths` still waiting for a decoder or being
+    // decoded: a change that has waited a few frames on a busy machine,
+    // where the decoders get no idle cores, goes on a picture a frame. False
+    // when there was none (every path done, or still being fetched).
+    bool help(std::span<const std::string> paths);
     // The decoded picture of a resolved path, handed over once: after waiting
     // for it when in flight; nothing when it was never asked for (the caller
     // then reads the file itself).
@@ -70,8 +80,9 @@ public:
     // change and never taken are dropped, so a prefetch for a change that
     // did not come holds no memory for long.
     void screenChanged();
-    // Drops everything not yet taken and waits for work in flight (tests,
-    // the end of a run).
+    // Drops everything not yet taken (tests, the end of a run); a decode in
+    // flight finishes on its worker and is dropped there. Returns once no
+    // decoder is reading a file.
     void clear();
 
     // Replaces the fetch step; null restores the local file system.
@@ -87,6 +98,8 @@ public:
     std::size_t takenCount() const;
     // Calls to prefetch so far: a benchmark marks the tick a change was known.
     std::size_t requestCount() const;
+    // Whether a picture waits for a decoder or is being decoded.
+    bool working() const;
     // Bytes of decoded pictures held and not yet taken.
     std::size_t heldBytes() const;
 

@@ -7,33 +7,16 @@
 
 #include "eng/Log.h"
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
 #if LUNETTA_THREADS
 #include <future>
+
+#include "WorkerThreads.h"
 #endif
 
 namespace eng::background {
 namespace {
 
 bool gAwait = true;
-
-// On a worker thread whose result the game thread does not wait for (every
-// work here): the thread gives way to the game thread and the GL driver's
-// threads where they share cores, so work taken off the game thread does not
-// make its frames late.
-#if LUNETTA_THREADS
-void lowerThisThreadsPriority() {
-#if defined(__linux__)
-    // Linux (and Android) keep a nice value per thread; raising it needs no
-    // permission. Elsewhere the thread keeps the game's priority.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-#endif
-}
-#endif
 
 // A work that threw hands back a line saying so (nothing crosses threads).
 Result guarded(const std::function<Result()>& work) {
@@ -69,8 +52,12 @@ void run(std::function<Result()> work) {
     auto& q = works();
     // One after another: each waits for the one before it.
     std::shared_future<Result> before = q.empty() ? std::shared_future<Result>() : q.back();
-    q.push_back(std::async(std::launch::async, [work = std::move(work), before] {
-                    lowerThisThreadsPriority();
+    // Work nobody waits for gives way to the frames. Awaited, it keeps the
+    // game's priority: the game thread is blocked on it anyway, and given
+    // way it could starve behind other programs.
+    const bool giveWay = !gAwait;
+    q.push_back(std::async(std::launch::async, [work = std::move(work), before, giveWay] {
+                    if (giveWay) giveWayToTheGame();
                     if (before.valid()) before.wait();
                     return guarded(work);
                 }).share());

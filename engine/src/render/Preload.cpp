@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include "WorkerThreads.h"
 #endif
 
 namespace eng {
@@ -20,11 +22,10 @@ bool isPicture(std::string_view path) {
     return path.size() >= 4 && path.substr(path.size() - 4) == ".png";
 }
 
-Decoded decodeFile(const std::string& path) {
+Decoded decodeBytes(const std::optional<std::string>& bytes) {
     Decoded d;
     d.why = "missing";
-    if (auto bytes = files::readFile(path))
-        d.image = decodePng(bytes->data(), bytes->size(), &d.why);
+    if (bytes) d.image = decodePng(bytes->data(), bytes->size(), &d.why);
     // Here too, off the game thread, as the texture would do it.
     if (d.image) premultiplyAlpha(d.image->rgba);
     return d;
@@ -51,6 +52,9 @@ struct Preloader::State {
         Stage stage = Stage::Fetching;
         bool picture = false;
         int age = 0;  // screen changes since it was asked for
+        // Tells this entry from a later one for the same path, so a decode
+        // that finishes after its entry was taken or dropped is thrown away.
+        std::uint64_t serial = 0;
         Decoded result;
     };
 
@@ -64,6 +68,10 @@ struct Preloader::State {
     FetchStep fetch;
     static constexpr int kThreads = 2;
     std::size_t decoded = 0, taken = 0, requests = 0;
+    std::uint64_t serials = 0;
+    // Decoders reading a file now: clear() waits for them, so none reads
+    // through file calls a test has put back (FileCalls.h).
+    int reading = 0;
     // Bumped by clear(): an arrival from before it finds nothing to mark.
     std::uint64_t epoch = 0;
 
@@ -96,15 +104,32 @@ struct Preloader::State {
         return true;
     }
 
+    // With the lock held: decodes the entry's picture with the lock let go,
+    // and keeps the result if the entry still waits for one. A worker and the
+    // game thread may both decode one picture (the game needed it at once);
+    // the first to finish gives it.
     void decodeEntry(Lock& lock, const std::string& path) {
-        entries.find(path)->second.stage = Stage::Decoding;
+        Entry& start = entries.find(path)->second;
+        start.stage = Stage::Decoding;
+        const std::uint64_t serial = start.serial;
+        ++reading;
         lock.unlock();
-        Decoded d = decodeFile(path);
+        std::optional<std::string> bytes = files::readFile(path);
         lock.lock();
-        // Only the decoder erases a Decoding entry's slot, so it is still there.
-        Entry& e = entries.find(path)->second;
-        e.result = std::move(d);
-        e.stage = Stage::Done;
+        --reading;
+#if LUNETTA_THREADS
+        changed.notify_all();
+#endif
+        lock.unlock();
+        Decoded d = decodeBytes(bytes);
+        bytes.reset();
+        lock.lock();
+        auto it = entries.find(path);
+        if (it == entries.end() || it->second.serial != serial ||
+            it->second.stage != Stage::Decoding)
+            return;
+        it->second.result = std::move(d);
+        it->second.stage = Stage::Done;
         ++decoded;
 #if LUNETTA_THREADS
         changed.notify_all();
@@ -122,7 +147,10 @@ struct Preloader::State {
     }
 
     // With the lock held: until the entry is neither queued nor decoding
-    // (nor fetching by the default step). Returns the entry, or null.
+    // (nor fetching by the default step). Returns the entry, or null. The
+    // game thread never waits for a worker's decode: the workers run only on
+    // cores nothing else wants, so on a busy machine one may not get to it
+    // for long.
     Entry* settle(Lock& lock, const std::string& path, bool waitForFetch) {
         for (;;) {
             auto it = entries.find(path);
@@ -132,8 +160,12 @@ struct Preloader::State {
                 decodeHere(lock, path);
                 continue;
             }
+            if (e.stage == Stage::Decoding) {
+                decodeEntry(lock, path);
+                continue;
+            }
 #if LUNETTA_THREADS
-            if (e.stage == Stage::Decoding || (e.stage == Stage::Fetching && waitForFetch)) {
+            if (e.stage == Stage::Fetching && waitForFetch) {
                 changed.wait(lock);
                 continue;
             }
@@ -157,9 +189,10 @@ struct Preloader::State {
     void startWorkers() {
         if (!workers.empty()) return;
         for (int i = 0; i < kThreads; ++i)
-            // Not at a lower priority than the game: a change waits for
-            // these decodes, and other work on the same cores would starve them.
-            workers.emplace_back([this] { work(); });
+            workers.emplace_back([this] {
+                giveWayToTheGame();
+                work();
+            });
     }
 #endif
 };
@@ -186,6 +219,7 @@ void Preloader::prefetch(std::span<const std::string> paths) {
             auto [it, added] = s.entries.try_emplace(path);
             if (!added) continue;
             it->second.picture = picture;
+            it->second.serial = ++s.serials;
             toFetch.push_back(std::move(path));
         }
 #if LUNETTA_THREADS
@@ -229,6 +263,21 @@ void Preloader::wait(std::span<const std::string> paths) {
         s.settle(lock, files::assetPath(relative), !s.fetch);
 }
 
+bool Preloader::help(std::span<const std::string> paths) {
+    State& s = *state_;
+    Lock lock(s.m);
+    for (const std::string& relative : paths) {
+        const std::string path = files::assetPath(relative);
+        auto it = s.entries.find(path);
+        if (it == s.entries.end()) continue;
+        const State::Stage stage = it->second.stage;
+        if (stage != State::Stage::Queued && stage != State::Stage::Decoding) continue;
+        s.settle(lock, path, false);
+        return true;
+    }
+    return false;
+}
+
 std::optional<Decoded> Preloader::take(const std::string& resolvedPath) {
     State& s = *state_;
     Lock lock(s.m);
@@ -269,19 +318,11 @@ void Preloader::clear() {
     Lock lock(s.m);
     s.queue.clear();
     ++s.epoch;
-    for (auto it = s.entries.begin(); it != s.entries.end();) {
-        if (it->second.stage == State::Stage::Decoding) {
-            ++it;
-            continue;
-        }
-        it = s.entries.erase(it);
-    }
-    // Pictures being decoded finish, then go too.
-    while (!s.entries.empty()) {
-        const std::string path = s.entries.begin()->first;
-        s.settle(lock, path, false);
-        s.entries.erase(path);
-    }
+    // A decode still on a worker finds its entry gone and drops its picture.
+    s.entries.clear();
+#if LUNETTA_THREADS
+    s.changed.wait(lock, [&s] { return s.reading == 0; });
+#endif
 }
 
 void Preloader::setFetchStep(FetchStep step) {
@@ -303,6 +344,13 @@ std::size_t Preloader::takenCount() const {
 std::size_t Preloader::requestCount() const {
     Lock lock(state_->m);
     return state_->requests;
+}
+
+bool Preloader::working() const {
+    Lock lock(state_->m);
+    for (const auto& [path, e] : state_->entries)
+        if (e.stage == State::Stage::Queued || e.stage == State::Stage::Decoding) return true;
+    return false;
 }
 
 std::size_t Preloader::heldBytes() const {
