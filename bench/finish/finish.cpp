@@ -54,6 +54,7 @@ bool once(bool awaited, Times& out) {
     o.out = "out/finish";
     o.drawEveryTick = true;
     o.timeTicks = true;
+    o.paceWhileWorking = true;
     replay::Runner run(o, stdout);
     std::string why;
     if (!run.open(&why)) {

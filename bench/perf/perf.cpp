@@ -92,6 +92,7 @@ replay::Options timed() {
     o.out = "out/perf";
     o.drawEveryTick = true;
     o.timeTicks = true;
+    o.paceWhileWorking = true;
     return o;
 }
 

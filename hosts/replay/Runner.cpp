@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "EventLog.h"
 #include "GameState.h"
@@ -16,6 +17,7 @@
 #include "eng/Application.h"
 #include "eng/Audio.h"
 #include "eng/AudioBackend.h"
+#include "eng/Background.h"
 #include "eng/Director.h"
 #include "eng/Files.h"
 #include "eng/HeadlessGL.h"
@@ -176,7 +178,11 @@ void Runner::advance(long ticks) {
             };
             eng::Director& d = eng::Director::instance();
             const eng::Renderer& r = eng::Renderer::instance();
+            if (options_.paceWhileWorking && lastFrame_ &&
+                (eng::Preloader::instance().working() || eng::background::pending() > 0))
+                std::this_thread::sleep_until(*lastFrame_ + std::chrono::microseconds(16667));
             const auto start = Clock::now();
+            lastFrame_ = start;
             gl_->bindViewFramebuffer();
             // A frame restarts the counts: what the tick paints is taken apart.
             const double before = r.stats().pixels;

@@ -56,9 +56,11 @@
 //
 // One runner at a time per process: the engine and the game are singletons.
 // The destructor ends the game and resets them, so another run can follow.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,11 @@ struct Options {
     // With drawEveryTick: each tick and its frame, finished, is timed and
     // kept with the screen that ran it (TickTime), for benchmarks.
     bool timeTicks = false;
+    // With timeTicks: while work runs off the game thread (pictures decoded
+    // ahead, background work), each frame starts 1/60 s after the one before,
+    // as a display's refresh paces a host, so that work gets the frames' idle
+    // time as it does on a device. Other frames follow each other at once.
+    bool paceWhileWorking = false;
 };
 
 struct TickTime {
@@ -160,6 +167,8 @@ private:
     bool opened_ = false;
     int width_ = 0, height_ = 0;
     std::vector<TickTime> tickTimes_;
+    // When the last timed frame began (Options::paceWhileWorking).
+    std::optional<std::chrono::steady_clock::time_point> lastFrame_;
 };
 
 // The program: `lunetta-replay [--assets DIR] [--data DIR] [--out DIR]
