@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "RenderTest.h"
+#include "eng/Background.h"
 #include "eng/Director.h"
 #include "eng/Files.h"
 #include "eng/RenderTexture.h"
@@ -421,6 +422,28 @@ TEST_F(RenderTargetTest, SavedInTheBackgroundShowsAndSavesAsSavedAtOnce) {
         EXPECT_TRUE(same(frame())) << "kept through the loss";
         EXPECT_EQ(files::readFile(later).value_or("later"), files::readFile(now).value_or("now"));
     }
+}
+
+TEST_F(RenderTargetTest, APictureSavedInRealTimeShowsThroughALossBeforeItsWorkIsHandedOver) {
+    // In real time the pixels a picture keeps for restores come with its
+    // work's result; a context lost before then waits for them.
+    Scene* scene = runScene();
+    background::setAwaitResults(false);
+    const std::string file = writePicture("green.png", solid(6, 4, {30, 200, 90, 255}));
+    RenderTexture* rt = RenderTexture::create(12, 10);
+    rt->beginWithClear(0, 0, 0, 0);
+    rt->drawNode(spriteOf(file, 5, 4));
+    rt->end();
+    const std::string path = files::writablePath() + "lost.png";
+    bool saved = false;
+    rt->saveToFileInBackground(path, [&](bool ok) { saved = ok; });
+    Sprite* shown = spriteOf(path, 6, 5);
+    scene->addChild(shown);
+    loseContext();
+    EXPECT_TRUE(saved) << "the restore waited for the work";
+    EXPECT_TRUE(near(pixelUp(frame(), 5, 4), {30, 200, 90, 255}));
+    EXPECT_TRUE(near(pixelUp(frame(), 10, 8), {0, 0, 0, 255})) << "and only the picture";
+    background::setAwaitResults(true);
 }
 
 TEST_F(RenderTargetTest, BeginAndEndNeverInterleave) {

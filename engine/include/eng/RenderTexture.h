@@ -25,7 +25,8 @@
 // target's texture over to that picture (the target is empty afterwards:
 // it is for taking one picture), then encodes and
 // writes the same file, the same way, on a worker thread (Background.h).
-// When its result is handed over on the game thread, a success is reported
+// When its result is handed over on the game thread, the picture gets the
+// pixels it keeps for restores (Texture2D::adoptPixels), a success is reported
 // as a FileWritten event, a failure logged as saveToFile logs it, and then
 // `done` runs with the outcome.
 //

@@ -47,13 +47,18 @@ public:
     // the preloader's workers leave it.
     static Texture2D* createWithPremultipliedImage(Image image, std::string path,
                                                    bool keepPixels = false);
-    // A picture of a render target's texels just read back from it
-    // (`premultiplied`, top row first, the target's size): it takes over the
-    // target's GL texture, which holds those texels already, so showing it
-    // uploads nothing. The target is empty the next time it is drawn into
-    // or shown. The pixels are kept for restores. Null when `target` is not
-    // a render target of that size.
-    static Texture2D* createFromTarget(Texture2D* target, Image premultiplied, std::string path);
+    // A picture of a render target's texels: it takes over the target's GL
+    // texture, which holds them already, so showing it uploads nothing. The
+    // target is empty the next time it is drawn into or shown. The texels,
+    // read back by whoever made it, come later (adoptPixels), so the copy and
+    // the checks of a window-sized picture can be made off the game thread;
+    // a restore before they come waits for background work (Background.h).
+    // Null when `target` is not a render target.
+    static Texture2D* createFromTarget(Texture2D* target, std::string path);
+    // A picture made by createFromTarget gets its texels (premultiplied, top
+    // row first, its size), kept for restores. `changed`: they differ from
+    // what its GL texture holds, which is then uploaded again.
+    void adoptPixels(std::vector<std::uint8_t> premultiplied, bool changed);
     // The placeholder shown for a missing or damaged picture: a magenta and
     // white checker of `w` x `h` pixels (16 x 16 by default).
     static Texture2D* createPlaceholder(int w = 16, int h = 16);
@@ -155,7 +160,8 @@ private:
     std::vector<std::uint8_t> pixels_;  // premultiplied; kept until uploaded (or for good)
     bool pixelsBlueFirst_ = false;      // pixels_ swapped into GL's order by an upload
     bool keepPixels_ = false;
-    bool released_ = false;  // releaseGL, not drawn since
+    bool awaitsPixels_ = false;  // createFromTarget, until adoptPixels
+    bool released_ = false;      // releaseGL, not drawn since
     unsigned name_ = 0;
     unsigned fbo_ = 0;
     unsigned generation_ = 0;  // of name_ and fbo_

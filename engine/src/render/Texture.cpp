@@ -8,6 +8,7 @@
 #include "GL.h"
 #include "PixelOrder.h"
 #include "TargetJournal.h"
+#include "eng/Background.h"
 #include "eng/Files.h"
 #include "eng/Log.h"
 #include "eng/Renderer.h"
@@ -72,23 +73,41 @@ Texture2D* Texture2D::createWithPremultipliedImage(Image image, std::string path
     return t;
 }
 
-Texture2D* Texture2D::createFromTarget(Texture2D* target, Image image, std::string path) {
-    if (!target || target->kind_ != Kind::Target || image.width != target->width_ ||
-        image.height != target->height_)
-        return nullptr;
-    Texture2D* t = createWithPremultipliedImage(std::move(image), std::move(path), true);
+Texture2D* Texture2D::createFromTarget(Texture2D* target, std::string path) {
+    if (!target || target->kind_ != Kind::Target) return nullptr;
+    auto* t = new Texture2D();
+    t->kind_ = Kind::File;
+    t->keepPixels_ = true;
+    t->awaitsPixels_ = true;
+    t->path_ = std::move(path);
+    t->width_ = target->width_;
+    t->height_ = target->height_;
+    registry().push_back(t);
+    t->autorelease();
     Renderer& r = Renderer::instance();
-    if (!t || target->name_ == 0 || target->generation_ != r.generation()) return t;
-    r.flush();
-    if (target->fbo_) glDeleteFramebuffers(1, &target->fbo_);
-    target->fbo_ = 0;
-    t->name_ = std::exchange(target->name_, 0);
-    t->generation_ = std::exchange(target->generation_, 0);
-    t->blueFirst_ = target->blueFirst_;
-    t->nearest_ = target->nearest_;
-    r.invalidateTextureBinding();
+    if (target->name_ != 0 && target->generation_ == r.generation()) {
+        r.flush();
+        if (target->fbo_) glDeleteFramebuffers(1, &target->fbo_);
+        target->fbo_ = 0;
+        t->name_ = std::exchange(target->name_, 0);
+        t->generation_ = std::exchange(target->generation_, 0);
+        t->blueFirst_ = target->blueFirst_;
+        t->nearest_ = target->nearest_;
+        r.invalidateTextureBinding();
+    }
     target->dropSnapshot();
     return t;
+}
+
+void Texture2D::adoptPixels(std::vector<std::uint8_t> premultiplied, bool changed) {
+    if (!awaitsPixels_ || premultiplied.size() != static_cast<std::size_t>(width_) * height_ * 4)
+        return;
+    awaitsPixels_ = false;
+    pixels_ = std::move(premultiplied);
+    pixelsBlueFirst_ = false;
+    findOpaqueBlocks(pixels_);
+    const bool holds = name_ != 0 && generation_ == Renderer::instance().generation();
+    if (changed && holds) upload(pixels_.data());
 }
 
 Texture2D* Texture2D::createPlaceholder(int w, int h) {
@@ -248,6 +267,14 @@ void Texture2D::restore() {
         forgetGL();
         return;
     }
+    // Its texels are on their way from a worker; a lost context took the
+    // only other copy.
+    if (awaitsPixels_) background::finish();
+    if (awaitsPixels_) {
+        logWarning("texture %s: its pixels never came; reading the file", path_.c_str());
+        awaitsPixels_ = false;
+        keepPixels_ = false;
+    }
     switch (kind_) {
         case Kind::Memory:
             upload(pixels_.data());
@@ -285,6 +312,7 @@ void Texture2D::findOpaqueBlocks(const std::vector<std::uint8_t>& rows) {
     static unsigned versions = 0;
     pixelVersion_ = ++versions;
     constexpr int k = kOpaqueBlock, t = kClearTile;
+    static_assert(t % k == 0, "a block's texels fall in one tile");
     blocksX_ = (width_ + k - 1) / k;
     const int blocksY = (height_ + k - 1) / k;
     opaqueBlocks_.assign(static_cast<std::size_t>(blocksX_) * blocksY, 1);
@@ -294,14 +322,23 @@ void Texture2D::findOpaqueBlocks(const std::vector<std::uint8_t>& rows) {
     const auto alpha = [&](int x, int y) {
         return rows[(static_cast<std::size_t>(y) * width_ + x) * 4 + 3];
     };
+    // A block's row of texels at a time, skipped once its block and tile are
+    // both decided: every picture a screen makes comes through here.
     for (int y = 0; y < height_; ++y) {
         const std::uint8_t* row = &rows[static_cast<std::size_t>(y) * width_ * 4];
         std::uint8_t* blocks = &opaqueBlocks_[static_cast<std::size_t>(y / k) * blocksX_];
         std::uint8_t* tiles = &clearTiles_[static_cast<std::size_t>(y / t) * tilesX_];
-        for (int x = 0; x < width_; ++x) {
-            const std::uint8_t a = row[x * 4 + 3];
-            if (a != 255) blocks[x / k] = 0;
-            if (a != 0) tiles[x / t] = 0;
+        for (int x0 = 0; x0 < width_; x0 += k) {
+            std::uint8_t& opaque = blocks[x0 / k];
+            std::uint8_t& clear = tiles[x0 / t];
+            if (!opaque && !clear) continue;
+            std::uint8_t all = 255, any = 0;
+            for (int x = x0, end = std::min(width_, x0 + k); x < end; ++x) {
+                all &= row[x * 4 + 3];
+                any |= row[x * 4 + 3];
+            }
+            if (all != 255) opaque = 0;
+            if (any != 0) clear = 0;
         }
     }
     // A clear tile stays clear only when the ring of texels around it is too.

@@ -100,6 +100,22 @@ namespace {
 std::string savePath(const std::string& name) {
     return !name.empty() && name.front() == '/' ? name : files::writablePath() + name;
 }
+
+// Colour above alpha cannot be stored straight; it is cut to alpha, as a
+// round trip through the file would. True when anything was cut.
+bool cutColourAboveAlpha(std::vector<std::uint8_t>& rgba) {
+    bool cut = false;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        std::uint8_t* p = &rgba[i];
+        if (p[3] == 255) continue;
+        for (int c = 0; c < 3; ++c)
+            if (p[c] > p[3]) {
+                p[c] = p[3];
+                cut = true;
+            }
+    }
+    return cut;
+}
 }  // namespace
 
 bool RenderTexture::saveToFile(const std::string& name) {
@@ -120,46 +136,41 @@ bool RenderTexture::saveToFile(const std::string& name) {
 void RenderTexture::saveToFileInBackground(const std::string& name,
                                            std::function<void(bool saved)> done) {
     const std::string path = savePath(name);
-    // The texels as they are, premultiplied: the cache shows them so, and
-    // only the file needs straight alpha, which the worker makes.
-    Image shown;
-    shown.width = texture_->width();
-    shown.height = texture_->height();
-    shown.rgba = texture_->readRows();
-    // Colour above alpha cannot be stored straight; it is cut to alpha, as
-    // a round trip through the file would.
-    bool cut = false;
-    for (std::size_t i = 0; i + 3 < shown.rgba.size(); i += 4) {
-        std::uint8_t* p = &shown.rgba[i];
-        if (p[3] == 255) continue;
-        for (int c = 0; c < 3; ++c)
-            if (p[c] > p[3]) {
-                p[c] = p[3];
-                cut = true;
-            }
-    }
-    Image image = shown;
-    // Shown from these pixels, saved or not; the target's texture holds them
-    // already unless some were cut.
-    const std::string key = files::assetPath(path);
-    TextureCache::instance().addTexture(
-        path, cut ? Texture2D::createWithPremultipliedImage(std::move(shown), key, true)
-                  : Texture2D::createFromTarget(texture_, std::move(shown), key));
-    background::run([path, image = std::move(image), done = std::move(done)]() mutable {
-        std::string why;
-        unpremultiplyAlpha(image.rgba);
-        auto png = encodePng(image, &why);
-        image = Image();  // the worker holds no more than it must
-        const bool saved =
-            png && files::writeFileAtomicallyUnreported(path, png->data(), png->size(), &why);
-        return background::Result([path, saved, why, done = std::move(done)] {
-            if (saved)
-                files::reportFileWritten(path);
-            else
-                logWarning("render target: cannot save %s (%s)", path.c_str(), why.c_str());
-            if (done) done(saved);
+    // The texels as they are, premultiplied: read now, in the tick that asked,
+    // and everything else off the game thread. The picture shows from the
+    // target's own texture meanwhile.
+    std::vector<std::uint8_t> shown = texture_->readRows();
+    const int w = texture_->width(), h = texture_->height();
+    Texture2D* picture = Texture2D::createFromTarget(texture_, files::assetPath(path));
+    if (!picture) return;
+    TextureCache::instance().addTexture(path, picture);
+    // Held for the hand-over, which runs on the game thread; the worker only
+    // carries the pointer (reference counts are the game thread's).
+    picture->retain();
+    background::run(
+        [path, w, h, shown = std::move(shown), picture, done = std::move(done)]() mutable {
+            const bool cut = cutColourAboveAlpha(shown);
+            Image image;
+            image.width = w;
+            image.height = h;
+            image.rgba = shown;
+            unpremultiplyAlpha(image.rgba);
+            std::string why;
+            auto png = encodePng(image, &why);
+            image = Image();  // the worker holds no more than it must
+            const bool saved =
+                png && files::writeFileAtomicallyUnreported(path, png->data(), png->size(), &why);
+            return background::Result([path, saved, why, cut, picture, shown = std::move(shown),
+                                       done = std::move(done)]() mutable {
+                picture->adoptPixels(std::move(shown), cut);
+                picture->release();
+                if (saved)
+                    files::reportFileWritten(path);
+                else
+                    logWarning("render target: cannot save %s (%s)", path.c_str(), why.c_str());
+                if (done) done(saved);
+            });
         });
-    });
 }
 
 void RenderTexture::draw(Renderer& r) {
