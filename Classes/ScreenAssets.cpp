@@ -48,6 +48,10 @@ struct ScreenRow {
 constexpr const char* kStars = "Lunetta png/Dresses/cloth_stars.plist";
 // Frames a change waits for the decoders alone before the game thread helps.
 constexpr int kPatientFrames = 2;
+// Screens whose pictures are uploaded too before the change, a picture a
+// tick: the finale's nine (3 MiB) while the dress-up room waits for the done
+// tap, whose tick also takes the princess picture.
+constexpr ScreenId kUploadedAhead[] = {ScreenId::Finale};
 
 // clang-format off
 const ScreenRow kScreens[] = {
@@ -380,7 +384,10 @@ static eng::Scene* makeScene(ScreenId id) {
 }
 
 void prepareScreen(ScreenId id) {
-    eng::Preloader::instance().prefetch(screenPictures(id));
+    const bool upload = std::find(std::begin(kUploadedAhead), std::end(kUploadedAhead), id) !=
+                        std::end(kUploadedAhead);
+    eng::Preloader::instance().prefetch(screenPictures(id),
+                                        upload ? eng::Ahead::Uploaded : eng::Ahead::Decoded);
 }
 
 void changeScreen(ScreenId id) {

@@ -172,6 +172,35 @@ TEST_F(PreloadTest, AMissingOrDamagedPictureIsReportedByTheCacheAsWithoutPreload
     EXPECT_EQ(pre.heldBytes(), 0u);
 }
 
+TEST_F(PreloadTest, PicturesAskedUploadedAheadAreCachedAPictureATickFromTheTickAfter) {
+    runScene();
+    const std::vector<std::string> pics{writePicture("up-a.png", noisy(8, 8, 1)),
+                                        writePicture("up-b.png", noisy(8, 6, 2)), "up-gone.png"};
+    auto& cache = TextureCache::instance();
+    pre.prefetch(pics, Ahead::Uploaded);
+    std::vector<int> cached;
+    for (int i = 0; i < 4; ++i) {
+        tick();
+        Texture2D* a = cache.textureForKey(pics[0]);
+        Texture2D* b = cache.textureForKey(pics[1]);
+        cached.push_back((a && a->holdsGL()) + (b && b->holdsGL()));
+    }
+    EXPECT_EQ(cached, (std::vector<int>{1, 2, 2, 2}));
+    EXPECT_EQ(events.count(EventKind::AssetMissing), 0u)
+        << "a missing one is its screen's to report";
+    // The screen finds them made, and shows what it would have decoded.
+    Sprite* shown = Sprite::create(pics[1]);
+    EXPECT_EQ(shown->texture(), cache.textureForKey(pics[1]));
+    shown->setAnchorPoint({0, 0});
+    director().runningScene()->addChild(shown);
+    // Over the black frame a premultiplied texel shows its own colour.
+    const std::vector<std::uint8_t> want = decodedFromFile(pics[1]);
+    const std::uint8_t* texel = &want[(3 * 8 + 5) * 4];  // row 3 from the top, column 5
+    EXPECT_TRUE(near(pixelUp(frame(), 5, 2), {texel[0], texel[1], texel[2], 255}));
+    EXPECT_TRUE(Sprite::create(pics[2])->texture()->isPlaceholder());
+    EXPECT_EQ(events.count(EventKind::AssetMissing, assetDir() + pics[2]), 1u);
+}
+
 TEST_F(PreloadTest, AHostsFetchStepSaysWhenAFileIsThere) {
     std::map<std::string, std::function<void(bool)>> asked;
     int calls = 0;

@@ -53,12 +53,22 @@ struct Decoded {
     std::string why;
 };
 
+// How far ahead a prefetch gets a screen's pictures.
+enum class Ahead {
+    Decoded,
+    // Decoded, then made into textures and uploaded by pump(), a picture a
+    // tick from the tick after the ask: for a screen whose few pictures can
+    // be held beside the running screen's, and whose change comes in a tick
+    // busy already. On the same ticks on every run, so runs stay alike.
+    Uploaded,
+};
+
 class Preloader {
 public:
     static Preloader& instance();
 
     // Starts work for each path that is not cached, done or in flight.
-    void prefetch(std::span<const std::string> paths);
+    void prefetch(std::span<const std::string> paths, Ahead ahead = Ahead::Decoded);
     // Whether every path is fetched and, for pictures, decoded (or cached).
     bool ready(std::span<const std::string> paths) const;
     // Blocks until ready(paths); without threads it decodes them here.
@@ -74,7 +84,8 @@ public:
     std::optional<Decoded> take(const std::string& resolvedPath);
 
     // Game thread, once a frame: decodes up to `budget` pictures here when
-    // there are no worker threads; does nothing otherwise.
+    // there are no worker threads, then uploads one picture asked for with
+    // Ahead::Uploaded (decoding it here if no decoder has yet).
     void pump(int budget = 1);
     // A screen change happened: pictures asked for before the previous
     // change and never taken are dropped, so a prefetch for a change that

@@ -44,6 +44,10 @@ public:
     // the picture of `path`, replacing what was cached. Null caches nothing
     // and gives the placeholder.
     Texture2D* addTexture(std::string_view path, Texture2D* picture);
+    // Caches a picture the preloader decoded ahead (premultiplied) under its
+    // resolved path and uploads it now, before its screen asks for it
+    // (Ahead::Uploaded). Nothing when the path is cached already.
+    void uploadDecoded(const std::string& resolvedPath, Image premultiplied);
     // The cached texture, or null (does not load).
     Texture2D* textureForKey(std::string_view path) const;
     // Drops the cache's hold; sprites that show it keep it.

@@ -1,5 +1,6 @@
 #include "eng/Preload.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <vector>
@@ -51,7 +52,8 @@ struct Preloader::State {
     struct Entry {
         Stage stage = Stage::Fetching;
         bool picture = false;
-        int age = 0;  // screen changes since it was asked for
+        int age = 0;          // screen changes since it was asked for
+        bool upload = false;  // Ahead::Uploaded
         // Tells this entry from a later one for the same path, so a decode
         // that finishes after its entry was taken or dropped is thrown away.
         std::uint64_t serial = 0;
@@ -206,7 +208,7 @@ Preloader& Preloader::instance() {
 Preloader::Preloader() : state_(std::make_unique<State>()) {}
 Preloader::~Preloader() = default;
 
-void Preloader::prefetch(std::span<const std::string> paths) {
+void Preloader::prefetch(std::span<const std::string> paths, Ahead ahead) {
     State& s = *state_;
     std::vector<std::string> toFetch;
     {
@@ -219,6 +221,7 @@ void Preloader::prefetch(std::span<const std::string> paths) {
             auto [it, added] = s.entries.try_emplace(path);
             if (!added) continue;
             it->second.picture = picture;
+            it->second.upload = picture && ahead == Ahead::Uploaded;
             it->second.serial = ++s.serials;
             toFetch.push_back(std::move(path));
         }
@@ -290,14 +293,30 @@ std::optional<Decoded> Preloader::take(const std::string& resolvedPath) {
 }
 
 void Preloader::pump(int budget) {
-#if !LUNETTA_THREADS
     State& s = *state_;
     Lock lock(s.m);
+#if !LUNETTA_THREADS
     for (int i = 0; i < budget && s.decodeOne(lock); ++i) {
     }
 #else
     (void)budget;
 #endif
+    // The first picture to upload, in path order: the same every run.
+    auto it = std::find_if(s.entries.begin(), s.entries.end(), [](const auto& e) {
+        return e.second.upload && e.second.stage != State::Stage::Fetching;
+    });
+    if (it == s.entries.end()) return;
+    const std::string path = it->first;
+    State::Entry* e = s.settle(lock, path, false);
+    if (!e) return;
+    e->upload = false;
+    // A picture that failed stays for its screen, which reports it then.
+    if (e->stage != State::Stage::Done || !e->result.image) return;
+    Image image = std::move(*e->result.image);
+    s.entries.erase(path);
+    ++s.taken;
+    lock.unlock();
+    TextureCache::instance().uploadDecoded(path, std::move(image));
 }
 
 void Preloader::screenChanged() {

@@ -62,6 +62,16 @@ Texture2D* TextureCache::addImage(std::string_view relative) {
     return t;
 }
 
+void TextureCache::uploadDecoded(const std::string& resolvedPath, Image premultiplied) {
+    if (textures_.contains(resolvedPath)) return;
+    Texture2D* t = Texture2D::createWithPremultipliedImage(std::move(premultiplied), resolvedPath,
+                                                           kept_.contains(resolvedPath));
+    if (!t) return;
+    t->glName();
+    t->retain();
+    textures_.emplace(resolvedPath, t);
+}
+
 Texture2D* TextureCache::addImage(std::string_view relative, Image image) {
     return addTexture(
         relative, Texture2D::createWithImage(std::move(image), files::assetPath(relative), true));
