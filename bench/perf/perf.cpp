@@ -20,11 +20,12 @@
 //
 // Work handed to a worker thread (the princess picture's encoding and write)
 // runs as the player and Android run it: the game thread does not wait for
-// its result. While such work or a picture's decoding is under way, frames
-// start 1/60 s apart, as a display's refresh paces a host, so the workers get
-// the frames' idle time as on a device; otherwise frames follow at once. Tests and the headless runner wait for it in the tick that gave
+// its result. Tests and the headless runner wait for it in the tick that gave
 // it, so their logs stay the same run to run; lunetta-finish times both.
-// Screen changes still wait for their pictures where they are asked for.
+// While such work or a picture's decoding is under way, frames start 1/60 s
+// apart, as a display's refresh paces a host, so the workers get the frames'
+// idle time as on a device; otherwise frames follow at once. Screen changes
+// still wait for their pictures where they are asked for.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
