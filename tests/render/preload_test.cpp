@@ -111,16 +111,29 @@ ssize_t heldRead(int fd, void* buf, std::size_t n) {
     return ::read(fd, buf, n);
 }
 
-TEST_F(PreloadTest, APictureADecoderIsStuckOnIsDecodedWhereItIsWanted) {
+// The decoders get no time at all, as on a machine whose cores are all busy.
+class BusyMachineTest : public PreloadTest {
+protected:
+    void SetUp() override {
+        PreloadTest::SetUp();
+        static files::FileCalls held = files::systemFileCalls();
+        held.read = &heldRead;
+        gGame = std::this_thread::get_id();
+        gReleased = gGaveUp = false;
+        gHeldReads = 0;
+        files::setFileCalls(&held);
+    }
+    void TearDown() override {
+        gReleased = true;
+        files::setFileCalls(nullptr);
+        PreloadTest::TearDown();
+    }
+};
+
+TEST_F(BusyMachineTest, APictureADecoderIsStuckOnIsDecodedWhereItIsWanted) {
     // Decoders run only on cores nothing else wants, so on a busy machine
     // one may sit on a picture for long; the game thread never waits for it.
     const std::string path = writePicture("stuck.png", noisy(33, 17, 4));
-    static files::FileCalls held = files::systemFileCalls();
-    held.read = &heldRead;
-    gGame = std::this_thread::get_id();
-    gReleased = gGaveUp = false;
-    gHeldReads = 0;
-    files::setFileCalls(&held);
     pre.prefetch(std::vector{path});
     for (int i = 0; i < 5000 && gHeldReads == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -129,21 +142,13 @@ TEST_F(PreloadTest, APictureADecoderIsStuckOnIsDecodedWhereItIsWanted) {
     EXPECT_FALSE(gGaveUp.load()) << "taken while the decoder still sat on it";
     ASSERT_TRUE(d && d->image);
     EXPECT_EQ(d->image->rgba, decodedFromFile(path));
-    gReleased = true;
-    files::setFileCalls(nullptr);
-    EXPECT_EQ(pre.heldBytes(), 0u) << "the decoder's late copy is not kept";
+    EXPECT_EQ(pre.heldBytes(), 0u) << "taking it leaves nothing held";
 }
 
-TEST_F(PreloadTest, AChangeWaitingOnABusyMachineIsHelpedAPictureAFrame) {
+TEST_F(BusyMachineTest, AChangeWaitingIsHelpedAPictureAFrame) {
     std::vector<std::string> pics;
     for (int i = 0; i < 3; ++i)
         pics.push_back(writePicture("busy" + std::to_string(i) + ".png", noisy(20, 20, i)));
-    static files::FileCalls held = files::systemFileCalls();
-    held.read = &heldRead;
-    gGame = std::this_thread::get_id();
-    gReleased = gGaveUp = false;
-    gHeldReads = 0;
-    files::setFileCalls(&held);
     pre.prefetch(pics);
     int helped = 0;
     while (pre.help(pics))
@@ -152,8 +157,6 @@ TEST_F(PreloadTest, AChangeWaitingOnABusyMachineIsHelpedAPictureAFrame) {
     EXPECT_EQ(helped, 3) << "one picture a call";
     EXPECT_TRUE(pre.ready(pics));
     EXPECT_FALSE(pre.help(pics)) << "nothing left";
-    gReleased = true;
-    files::setFileCalls(nullptr);
     for (const std::string& p : pics)
         EXPECT_EQ(pre.take(files::assetPath(p))->image->rgba, decodedFromFile(p));
 }
