@@ -62,7 +62,11 @@ struct Preloader::State {
 
     mutable Mutex m;
 #if LUNETTA_THREADS
-    std::condition_variable changed;  // an entry moved on, or work was queued
+    std::condition_variable changed;  // an entry moved on, or a read ended (the game thread waits)
+    // A picture waits for a decoder (the decoders wait). Apart from `changed`,
+    // so a decoder wakes only for work: one that wakes and takes the lock can
+    // be kept off the cores holding it.
+    std::condition_variable queued;
     std::vector<std::thread> workers;
 #endif
     std::map<std::string, Entry, std::less<>> entries;
@@ -90,6 +94,9 @@ struct Preloader::State {
         } else {
             e.stage = Stage::Queued;
             queue.push_back(path);
+#if LUNETTA_THREADS
+            queued.notify_one();
+#endif
         }
 #if LUNETTA_THREADS
         changed.notify_all();
@@ -182,7 +189,7 @@ struct Preloader::State {
     void work() {
         Lock lock(m);
         for (;;) {
-            changed.wait(lock, [this] { return !queue.empty(); });
+            queued.wait(lock, [this] { return !queue.empty(); });
             decodeOne(lock);
         }
     }
