@@ -75,6 +75,10 @@ struct Preloader::State {
     static constexpr int kThreads = 2;
     std::size_t decoded = 0, taken = 0, requests = 0;
     std::uint64_t serials = 0;
+    // Some entry may be waiting for pump() to upload it; false once pump()
+    // found none, so a tick without uploads ahead takes no lock. Set and
+    // cleared on the game thread only.
+    bool uploadsAsked = false;
     // Decoders reading a file now: clear() waits for them, so none reads
     // through file calls a test has put back (FileCalls.h).
     int reading = 0;
@@ -229,6 +233,7 @@ void Preloader::prefetch(std::span<const std::string> paths, Ahead ahead) {
             if (!added) continue;
             it->second.picture = picture;
             it->second.upload = picture && ahead == Ahead::Uploaded;
+            s.uploadsAsked = s.uploadsAsked || it->second.upload;
             it->second.serial = ++s.serials;
             toFetch.push_back(std::move(path));
         }
@@ -301,18 +306,24 @@ std::optional<Decoded> Preloader::take(const std::string& resolvedPath) {
 
 void Preloader::pump(int budget) {
     State& s = *state_;
-    Lock lock(s.m);
 #if !LUNETTA_THREADS
+    Lock lock(s.m);
     for (int i = 0; i < budget && s.decodeOne(lock); ++i) {
     }
 #else
     (void)budget;
+    if (!s.uploadsAsked) return;
+    Lock lock(s.m);
 #endif
     // The first picture to upload, in path order: the same every run.
     auto it = std::find_if(s.entries.begin(), s.entries.end(), [](const auto& e) {
         return e.second.upload && e.second.stage != State::Stage::Fetching;
     });
-    if (it == s.entries.end()) return;
+    if (it == s.entries.end()) {
+        s.uploadsAsked = std::any_of(s.entries.begin(), s.entries.end(),
+                                     [](const auto& e) { return e.second.upload; });
+        return;
+    }
     const std::string path = it->first;
     State::Entry* e = s.settle(lock, path, false);
     if (!e) return;
